@@ -1,0 +1,16 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace kelpin {
+
+inline constexpr int pageSize = 20;
+
+// The page viewer's current page; it lives for the whole run.
+struct PageBuffer {
+    std::array<std::string, pageSize> slots;
+    int filledCount = 0;
+};
+
+}  // namespace kelpin

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/screen.h"
+#include "core/session.h"
+
+namespace kelpin {
+
+Screen showClosingScreen(Session& session);
+
+}  // namespace kelpin

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/screen_model.h"
+#include "platform/terminal.h"
+
+namespace kelpin {
+
+// The text console every screen draws on: an 80x25 model that a terminal
+// backend presents before each wait and, during long work, at a bounded rate.
+class Console {
+public:
+    explicit Console(Terminal& terminal);
+
+    void clearScreen();
+    void moveTo(int row, int column);
+    void setColour(int foreground, int background);
+    void printLine(std::string_view text);
+    void printText(std::string_view text);
+    // Writes the prompt, echoes what is typed and returns it on Enter, the
+    // cursor then at column 1 of the next row.
+    std::string readLine(std::string_view prompt);
+    // As readLine after the prompt and "? ", without leading and trailing blanks.
+    std::string ask(std::string_view prompt);
+    void beep();
+    // Waits that many seconds or until a key, which is consumed; 0 waits for a key.
+    void pause(int seconds);
+    std::string dateText();  // mm-dd-yyyy
+    std::string timeText();  // hh:mm:ss, 24-hour clock
+
+    const ScreenModel& screen() const { return screen_; }
+
+    // Presents the model if it changed and enough time has passed since the
+    // last present. Cheap enough to call once per line of long work.
+    void presentIfDue();
+
+    // Longest line that readLine accepts; further keys are ignored.
+    static constexpr std::size_t maxTypedLength = 1024;
+    // How often long work shows its progress.
+    static constexpr Millis presentInterval = 40;
+
+private:
+    void presentNow();
+
+    Terminal& terminal_;
+    ScreenModel screen_;
+    std::uint64_t presentedVersion_ = ~std::uint64_t{0};
+    Millis lastPresent_ = 0;
+};
+
+}  // namespace kelpin
