@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <deque>
 #include <string_view>
 #include <variant>
@@ -23,6 +24,8 @@ public:
         Millis at;
     };
 
+    ScriptedTerminal();
+
     // Each byte typed as a character; '\r' and '\n' as Enter, '\b' as Backspace.
     ScriptedTerminal& type(std::string_view keys);
     // The text, then Enter.
@@ -38,7 +41,7 @@ public:
     std::tm localTime() override;
 
     // The wall-clock time at virtual time 0 (default 7 March 1993, 21:05:09).
-    void setStartTime(const std::tm& start) { start_ = start; }
+    void setStartTime(const std::tm& start);
 
     const std::vector<Frame>& frames() const { return frames_; }
     const std::vector<Millis>& beeps() const { return beeps_; }
@@ -52,8 +55,7 @@ private:
     std::vector<Frame> frames_;
     std::vector<Millis> beeps_;
     Millis now_ = 0;
-    std::tm start_{};
-    bool startSet_ = false;
+    std::time_t start_;
 };
 
 }  // namespace kelpin
