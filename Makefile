@@ -2,8 +2,9 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 
-.PHONY: setup build build-asan run test test-unit test-asan package clean
+.PHONY: setup build build-asan build-fuzz run test test-unit test-asan test-fuzz fuzz package clean
 
 setup:
 	@bash scripts/setup.sh
@@ -16,6 +17,12 @@ build-asan: setup
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELPIN_WERROR=ON -DKELPIN_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# The fuzz targets need clang; a build of their own, instrumented throughout.
+build-fuzz: setup
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELPIN_WERROR=ON \
+		-DCMAKE_CXX_COMPILER=clang++ -DKELPIN_FUZZ=ON -DKELPIN_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
 run: build
 	./$(BUILD)/kelpin
 
@@ -25,11 +32,19 @@ test-unit: build
 test-asan: build-asan
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test: test-unit test-asan
+# A bounded number of runs of each fuzz target, from the corpus kept in fuzz/corpus.
+test-fuzz: build-fuzz
+	bash scripts/fuzz.sh $(FUZZ_BUILD) bounded
+
+# Each fuzz target for FUZZ_SECONDS (default 300) seconds.
+fuzz: build-fuzz
+	bash scripts/fuzz.sh $(FUZZ_BUILD) long
+
+test: test-unit test-asan test-fuzz
 
 # The Debian package kelpin_<version>_<arch>.deb, in $(BUILD).
 package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
