@@ -1,24 +1,12 @@
 #include "tagfile/tag_file_fixture.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <utility>
 
 #include "core/screen_loop.h"
 #include "core/start_up.h"
 #include "support/file_bytes.h"
 
-namespace kelpin::testing {
-
-namespace {
-
-using test::readBytes;
-using test::writeBytes;
-
-// What a stand-in lp left in its directory; nothing when it never ran.
-std::string bytesIfAny(const std::string& path) { return std::filesystem::exists(path) ? readBytes(path) : ""; }
-
-}  // namespace
+namespace kelpin::test {
 
 std::optional<Key> WaitingTerminal::readKey(std::optional<Millis> deadline) {
     // Every wait presents first, so the last frame is the screen waited on.
@@ -87,33 +75,4 @@ std::string numberedTagFile(int lines) {
     return bytes;
 }
 
-StandInPrinter::StandInPrinter(std::optional<std::string_view> script)
-    : directory_(std::filesystem::absolute("stand-in-lp").string()) {
-    std::filesystem::remove_all(directory_);
-    std::filesystem::create_directory(directory_);
-    if (script) {
-        const std::string lp = directory_ + "/lp";
-        writeBytes(lp, "#!/bin/sh\nout='" + directory_ + "/received'\nprintf '%s\\n' \"$*\" >> '" +
-                           directory_ + "/arguments'\n" + std::string(*script) + "\n");
-        std::filesystem::permissions(lp, std::filesystem::perms::owner_all);
-    }
-    if (const char* path = std::getenv("PATH")) savedPath_ = path;
-    // Without a script nothing else stays on PATH, so the system's own lp is
-    // never found; with one, the shell tools the scripts use are.
-    const std::string path = script && savedPath_ ? directory_ + ":" + *savedPath_ : directory_;
-    setenv("PATH", path.c_str(), 1);
-}
-
-StandInPrinter::~StandInPrinter() {
-    if (savedPath_) {
-        setenv("PATH", savedPath_->c_str(), 1);
-    } else {
-        unsetenv("PATH");
-    }
-}
-
-std::string StandInPrinter::received() const { return bytesIfAny(directory_ + "/received"); }
-
-std::string StandInPrinter::arguments() const { return bytesIfAny(directory_ + "/arguments"); }
-
-}  // namespace kelpin::testing
+}  // namespace kelpin::test

@@ -11,7 +11,7 @@
 #include "platform/scripted_terminal.h"
 #include "support/temp_dir.h"
 
-namespace kelpin::testing {
+namespace kelpin::test {
 
 // A scripted terminal that also keeps the screen as it stood at every wait
 // for a key, with how long that wait may last, and can act on the files at
@@ -56,7 +56,7 @@ struct TagFileSession {
     // Scripts that many key presses, one for each wait of a viewing.
     void pressKeys(int keys);
 
-    test::TempDir dir;
+    TempDir dir;
     WaitingTerminal terminal;
     Console console{terminal};
     Session session{console};
@@ -65,24 +65,4 @@ struct TagFileSession {
 // The header line followed by numbered lines, `lines` in all, CR LF each.
 std::string numberedTagFile(int lines);
 
-// A stand-in `lp` first on PATH while it lives, recording its standard input;
-// without a script, no `lp` is on PATH at all. PATH is restored afterwards.
-class StandInPrinter {
-public:
-    // `script` is the body of a shell script; "$out" names the record file.
-    explicit StandInPrinter(std::optional<std::string_view> script);
-    ~StandInPrinter();
-    StandInPrinter(const StandInPrinter&) = delete;
-    StandInPrinter& operator=(const StandInPrinter&) = delete;
-
-    std::string received() const;
-    std::string arguments() const;
-
-    static constexpr std::string_view recording = "cat >> \"$out\"";
-
-private:
-    std::string directory_;
-    std::optional<std::string> savedPath_;
-};
-
-}  // namespace kelpin::testing
+}  // namespace kelpin::test

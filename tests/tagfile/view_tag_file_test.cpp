@@ -14,9 +14,9 @@
 namespace kelpin {
 namespace {
 
-using testing::numberedTagFile;
-using testing::rowFrom;
-using testing::TagFileSession;
+using test::numberedTagFile;
+using test::rowFrom;
+using test::TagFileSession;
 
 const std::string pressAnyKey = "Press Any Key To Continue!";
 const std::string pageFull = spaces(20) + "Rub A Key For More";
@@ -152,7 +152,7 @@ TEST_F(ViewTagFile, TwiceGivesTheSameScreens) {
     const auto& waits = tags.terminal.waits();
     ASSERT_EQ(waits.size(), 6u);
     for (std::size_t index = 0; index < 3; ++index) {
-        EXPECT_TRUE(testing::sameScreen(waits[index].screen, waits[index + 3].screen)) << "screen " << index + 1;
+        EXPECT_TRUE(test::sameScreen(waits[index].screen, waits[index + 3].screen)) << "screen " << index + 1;
     }
 }
 
