@@ -99,7 +99,7 @@ protected:
 TEST_P(PrintFailure, ShowsTheFailureScreenAndTheTagFileGoesOn) {
     const FailureCase& failure = GetParam();
     tags.open(failure.tagBytes);
-    std::optional<StandInLp> printer(std::in_place, failure.lp);
+    StandInLp printer(failure.lp);
 
     EXPECT_THROW(printTagFile(tags.session), FileError);
     EXPECT_EQ(tags.session.state.failureRoute, FailureRoute::Printer);
@@ -119,9 +119,8 @@ TEST_P(PrintFailure, ShowsTheFailureScreenAndTheTagFileGoesOn) {
 
     // Only the printing stand-in keeps what reached it.
     if (failure.lp == StandInLp::Behaviour::Prints) {
-        EXPECT_EQ(printer->received(), "");
+        EXPECT_EQ(printer.received(), "");
     }
-    printer.reset();
     EXPECT_FALSE(tags.session.printReader.isOpen());
     EXPECT_FALSE(tags.session.printerHandle.isOpen());
     EXPECT_EQ(tags.session.state.failureRoute, FailureRoute::NotFound);
@@ -130,7 +129,7 @@ TEST_P(PrintFailure, ShowsTheFailureScreenAndTheTagFileGoesOn) {
     EXPECT_EQ(readBytes(TagFileSession::tagName), failure.tagBytes);
     tags.tag("AFTER.ZIP  Tagged after the failure");
     EXPECT_EQ(readBytes(TagFileSession::tagName), failure.tagBytes + "AFTER.ZIP  Tagged after the failure\r\n");
-    tags.pressKeys(200);
+    tags.pressKeys(200);  // enough for every screen of the longest tag file
     viewTagFile(tags.session);
     const ScreenModel& lastScreen = tags.terminal.waits().back().screen;
     EXPECT_EQ(rowFrom(lastScreen, lastScreen.cursorRow() - 1), "Press Any Key To Continue!");
