@@ -1,0 +1,91 @@
+#include "core/main_menu.h"
+
+#include <array>
+#include <cstdlib>
+
+#include "core/text.h"
+
+namespace kelpin {
+
+std::string centred(std::string_view text) {
+    const std::size_t length = text.size();
+    const std::size_t gap = length > 80 ? length - 80 : 80 - length;
+    // Half the gap, a half going to the even neighbour.
+    std::size_t indent = gap / 2;
+    if (gap % 2 == 1 && indent % 2 == 1) ++indent;
+    return spaces(indent) + std::string(text);
+}
+
+namespace {
+
+// The size figure: kilobytes, rounded up.
+std::int64_t kilobytes(std::int64_t bytes) { return (bytes + 1023) / 1024; }
+
+struct MenuCommand {
+    const char* letter;
+    Screen screen;
+};
+
+constexpr std::array<MenuCommand, 6> commands{{
+    {"A", Screen::ViewAndTagList},
+    {"B", Screen::SearchList},
+    {"C", Screen::ViewTagFile},
+    {"D", Screen::PrintTagFile},
+    {"E", Screen::EraseTagFile},
+    {"F", Screen::Closing},
+}};
+
+void drawMenu(Console& console, AppState& state) {
+    const std::string status = "KelPin Is Working On The " + state.listName + " File.  File Size Is " +
+                               numberText(kilobytes(state.listFile.length())) + " K!";
+    const std::string target = "KelPin Will Write Your Tagged Files To " + state.tagName + "!";
+
+    console.clearScreen();
+    console.setColour(12, 0);
+    console.printLine(spaces(2) + "KelPin BBS File View \\ Tag Utility From Trevanik, Sysop Quarvel BBS");
+    console.moveTo(3, 1);
+    console.setColour(15, 0);
+    console.printLine(centred(status));
+    console.moveTo(5, 1);
+    console.setColour(10, 0);
+    console.printLine(centred(target));
+    console.moveTo(7, 1);
+    console.setColour(15, 0);
+    console.printLine(spaces(32) + "KelPin Main Menu");
+
+    const std::array<std::pair<int, std::string>, 6> lines{{
+        {12, "<A>  View " + state.listName + " And Tag Files For Your List"},
+        {15, "<B>  Search For Any String In " + state.listName},
+        {9, "<C>  View Your Tagged Information In " + state.tagName},
+        {12, "<D>  Print Your Tagged Files To Local Printer"},
+        {15, "<E>  Erase Existing " + state.tagName},
+        {9, "<F>  Exit KelPin And Return To Dos"},
+    }};
+    int row = 9;
+    for (const auto& [colour, text] : lines) {
+        console.moveTo(row++, 1);
+        console.setColour(colour, 0);
+        console.printLine(spaces(15) + text);
+    }
+}
+
+}  // namespace
+
+Screen showMainMenu(Session& session) {
+    Console& console = session.console;
+    AppState& state = session.state;
+    for (;;) {
+        state.listFile.rewind();
+        if (session.tagViewerHandle.isOpen()) session.tagViewerHandle.close();
+        drawMenu(console, state);
+        console.moveTo(15, 16);
+        console.setColour(13, 0);
+        const std::string answer = upper(console.ask("<?>  Rub A Key <A - F> "));
+        for (const MenuCommand& command : commands) {
+            if (answer == command.letter) return command.screen;
+        }
+        console.beep();
+    }
+}
+
+}  // namespace kelpin

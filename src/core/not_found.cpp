@@ -1,0 +1,25 @@
+#include "core/not_found.h"
+
+#include "core/start_up.h"
+#include "core/text.h"
+
+namespace kelpin {
+
+Screen showNotFound(Session& session) {
+    resetHandles(session);
+    Console& console = session.console;
+    console.beep();
+    console.clearScreen();
+    console.moveTo(6, 1);
+    console.setColour(12, 0);
+    console.printLine("The File Name You Entered Was Not Found.  Please Try Again!");
+    console.printLine("You May Press <X> To Quit And Look For The Correct File Name.");
+    console.moveTo(9, 1);
+    console.setColour(10, 0);
+    const std::string answer = console.ask("Any Other Key Continues.  What Do You Want To Do");
+    if (upper(answer) == "X") return Screen::Closing;
+    console.clearScreen();
+    return Screen::StartUp;
+}
+
+}  // namespace kelpin

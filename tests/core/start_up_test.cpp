@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/program_run.h"
+#include "support/temp_dir.h"
+
+namespace kelpin {
+namespace {
+
+using testing::fileBytes;
+using testing::ProgramRun;
+using testing::rowFrom;
+using testing::writeFileBytes;
+
+const std::string header = "<<<  Files Tagged From FILES.LST On 03-07-1993 At 21:05:09  >>>\r\n";
+
+class StartUp : public ::testing::Test {
+protected:
+    testing::TempDir dir;
+    ProgramRun program;
+};
+
+TEST_F(StartUp, NamePromptShowsItsRowsInTheirColours) {
+    EXPECT_FALSE(program.run());
+    const ScreenModel& screen = program.console.screen();
+    EXPECT_EQ(rowFrom(screen, 6), "Kelpin Needs The Name Of The BBS File List You Wish To Work With.");
+    EXPECT_EQ(rowFrom(screen, 7), "The File List May Be In Any Directory, But Please Add The Path.");
+    EXPECT_EQ(rowFrom(screen, 9), "Enter the name of the file to search:");
+    EXPECT_EQ(screen.cell(6, 1).foreground, 10);
+    EXPECT_EQ(screen.cell(7, 1).foreground, 10);
+    EXPECT_EQ(screen.cell(9, 1).foreground, 14);
+    EXPECT_EQ(screen.cursorRow(), 9);
+    EXPECT_EQ(screen.cursorColumn(), 39);
+}
+
+TEST_F(StartUp, EmptyNameWritesThePromptAgainInPlace) {
+    program.terminal.type("\r");
+    EXPECT_FALSE(program.run());
+    const ScreenModel& screen = program.console.screen();
+    EXPECT_EQ(rowFrom(screen, 9), "Enter the name of the file to search:");
+    EXPECT_EQ(screen.cursorRow(), 9);
+    EXPECT_EQ(screen.cursorColumn(), 39);
+    EXPECT_TRUE(program.terminal.beeps().empty());
+}
+
+TEST_F(StartUp, LowerCaseNameIsUsedInUpperCaseAndTheNewTagFileGetsTheHeader) {
+    writeFileBytes("files.lst", "GAME.ZIP  A game\r\n");
+    program.terminal.line("files.lst").line("f");
+    EXPECT_TRUE(program.run());
+    EXPECT_EQ(program.session.state.listName, "FILES.LST");
+    EXPECT_EQ(program.session.state.tagName, "FILES.TAG");
+    EXPECT_EQ(fileBytes("FILES.TAG"), header);
+    EXPECT_EQ(fileBytes("files.lst"), "GAME.ZIP  A game\r\n");
+}
+
+TEST_F(StartUp, ExistingEmptyTagFileGetsTheHeader) {
+    writeFileBytes("FILES.LST", "x\r\n");
+    writeFileBytes("FILES.TAG", "");
+    program.terminal.line("files.lst").line("f");
+    EXPECT_TRUE(program.run());
+    EXPECT_EQ(fileBytes("FILES.TAG"), header);
+}
+
+TEST_F(StartUp, TagFileWithLinesGetsNoHeader) {
+    writeFileBytes("FILES.LST", "x\r\n");
+    writeFileBytes("files.tag", "old line\r\n");
+    program.terminal.line("FILES.LST").line("f");
+    EXPECT_TRUE(program.run());
+    EXPECT_EQ(fileBytes("files.tag"), "old line\r\n");
+}
+
+TEST_F(StartUp, MissingListBeepsShowsNotFoundAndXQuits) {
+    program.terminal.line("nothere.lst").line("x");
+    EXPECT_TRUE(program.run());
+    EXPECT_EQ(program.terminal.beeps().size(), 1u);
+    const ScreenModel* notFound = program.lastFrameShowing("Was Not Found");
+    ASSERT_NE(notFound, nullptr);
+    EXPECT_EQ(rowFrom(*notFound, 6), "The File Name You Entered Was Not Found.  Please Try Again!");
+    EXPECT_EQ(rowFrom(*notFound, 7), "You May Press <X> To Quit And Look For The Correct File Name.");
+    EXPECT_EQ(rowFrom(*notFound, 9), "Any Other Key Continues.  What Do You Want To Do?");
+    EXPECT_EQ(notFound->cell(6, 1).foreground, 12);
+    EXPECT_EQ(notFound->cell(7, 1).foreground, 12);
+    EXPECT_EQ(notFound->cell(9, 1).foreground, 10);
+    EXPECT_EQ(rowFrom(program.console.screen(), 10, 20), "Thanks For Using Kelpin From Quarvel BBS");
+}
+
+TEST_F(StartUp, AnyOtherAnswerRetriesWithANewNameAndANewHeaderTime) {
+    writeFileBytes("GOOD.LST", "x\r\n");
+    program.terminal.line("bad.lst").idle(5000).line("").line("good.lst").line("F");
+    EXPECT_TRUE(program.run());
+    EXPECT_EQ(fileBytes("GOOD.TAG"), "<<<  Files Tagged From GOOD.LST On 03-07-1993 At 21:05:14  >>>\r\n");
+    EXPECT_EQ(program.terminal.beeps().size(), 1u);
+}
+
+TEST_F(StartUp, AListWhoseTagFileCannotBeMadeLeadsToNotFound) {
+    // The tag name of DIR.LST is DIR.TAG, here a directory.
+    writeFileBytes("DIR.LST", "x\r\n");
+    ASSERT_EQ(::system("mkdir DIR.TAG"), 0);
+    program.terminal.line("dir.lst").line("x");
+    EXPECT_TRUE(program.run());
+    EXPECT_NE(program.lastFrameShowing("Was Not Found"), nullptr);
+    EXPECT_FALSE(program.session.state.listFile.isOpen());
+}
+
+TEST_F(StartUp, ListNamedAsItsOwnTagFileIsOpenedTwice) {
+    writeFileBytes("FILES.TAG", "GAME.ZIP  A game\r\n");
+    program.terminal.line("files.tag").line("f");
+    EXPECT_TRUE(program.run());
+    EXPECT_EQ(fileBytes("FILES.TAG"), "GAME.ZIP  A game\r\n");
+}
+
+TEST(ClosingScreen, StaysInViewWithItsRowsAndColours) {
+    testing::TempDir dir;
+    ProgramRun program;
+    program.terminal.line("missing").line("X");
+    ASSERT_TRUE(program.run());
+    const ScreenModel& screen = program.console.screen();
+    EXPECT_EQ(screen.rowText(10).find("Thanks For Using Kelpin From Quarvel BBS"), 19u);
+    EXPECT_EQ(screen.cell(10, 20).foreground, 12);
+    EXPECT_EQ(screen.rowText(11).find_first_not_of(' '), 33u);
+    EXPECT_EQ(screen.cell(11, 34).foreground, 15);
+    EXPECT_EQ(screen.rowText(12).find_first_not_of(' '), 33u);
+    EXPECT_EQ(screen.cell(12, 34).foreground, 9);
+    EXPECT_NE(rowFrom(screen, 12).find("555-01"), std::string::npos);
+    EXPECT_EQ(screen.rowText(13).find_first_not_of(' '), 20u);
+    EXPECT_EQ(screen.cell(13, 21).foreground, 11);
+    EXPECT_EQ(screen.foreground(), 11);
+}
+
+}  // namespace
+}  // namespace kelpin

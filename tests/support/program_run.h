@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/session.h"
+#include "platform/console.h"
+#include "platform/scripted_terminal.h"
+
+namespace kelpin::testing {
+
+// A whole run of the program on the scripted terminal: script the keys on
+// `terminal`, call run(), then look at the screen, the frames and the files.
+struct ProgramRun {
+    ScriptedTerminal terminal;
+    Console console{terminal};
+    Session session{console};
+
+    // Runs the program until it ends (true) or waits for a key the script
+    // does not hold (false).
+    bool run();
+
+    // The screen as it stood at the latest wait whose frame shows the text.
+    const ScreenModel* lastFrameShowing(std::string_view text) const;
+};
+
+// The text of a row from a column on, without trailing blanks.
+std::string rowFrom(const ScreenModel& screen, int row, int column = 1);
+
+// The whole content of a file, as bytes; empty when it does not exist.
+std::string fileBytes(const std::string& path);
+void writeFileBytes(const std::string& path, std::string_view bytes);
+
+}  // namespace kelpin::testing
