@@ -80,6 +80,9 @@ void expectBlankFrom(const ScreenModel& screen, int firstRow) {
     for (int row = firstRow; row <= screenRows; ++row) EXPECT_EQ(screen.rowText(row), spaces(80)) << "row " << row;
 }
 
+// Names each case of a table after its name field.
+constexpr auto caseName = [](const auto& info) { return std::string(info.param.name); };
+
 class ViewAndTag : public ::testing::Test {
 protected:
     void openList(const std::vector<std::string>& lines) {
@@ -152,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PageCase{"ShortLastOf45", 45, {"Y", "Y", "X"}, 41, 5},
                       PageCase{"LowerCaseYAndX", 45, {"y", "x"}, 21, 20},
                       PageCase{"Exactly20", 20, {"X"}, 1, 20}, PageCase{"OneLine", 1, {"X"}, 1, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 struct EndCase {
     const char* name;
@@ -177,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, ViewAndTagEnd,
                          ::testing::Values(EndCase{"Empty", 0, 0}, EndCase{"OneLine", 1, 1},
                                            EndCase{"Exactly20", 20, 1}, EndCase{"Exactly40", 40, 2},
                                            EndCase{"FortyFive", 45, 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 TEST_F(ViewAndTag, EmptyListIsClosedWithoutEverAsking) {
     openList({});
@@ -219,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TagCase{"NoLetterZ", 45, {"Z"}, {}}, TagCase{"NoLetterAB", 45, {"AB"}, {}},
                       TagCase{"NoLetterYES", 45, {"YES"}, {}}, TagCase{"NoLetterDigit", 45, {"1"}, {}},
                       TagCase{"LetterOfASlotNeverFilled", 5, {"F"}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(ViewAndTag, TagOnAFullPageBlanksTheQuestionRowAndShowsTheLineBelowDuringThePause) {
     openList(numberedLines(45));
@@ -296,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NoLetterCase{"LastLetterPastTheShortLastPage", 2, "t", 41, 5},
                       NoLetterCase{"Z", 0, "Z", 1, 20}, NoLetterCase{"AB", 0, "AB", 1, 20},
                       NoLetterCase{"YES", 0, "YES", 1, 20}, NoLetterCase{"Digit", 0, "1", 1, 20}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 // A blank answer never leaves the console, which drops blanks; the tag
 // action itself still treats it as an answer that names no letter.
@@ -332,7 +335,7 @@ TEST_P(ViewAndTagEmptyAnswer, BeepsAndDrawsThePageAgainWithoutPausingOrTouchingT
 
 INSTANTIATE_TEST_SUITE_P(Answers, ViewAndTagEmptyAnswer,
                          ::testing::Values(EmptyAnswerCase{"Nothing", ""}, EmptyAnswerCase{"Blanks", "   "}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 struct ReopenCase {
     const char* name;
@@ -364,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, ViewAndTagReopen,
                          ::testing::Values(ReopenCase{"Letter", "E", tagFileWith({listLine(5)}), true},
                                            ReopenCase{"NoLetter", "Z", header, true},
                                            ReopenCase{"Empty", "", header, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 struct LineShapeCase {
     const char* name;
@@ -405,7 +408,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineShapeCase{"Width80", digits(80), "A " + digits(78), digits(80), ""},
                       LineShapeCase{"Width100", digits(100), "A " + digits(78), digits(80), digits(100).substr(80)},
                       LineShapeCase{"LeadingAndTrailingBlanks", "  X.ZIP  ", "A   X.ZIP  ", "  X.ZIP  ", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(ViewAndTag, TaggingDoesNotMoveTheListSoTheNextPageFollowsThePage) {
     openList(numberedLines(45));
