@@ -9,6 +9,7 @@
 #include "platform/file_error.h"
 #include "platform/line_reader.h"
 #include "platform/posix_io.h"
+#include "platform/printer_pipe.h"
 #include "platform/text_file_impl.h"
 
 namespace kelpin {
@@ -56,6 +57,7 @@ TextFile openForReading(const std::string& name) {
 }
 
 TextFile openForAppending(const std::string& name) {
+    if (name == printerDevice) return TextFile(std::make_unique<PrinterPipe>(name));
     UniqueFd fd = openRegularFile(resolvePath(name), O_WRONLY | O_APPEND | O_CREAT, name);
     return TextFile(std::make_unique<FileAppender>(std::move(fd), name));
 }
