@@ -298,32 +298,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NoLetterCase{"LetterPastTheShortLastPage", 2, "F", 41, 5},
                       NoLetterCase{"LastLetterPastTheShortLastPage", 2, "t", 41, 5},
                       NoLetterCase{"Z", 0, "Z", 1, 20}, NoLetterCase{"AB", 0, "AB", 1, 20},
-                      NoLetterCase{"YES", 0, "YES", 1, 20}, NoLetterCase{"Digit", 0, "1", 1, 20}),
+                      NoLetterCase{"YES", 0, "YES", 1, 20}, NoLetterCase{"Digit", 0, "1", 1, 20},
+                      // Blanks alone are an answer apart from Enter alone.
+                      NoLetterCase{"Blanks", 0, "   ", 1, 20}),
     caseName);
 
-// A blank answer never leaves the console, which drops blanks; the tag
-// action itself still treats it as an answer that names no letter.
-TEST_F(ViewAndTag, SingleBlankGivenToTheTagActionTagsNothing) {
-    openList(numberedLines(3));
-    readPage(program.session.state.listFile, program.session.pageBuffer);
-    terminal().idle(tagIdleMillis);
-    tagByLetter(program.session, " ");
-    EXPECT_EQ(terminal().monotonicMillis(), pauseMillis);
-    EXPECT_TRUE(rowIs(screen(), 22, spaces(78), 12));
-    EXPECT_EQ(screen().rowText(23), spaces(80));
-    EXPECT_EQ(readBytes("LIST.TAG"), header);
-}
-
-struct EmptyAnswerCase {
-    const char* name;
-    std::string typed;
-};
-
-class ViewAndTagEmptyAnswer : public ViewAndTag, public ::testing::WithParamInterface<EmptyAnswerCase> {};
-
-TEST_P(ViewAndTagEmptyAnswer, BeepsAndDrawsThePageAgainWithoutPausingOrTouchingTheTagFile) {
+TEST_F(ViewAndTag, EmptyAnswerBeepsAndDrawsThePageAgainWithoutPausingOrTouchingTheTagFile) {
     openList(numberedLines(45));
-    terminal().line(GetParam().typed).line("X");
+    terminal().line("").line("X");
     EXPECT_EQ(view(), Screen::MainMenu);
     ASSERT_EQ(terminal().beeps().size(), 1u);
     EXPECT_EQ(terminal().frames().back().at, 0);
@@ -332,10 +314,6 @@ TEST_P(ViewAndTagEmptyAnswer, BeepsAndDrawsThePageAgainWithoutPausingOrTouchingT
     expectBlankFrom(screen(), 23);
     EXPECT_EQ(readBytes("LIST.TAG"), header);
 }
-
-INSTANTIATE_TEST_SUITE_P(Answers, ViewAndTagEmptyAnswer,
-                         ::testing::Values(EmptyAnswerCase{"Nothing", ""}, EmptyAnswerCase{"Blanks", "   "}),
-                         caseName);
 
 struct ReopenCase {
     const char* name;
