@@ -42,7 +42,7 @@ protected:
     }
 
     // After the program ended: the terminal as it was, and the last screen
-    // in view in the normal screen, starting at row `top`.
+    // in view in the normal screen, wherever it starts there.
     void expectRestoredWithScreenInView() {
         EXPECT_FALSE(session->alternateScreen());
         EXPECT_TRUE(session->cursorVisible());
