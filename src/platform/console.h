@@ -33,6 +33,9 @@ public:
 
     const ScreenModel& screen() const { return screen_; }
 
+    // Presents the model now, as at the end of the program.
+    void present();
+
     // Presents the model if it changed and enough time has passed since the
     // last present. Cheap enough to call once per line of long work.
     void presentIfDue();
@@ -43,7 +46,6 @@ public:
     static constexpr Millis presentInterval = 40;
 
 private:
-    void presentNow();
 
     Terminal& terminal_;
     ScreenModel screen_;
