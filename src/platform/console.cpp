@@ -27,7 +27,7 @@ std::string Console::readLine(std::string_view prompt) {
     screen_.write(prompt);
     std::string typed;
     for (;;) {
-        presentNow();
+        present();
         std::optional<Key> key = terminal_.readKey(std::nullopt);
         if (!key) continue;
         switch (key->kind) {
@@ -58,7 +58,8 @@ std::string Console::ask(std::string_view prompt) {
     question += "? ";
     std::string answer = readLine(question);
     const auto first = answer.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
+    // Blanks alone are still an answer, told apart from Enter alone.
+    if (first == std::string::npos) return answer.empty() ? std::string() : std::string(" ");
     const auto last = answer.find_last_not_of(' ');
     return answer.substr(first, last - first + 1);
 }
@@ -66,7 +67,7 @@ std::string Console::ask(std::string_view prompt) {
 void Console::beep() { terminal_.beep(); }
 
 void Console::pause(int seconds) {
-    presentNow();
+    present();
     std::optional<Millis> deadline;
     if (seconds > 0) deadline = terminal_.monotonicMillis() + Millis{seconds} * 1000;
     for (;;) {
@@ -100,7 +101,7 @@ void Console::presentIfDue() {
     lastPresent_ = now;
 }
 
-void Console::presentNow() {
+void Console::present() {
     terminal_.present(screen_);
     presentedVersion_ = screen_.version();
     lastPresent_ = terminal_.monotonicMillis();

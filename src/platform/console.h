@@ -22,7 +22,8 @@ public:
     // Writes the prompt, echoes what is typed and returns it on Enter, the
     // cursor then at column 1 of the next row.
     std::string readLine(std::string_view prompt);
-    // As readLine after the prompt and "? ", without leading and trailing blanks.
+    // As readLine after the prompt and "? ", without leading and trailing
+    // blanks; an answer of blanks alone comes back as a single blank.
     std::string ask(std::string_view prompt);
     void beep();
     // Waits that many seconds or until a key, which is consumed; 0 waits for a key.
@@ -31,6 +32,9 @@ public:
     std::string timeText();  // hh:mm:ss, 24-hour clock
 
     const ScreenModel& screen() const { return screen_; }
+
+    // Presents the model now, as at the end of the program.
+    void present();
 
     // Presents the model if it changed and enough time has passed since the
     // last present. Cheap enough to call once per line of long work.
@@ -42,7 +46,6 @@ public:
     static constexpr Millis presentInterval = 40;
 
 private:
-    void presentNow();
 
     Terminal& terminal_;
     ScreenModel screen_;
