@@ -3,18 +3,13 @@
 // agree with what has been read at every step.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
-#include <unistd.h>
-
+#include "file_from_input.h"
 #include "fuzz_check.h"
 #include "platform/file_error.h"
-#include "platform/line_reader.h"
 #include "platform/text_file.h"
-#include "support/file_bytes.h"
 
 namespace {
 
@@ -22,36 +17,6 @@ using kelpin::TextFile;
 using kelpin::fuzz::check;
 
 constexpr std::size_t piece = TextFile::maxLineLength;
-// Past one refill of the reader's buffer and a piece beyond it; more costs
-// time without reaching other cases.
-constexpr std::size_t maxFileSize = kelpin::LineReader::bufferSize + 2 * piece;
-
-std::string workDirectory;
-std::string listPath;
-
-void removeWorkDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(workDirectory, ignored);
-}
-
-// The first byte chooses how the rest becomes the file: odd means as it is;
-// even means runs of (byte, count low, count high), so that a short input can
-// make lines around the piece length and the buffer's size. A run of CR or LF
-// stays shorter than 4, so that a file holds no more lines than the input has
-// bytes and each run stays quick.
-std::string fileFrom(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return {};
-    const auto* rest = reinterpret_cast<const char*>(data + 1);
-    if (data[0] % 2 == 1) return std::string(rest, size - 1);
-    std::string bytes;
-    for (std::size_t at = 1; at + 2 < size && bytes.size() < maxFileSize; at += 3) {
-        const char byte = static_cast<char>(data[at]);
-        std::size_t count = data[at + 1] | std::size_t{data[at + 2]} << 8;
-        if (byte == '\n' || byte == '\r') count %= 4;
-        bytes.append(std::min(count, maxFileSize - bytes.size()), byte);
-    }
-    return bytes;
-}
 
 // What may follow a line's content: LF, CR LF or nothing, then the final
 // Ctrl-Z when it is the file's last byte.
@@ -81,8 +46,8 @@ void checkOneLine(std::string_view bytes, std::size_t at, const std::string& lin
     if (atFileEnd && bytes.ends_with('\x1A')) check(end.ends_with('\x1A'), "a final Ctrl-Z is no data");
 }
 
-void checkReading(std::string_view bytes) {
-    TextFile file = kelpin::openForReading(listPath);
+void checkReading(const std::string& path, std::string_view bytes) {
+    TextFile file = kelpin::openForReading(path);
     const auto size = static_cast<std::int64_t>(bytes.size());
     check(file.length() == size, "length() is the file's size");
 
@@ -116,18 +81,8 @@ void checkReading(std::string_view bytes) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelpin-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) kelpin::fuzz::fail("cannot make a work directory");
-    workDirectory = pattern;
-    listPath = workDirectory + "/LIST.TXT";
-    std::atexit(removeWorkDirectory);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string bytes = fileFrom(data, size);
-    kelpin::test::writeBytes(listPath, bytes);
-    checkReading(bytes);
+    const std::string bytes = kelpin::fuzz::fileFromInput(data, size);
+    checkReading(kelpin::fuzz::writeFuzzFile(bytes), bytes);
     return 0;
 }
