@@ -3,16 +3,14 @@
 // them reaches the terminal as a control.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
-#include <map>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "pty_session.h"
-#include "temporary_directory.h"
+#include "journey.h"
 
 namespace kelpin::e2e {
 namespace {
@@ -129,40 +127,30 @@ struct LocaleCase {
 
 void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.locale; }
 
-class HostileList : public ::testing::TestWithParam<LocaleCase> {
+class HostileList : public Journey, public ::testing::WithParamInterface<LocaleCase> {
 protected:
     // Names the list, pages it, tags lines B and L, views the tag file and
     // quits; `look` is called at each stage. Returns everything the program
     // wrote to the terminal.
     std::string journey(const std::vector<std::string>& lines, const std::function<void(Stage)>& look) {
-        TemporaryDirectory dir;
-        dir.writeFile("files.lst", listOf(lines));
-        const std::map<std::string, std::string> environment{{"LANG", GetParam().locale},
-                                                             {"LC_ALL", GetParam().locale}};
-        session = std::make_unique<PtySession>(KELPIN_BINARY, dir.path(), environment);
-        const auto step = [&](const std::string& keys, std::string_view awaited) {
-            session->type(keys);
-            EXPECT_TRUE(session->waitForText(awaited)) << "after " << keys << ":\n" << session->screenText();
-        };
+        std::filesystem::remove(dir.path() + "/FILES.TAG");
+        startWith(listOf(lines), "files.lst", {{"LANG", GetParam().locale}, {"LC_ALL", GetParam().locale}});
         const auto tag = [&](const std::string& letter, Stage stage) {
             session->type(letter + "\r");
             EXPECT_TRUE(session->waitUntil([&] { return !session->rowText(23).empty(); })) << session->screenText();
             look(stage);
             EXPECT_TRUE(session->waitUntil([&] { return session->rowText(23).empty(); })) << session->screenText();
         };
-        EXPECT_TRUE(session->waitForText("Enter the name of the file to search:")) << session->screenText();
-        step("files.lst\r", "Rub A Key <A - F>");
-        step("A\r", "What Is Your Decision");
+        answer("A", "What Is Your Decision");
         look(Stage::Page);
         tag("B", Stage::TaggedTitle);
         tag("L", Stage::TaggedGlyphs);
-        step("X\r", "Rub A Key <A - F>");
-        step("C\r", "Press Any Key To Continue!");
+        answer("X", "Rub A Key <A - F>");
+        answer("C", "Press Any Key To Continue!");
         look(Stage::TagViewer);
-        step("k", "Rub A Key <A - F>");
-        session->type("F\r");
-        const auto end = session->waitForExit();
-        EXPECT_TRUE(end && end->exited && end->code == 0) << session->screenText();
+        session->type("k");
+        EXPECT_TRUE(session->waitForText("Rub A Key <A - F>")) << session->screenText();
+        quitFromMenu();
         return session->rawOutput();
     }
 
@@ -181,7 +169,6 @@ protected:
         return ascii;
     }
 
-    std::unique_ptr<PtySession> session;
 };
 
 TEST_P(HostileList, ShowsGlyphsEverywhereAndSendsNoneOfItsSequences) {

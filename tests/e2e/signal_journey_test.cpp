@@ -4,45 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <memory>
 #include <ostream>
 #include <string>
 
-#include "pty_session.h"
-#include "temporary_directory.h"
+#include "journey.h"
 
 namespace kelpin::e2e {
 namespace {
 
-std::string numberedLine(int n) { return "FILE" + std::to_string(n) + ".ZIP  Archive number " + std::to_string(n); }
-
-std::string numberedList(int lines) {
-    std::string list;
-    for (int n = 1; n <= lines; ++n) list += numberedLine(n) + "\r\n";
-    return list;
-}
-
-class SignalJourney : public ::testing::Test {
+class SignalJourney : public Journey {
 protected:
-    void startWith(const std::string& list) {
-        dir.writeFile("files.lst", list);
-        session = std::make_unique<PtySession>(KELPIN_BINARY, dir.path());
-        ASSERT_TRUE(session->waitForText("Enter the name of the file to search:")) << session->screenText();
-        session->type("files.lst\r");
-        ASSERT_TRUE(session->waitForText("Rub A Key <A - F>")) << session->screenText();
-    }
-    void answer(const std::string& text, std::string_view awaited) {
-        session->type(text + "\r");
-        ASSERT_TRUE(session->waitForText(awaited)) << "after " << text << ":\n" << session->screenText();
-    }
     // Tags by letter and waits until the line shows on row 23, in the pause.
     void tagAndWaitForPause(const std::string& letter, const std::string& line) {
         session->type(letter + "\r");
         ASSERT_TRUE(session->waitUntil([&] { return session->rowText(23) == line; })) << session->screenText();
-    }
-    void tag(const std::string& letter, const std::string& line) {
-        tagAndWaitForPause(letter, line);
-        ASSERT_TRUE(session->waitUntil([&] { return session->rowText(23).empty(); })) << session->screenText();
     }
     // The program ended of the signal as its own choice, with the terminal
     // left as it found it: modes, cursor, pen and the normal screen.
@@ -59,14 +34,6 @@ protected:
         const std::string& raw = session->rawOutput();
         EXPECT_GT(raw.rfind("\x1b[?1049l"), raw.rfind("\x1b[?1049h"));
     }
-    std::string tagLinesAfterHeader() const {
-        const std::string tags = dir.readFile("FILES.TAG");
-        EXPECT_TRUE(tags.starts_with("<<<  Files Tagged From FILES.LST On ")) << tags;
-        return tags.substr(tags.find("\r\n") + 2);
-    }
-
-    TemporaryDirectory dir;
-    std::unique_ptr<PtySession> session;
 };
 
 struct SignalCase {
