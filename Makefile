@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: setup build build-asan run test test-unit test-asan clean
+.PHONY: setup build build-asan run test test-unit test-asan package clean
 
 setup:
 	@bash scripts/setup.sh
@@ -26,6 +26,10 @@ test-asan: build-asan
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test: test-unit test-asan
+
+# The Debian package kelpin_<version>_<arch>.deb, in $(BUILD).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -2,27 +2,28 @@
 
 #include <string>
 
+#include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 
 namespace kelpin {
 namespace {
 
-using testing::ProgramRun;
-using testing::rowFrom;
-using testing::writeFileBytes;
+using test::ProgramRun;
+using test::rowFrom;
+using test::writeBytes;
 
 class MainMenu : public ::testing::Test {
 protected:
     // Starts a run on a list of the given size and answers the menu with each answer in turn.
     void start(const std::string& name, std::size_t size, std::initializer_list<const char*> answers) {
-        writeFileBytes(name, std::string(size, 'x'));
+        writeBytes(name, std::string(size, 'x'));
         program.terminal.line(name);
         for (const char* answer : answers) program.terminal.line(answer);
     }
     const ScreenModel& menu() const { return *program.lastFrameShowing("KelPin Main Menu"); }
 
-    testing::TempDir dir;
+    test::TempDir dir;
     ProgramRun program;
 };
 
@@ -92,7 +93,7 @@ TEST_F(MainMenu, StatusLinesOf79To81CharactersBeginInColumnOne) {
         SCOPED_TRACE(length);
         ProgramRun run;
         const std::string name = std::string(length - 4, 'N') + ".LST";
-        writeFileBytes(name, "x");
+        writeBytes(name, "x");
         run.terminal.line(name);
         EXPECT_FALSE(run.run());
         EXPECT_EQ(run.console.screen().rowText(3).substr(0, 25), "KelPin Is Working On The ");
@@ -123,7 +124,7 @@ TEST_F(MainMenu, LettersChooseInEitherCaseAndWithBlanksAround) {
     for (const char* answer : {"f", "F", "  f  "}) {
         SCOPED_TRACE(answer);
         ProgramRun run;
-        writeFileBytes("FILES.LST", "x\r\n");
+        writeBytes("FILES.LST", "x\r\n");
         run.terminal.line("FILES.LST").line(answer);
         EXPECT_TRUE(run.run());
         EXPECT_TRUE(run.terminal.beeps().empty());

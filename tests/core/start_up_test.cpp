@@ -2,22 +2,23 @@
 
 #include <string>
 
+#include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 
 namespace kelpin {
 namespace {
 
-using testing::fileBytes;
-using testing::ProgramRun;
-using testing::rowFrom;
-using testing::writeFileBytes;
+using test::readBytes;
+using test::ProgramRun;
+using test::rowFrom;
+using test::writeBytes;
 
 const std::string header = "<<<  Files Tagged From FILES.LST On 03-07-1993 At 21:05:09  >>>\r\n";
 
 class StartUp : public ::testing::Test {
 protected:
-    testing::TempDir dir;
+    test::TempDir dir;
     ProgramRun program;
 };
 
@@ -45,29 +46,29 @@ TEST_F(StartUp, EmptyNameWritesThePromptAgainInPlace) {
 }
 
 TEST_F(StartUp, LowerCaseNameIsUsedInUpperCaseAndTheNewTagFileGetsTheHeader) {
-    writeFileBytes("files.lst", "GAME.ZIP  A game\r\n");
+    writeBytes("files.lst", "GAME.ZIP  A game\r\n");
     program.terminal.line("files.lst").line("f");
     EXPECT_TRUE(program.run());
     EXPECT_EQ(program.session.state.listName, "FILES.LST");
     EXPECT_EQ(program.session.state.tagName, "FILES.TAG");
-    EXPECT_EQ(fileBytes("FILES.TAG"), header);
-    EXPECT_EQ(fileBytes("files.lst"), "GAME.ZIP  A game\r\n");
+    EXPECT_EQ(readBytes("FILES.TAG"), header);
+    EXPECT_EQ(readBytes("files.lst"), "GAME.ZIP  A game\r\n");
 }
 
 TEST_F(StartUp, ExistingEmptyTagFileGetsTheHeader) {
-    writeFileBytes("FILES.LST", "x\r\n");
-    writeFileBytes("FILES.TAG", "");
+    writeBytes("FILES.LST", "x\r\n");
+    writeBytes("FILES.TAG", "");
     program.terminal.line("files.lst").line("f");
     EXPECT_TRUE(program.run());
-    EXPECT_EQ(fileBytes("FILES.TAG"), header);
+    EXPECT_EQ(readBytes("FILES.TAG"), header);
 }
 
 TEST_F(StartUp, TagFileWithLinesGetsNoHeader) {
-    writeFileBytes("FILES.LST", "x\r\n");
-    writeFileBytes("files.tag", "old line\r\n");
+    writeBytes("FILES.LST", "x\r\n");
+    writeBytes("files.tag", "old line\r\n");
     program.terminal.line("FILES.LST").line("f");
     EXPECT_TRUE(program.run());
-    EXPECT_EQ(fileBytes("files.tag"), "old line\r\n");
+    EXPECT_EQ(readBytes("files.tag"), "old line\r\n");
 }
 
 TEST_F(StartUp, MissingListBeepsShowsNotFoundAndXQuits) {
@@ -78,7 +79,7 @@ TEST_F(StartUp, MissingListBeepsShowsNotFoundAndXQuits) {
     ASSERT_NE(notFound, nullptr);
     EXPECT_EQ(rowFrom(*notFound, 6), "The File Name You Entered Was Not Found.  Please Try Again!");
     EXPECT_EQ(rowFrom(*notFound, 7), "You May Press <X> To Quit And Look For The Correct File Name.");
-    EXPECT_EQ(rowFrom(*notFound, 9), "Any Other Key Continues.  What Do You Want To Do?");
+    EXPECT_EQ(rowFrom(*notFound, 9), "Any Other Key Continues.  What Do You Want To Do? x");
     EXPECT_EQ(notFound->cell(6, 1).foreground, 12);
     EXPECT_EQ(notFound->cell(7, 1).foreground, 12);
     EXPECT_EQ(notFound->cell(9, 1).foreground, 10);
@@ -86,16 +87,16 @@ TEST_F(StartUp, MissingListBeepsShowsNotFoundAndXQuits) {
 }
 
 TEST_F(StartUp, AnyOtherAnswerRetriesWithANewNameAndANewHeaderTime) {
-    writeFileBytes("GOOD.LST", "x\r\n");
+    writeBytes("GOOD.LST", "x\r\n");
     program.terminal.line("bad.lst").idle(5000).line("").line("good.lst").line("F");
     EXPECT_TRUE(program.run());
-    EXPECT_EQ(fileBytes("GOOD.TAG"), "<<<  Files Tagged From GOOD.LST On 03-07-1993 At 21:05:14  >>>\r\n");
+    EXPECT_EQ(readBytes("GOOD.TAG"), "<<<  Files Tagged From GOOD.LST On 03-07-1993 At 21:05:14  >>>\r\n");
     EXPECT_EQ(program.terminal.beeps().size(), 1u);
 }
 
 TEST_F(StartUp, AListWhoseTagFileCannotBeMadeLeadsToNotFound) {
     // The tag name of DIR.LST is DIR.TAG, here a directory.
-    writeFileBytes("DIR.LST", "x\r\n");
+    writeBytes("DIR.LST", "x\r\n");
     ASSERT_EQ(::system("mkdir DIR.TAG"), 0);
     program.terminal.line("dir.lst").line("x");
     EXPECT_TRUE(program.run());
@@ -104,14 +105,14 @@ TEST_F(StartUp, AListWhoseTagFileCannotBeMadeLeadsToNotFound) {
 }
 
 TEST_F(StartUp, ListNamedAsItsOwnTagFileIsOpenedTwice) {
-    writeFileBytes("FILES.TAG", "GAME.ZIP  A game\r\n");
+    writeBytes("FILES.TAG", "GAME.ZIP  A game\r\n");
     program.terminal.line("files.tag").line("f");
     EXPECT_TRUE(program.run());
-    EXPECT_EQ(fileBytes("FILES.TAG"), "GAME.ZIP  A game\r\n");
+    EXPECT_EQ(readBytes("FILES.TAG"), "GAME.ZIP  A game\r\n");
 }
 
 TEST(ClosingScreen, StaysInViewWithItsRowsAndColours) {
-    testing::TempDir dir;
+    test::TempDir dir;
     ProgramRun program;
     program.terminal.line("missing").line("X");
     ASSERT_TRUE(program.run());

@@ -1,11 +1,8 @@
 #include "support/program_run.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "core/screen_loop.h"
 
-namespace kelpin::testing {
+namespace kelpin::test {
 
 bool ProgramRun::run() {
     try {
@@ -32,14 +29,4 @@ std::string rowFrom(const ScreenModel& screen, int row, int column) {
     return text;
 }
 
-std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFileBytes(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-}  // namespace kelpin::testing
+}  // namespace kelpin::test

@@ -7,7 +7,7 @@
 #include "platform/console.h"
 #include "platform/scripted_terminal.h"
 
-namespace kelpin::testing {
+namespace kelpin::test {
 
 // A whole run of the program on the scripted terminal: script the keys on
 // `terminal`, call run(), then look at the screen, the frames and the files.
@@ -27,8 +27,4 @@ struct ProgramRun {
 // The text of a row from a column on, without trailing blanks.
 std::string rowFrom(const ScreenModel& screen, int row, int column = 1);
 
-// The whole content of a file, as bytes; empty when it does not exist.
-std::string fileBytes(const std::string& path);
-void writeFileBytes(const std::string& path, std::string_view bytes);
-
-}  // namespace kelpin::testing
+}  // namespace kelpin::test

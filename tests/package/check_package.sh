@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# Makes the Debian package from the build tree into a scratch directory and
+# checks what installing it gives a user: the files and their owners, the
+# control fields, run-time dependencies that cover every library the binary
+# loads, a manual page that renders without warnings, and a binary that
+# starts and ends by itself when there is no terminal.
+#
+# Usage: check_package.sh CPACK BUILD_DIR VERSION
+set -uo pipefail
+
+cpack=$1
+build_dir=$2
+version=$3
+skip=77
+
+for tool in dpkg-deb dpkg-shlibdeps dpkg-query objdump ldd man groff lexgrog file perl; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIPPED: $tool is not installed (scripts/setup.sh installs what is needed)"
+        exit $skip
+    fi
+done
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# The package, made afresh from what the build tree installs.
+if ! "$cpack" -G DEB -B "$scratch/out" --config "$build_dir/CPackConfig.cmake" >"$scratch/cpack.log" 2>&1; then
+    cat "$scratch/cpack.log"
+    echo "FAIL: cpack could not make the package"
+    exit 1
+fi
+arch=$(dpkg --print-architecture)
+deb=$scratch/out/kelpin_${version}_${arch}.deb
+if [ ! -f "$deb" ]; then
+    ls "$scratch/out"
+    echo "FAIL: no kelpin_${version}_${arch}.deb"
+    exit 1
+fi
+
+# Files: the binary and the gzipped manual page, everything owned by root.
+contents=$(dpkg-deb -c "$deb")
+echo "$contents"
+grep -Eq '^-rwxr-xr-x root/root .* \./usr/bin/kelpin$' <<<"$contents" ||
+    fail "no executable ./usr/bin/kelpin"
+grep -Eq '^-rw-r--r-- root/root .* \./usr/share/man/man1/kelpin\.1\.gz$' <<<"$contents" ||
+    fail "no ./usr/share/man/man1/kelpin.1.gz"
+not_root=$(awk '$2 != "root/root"' <<<"$contents")
+[ -z "$not_root" ] || fail "entries not owned by root/root: $not_root"
+
+# Control fields.
+field() { dpkg-deb -f "$deb" "$1"; }
+dpkg-deb -I "$deb"
+[ "$(field Package)" = kelpin ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
+[ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
+grep -Eq '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$(field Maintainer)" ||
+    fail "Maintainer '$(field Maintainer)' is not 'Name <address>'"
+[ "$(field Description | wc -l)" -ge 2 ] || fail "Description has no long description"
+long_lines=$(field Description | awk 'length > 80')
+[ -z "$long_lines" ] || fail "Description lines longer than 80 characters: $long_lines"
+
+# The package names of a relationship field, alternatives and versions dropped.
+names() { field "$1" | tr ',|' '\n\n' | sed 's/(.*//; s/[[:space:]]//g' | sed '/^$/d'; }
+depends=$(names Depends)
+recommends=$(names Recommends)
+grep -qx libc6 <<<"$depends" || fail "Depends does not name libc6"
+for client in cups-client cups-bsd; do
+    grep -qx "$client" <<<"$recommends" || fail "Recommends does not name $client"
+    if grep -qx "$client" <<<"$depends"; then fail "Depends requires $client; printing is optional"; fi
+done
+
+root=$scratch/root
+dpkg-deb -x "$deb" "$root"
+binary=$root/usr/bin/kelpin
+page=$root/usr/share/man/man1/kelpin.1.gz
+
+# Every library the binary asks for comes from a package that Depends names.
+owner_of() {
+    local path=$1 owner
+    for candidate in "$path" "${path#/usr}" "/usr$path"; do
+        owner=$(dpkg-query -S "$candidate" 2>/dev/null | head -n 1) && [ -n "$owner" ] && break
+    done
+    sed 's/[:,].*//' <<<"$owner"
+}
+libraries=$(ldd "$binary")
+echo "$libraries"
+for soname in $(objdump -p "$binary" | awk '$1 == "NEEDED" { print $2 }'); do
+    path=$(awk -v soname="$soname" '$1 == soname && $2 == "=>" { print $3 }' <<<"$libraries")
+    package=$(owner_of "$path")
+    if [ -z "$package" ]; then
+        fail "no installed package holds $soname ($path)"
+    elif ! grep -qx "$package" <<<"$depends"; then
+        fail "the binary needs $soname from $package, which Depends does not name"
+    fi
+done
+file -b "$binary" | grep -q ', stripped' || fail "the binary is not stripped: $(file -b "$binary")"
+
+# The manual page.
+gzip -t "$page" || fail "the manual page is not a valid gzip file"
+warnings=$(zcat "$page" | groff -man -Tutf8 -ww -z 2>&1)
+[ -z "$warnings" ] || fail "groff warns about the manual page: $warnings"
+rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>"$scratch/man.err")
+[ ! -s "$scratch/man.err" ] || fail "man -l complains: $(cat "$scratch/man.err")"
+for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" FILES "SEE ALSO"; do
+    grep -qx "$section" <<<"$rendered" || fail "the rendered page has no $section section"
+done
+widest=$(LC_ALL=C.UTF-8 wc -L <<<"$rendered")
+[ "$widest" -le 80 ] || fail "the page renders $widest columns wide at MANWIDTH=80"
+lexgrog "$page" | grep -q ': "kelpin - ' || fail "mandb cannot read the NAME line: $(lexgrog "$page")"
+
+# The binary without a terminal: in a session of its own (no controlling
+# terminal), input from /dev/null, output to a file. It must end by itself,
+# not by a signal, and say why when it fails.
+mkdir "$scratch/run"
+status=$(cd "$scratch/run" && TERM=xterm perl -MPOSIX -e '
+    my ($output, @command) = @ARGV;
+    my $pid = fork() // die "fork: $!";
+    if ($pid == 0) {
+        POSIX::setsid();
+        open(STDOUT, ">", $output) or POSIX::_exit(126);
+        open(STDERR, ">&", \*STDOUT) or POSIX::_exit(126);
+        exec { $command[0] } @command or POSIX::_exit(127);
+    }
+    $SIG{ALRM} = sub { kill "KILL", -$pid; waitpid($pid, 0); print "timeout\n"; exit 0 };
+    alarm 10;
+    waitpid($pid, 0);
+    printf "exit %d signal %d core %d\n", $? >> 8, $? & 127, ($? & 128) ? 1 : 0;
+' "$scratch/output" "$binary" </dev/null)
+echo "kelpin without a terminal: $status; it wrote:"
+cat "$scratch/output"
+read -r what code _ signal _ core <<<"$status"
+if [ "$what" = timeout ]; then
+    fail "kelpin without a terminal was still running after 10 seconds"
+elif [ "$signal" -ne 0 ] || [ "$core" -ne 0 ]; then
+    fail "kelpin without a terminal died of signal $signal (core $core)"
+elif [ "$code" -ne 0 ] && [ ! -s "$scratch/output" ]; then
+    fail "kelpin without a terminal exited with $code without a message"
+fi
+cores=$(find "$scratch/run" -name 'core*')
+[ -z "$cores" ] || fail "kelpin left a core file: $cores"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "package checks passed"
