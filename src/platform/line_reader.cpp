@@ -32,32 +32,37 @@ void LineReader::close() {
 void LineReader::closeQuietly() noexcept { fd_.close(); }
 
 std::string LineReader::readLine() {
+    std::string line;
+    readLineInto(line);
+    return line;
+}
+
+void LineReader::readLineInto(std::string& line) {
     for (;;) {
         const char* data = buffer_.get() + begin_;
         const std::size_t searched = std::min(available(), searchWindow);
         if (const void* found = std::memchr(data, lineFeed, searched)) {
             const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - data);
             const std::size_t content = at > 0 && data[at - 1] == carriageReturn ? at - 1 : at;
-            if (content <= piece) return takeLine(content, at + 1 - content);
-            return takeLine(piece, 0);
+            if (content <= piece) return takeLine(line, content, at + 1 - content);
+            return takeLine(line, piece, 0);
         }
-        if (available() >= searchWindow) return takeLine(piece, 0);
+        if (available() >= searchWindow) return takeLine(line, piece, 0);
         if (!refill()) break;
     }
     // The data ends without a line end.
     if (available() == 0) throw FileError(name_ + ": read past the end of the file");
-    if (available() > piece) return takeLine(piece, 0);
+    if (available() > piece) return takeLine(line, piece, 0);
     const std::size_t marker = buffer_[end_ - 1] == eofMarker ? 1 : 0;
-    return takeLine(available() - marker, marker);
+    takeLine(line, available() - marker, marker);
 }
 
-std::string LineReader::takeLine(std::size_t contentLength, std::size_t lineEndLength) {
-    std::string line(buffer_.get() + begin_, contentLength);
+void LineReader::takeLine(std::string& line, std::size_t contentLength, std::size_t lineEndLength) {
+    line.assign(buffer_.get() + begin_, contentLength);
     const std::size_t taken = contentLength + lineEndLength;
     begin_ += taken;
     consumed_ += static_cast<std::int64_t>(taken);
     consumeFinalEofMarker();
-    return line;
 }
 
 // A Ctrl-Z left alone at the end goes with the line just read, so that the

@@ -27,6 +27,7 @@ public:
     void closeQuietly() noexcept override;
 
     std::string readLine() override;
+    void readLineInto(std::string& line) override;
     // True when nothing follows what has been read.
     bool atEnd() override;
     std::int64_t position() const override { return consumed_ + 1; }
@@ -38,7 +39,7 @@ private:
     // Moves the unread bytes to the front and reads more after them; false
     // when the file has nothing more to give.
     bool refill();
-    std::string takeLine(std::size_t contentLength, std::size_t lineEndLength);
+    void takeLine(std::string& line, std::size_t contentLength, std::size_t lineEndLength);
     void consumeFinalEofMarker();
 
     UniqueFd fd_;
