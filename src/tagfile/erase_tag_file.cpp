@@ -1,13 +1,25 @@
 #include "tagfile/erase_tag_file.h"
 
+#include "core/start_up.h"
+#include "core/text.h"
+
 namespace kelpin {
 
-// Not built yet: says so and returns to the main menu.
 Screen eraseTagFile(Session& session) {
     Console& console = session.console;
+    AppState& state = session.state;
+
     console.clearScreen();
-    console.moveTo(10, 1);
-    console.printLine("This command is not available yet.");
+    state.tagFile.close();
+    removeFile(state.tagName);
+    state.tagFile = openForAppending(state.tagName);
+    // The header of the start-up, unchanged, so it keeps that date and time.
+    state.tagFile.writeLine(state.headerLine);
+    reopenTagFile(state);
+
+    // No colour of its own: the menu's question left light magenta in force.
+    console.moveTo(10, 25);
+    console.printLine(upper(state.tagName) + " Has Been Erased!");
     console.pause(2);
     return Screen::MainMenu;
 }

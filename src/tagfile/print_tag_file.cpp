@@ -1,18 +1,59 @@
 #include "tagfile/print_tag_file.h"
 
+#include "core/text.h"
+#include "platform/file_error.h"
+
 namespace kelpin {
 
-// Not built yet: says so and returns to the main menu.
+namespace {
+
+// The printer is closed with a full close even after a failure: that still
+// hands the spooler whatever was written and waits for it, so an lp that
+// failed is reaped. The failure it reports again is the one already shown.
+void closePrinterAfterFailure(TextFile& printer) {
+    if (!printer.isOpen()) return;
+    try {
+        printer.close();
+    } catch (const FileError&) {
+        // The handle is released all the same.
+    }
+}
+
+}  // namespace
+
 Screen printTagFile(Session& session) {
-    Console& console = session.console;
-    console.clearScreen();
-    console.moveTo(10, 1);
-    console.printLine("This command is not available yet.");
-    console.pause(2);
+    AppState& state = session.state;
+
+    // Any failure from here on is the printer's screen, whatever its cause.
+    state.failureRoute = FailureRoute::Printer;
+    session.printReader = openForReading(state.tagName);
+    session.printerHandle = openForAppending(std::string(printerDevice));
+    // Read before testing the end: a tag file without data fails at once.
+    do {
+        session.printerHandle.writeLine(session.printReader.readLine());
+    } while (!session.printReader.atEnd());
+    session.printReader.close();
+    session.printerHandle.close();
+
+    // Printing is over, so later failures elsewhere go to the not-found screen.
+    state.failureRoute = FailureRoute::NotFound;
     return Screen::MainMenu;
 }
 
 Screen showPrinterFailure(Session& session) {
+    Console& console = session.console;
+
+    console.clearScreen();
+    console.moveTo(10, 1);
+    console.setColour(12, 0);
+    console.printLine(spaces(22) + "Printer Not Found Or Not Ready!");
+
+    // Either handle may be closed already: the failure can come before it was
+    // opened, from its own close, or from outside printing.
+    closePrinterAfterFailure(session.printerHandle);
+    if (session.printReader.isOpen()) session.printReader.closeQuietly();
+
+    console.pause(3);
     session.state.failureRoute = FailureRoute::NotFound;
     return Screen::MainMenu;
 }
