@@ -1,15 +1,20 @@
 #include "browse/view_and_tag.h"
 
+#include "browse/page_viewer.h"
+
 namespace kelpin {
 
-// Not built yet: says so and returns to the main menu.
 Screen viewAndTagList(Session& session) {
     Console& console = session.console;
-    console.clearScreen();
-    console.moveTo(10, 1);
-    console.printLine("This command is not available yet.");
-    console.pause(2);
-    return Screen::MainMenu;
+    TextFile& listFile = session.state.listFile;
+    for (;;) {
+        console.clearScreen();
+        console.setColour(10, 0);  // light green
+        // Asking for a page past the last line ends the run.
+        if (listFile.atEnd()) return Screen::Closing;
+        readPage(listFile, session.pageBuffer);
+        if (showPage(session) == PageExit::Quit) return Screen::MainMenu;
+    }
 }
 
 }  // namespace kelpin

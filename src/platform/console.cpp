@@ -70,7 +70,8 @@ std::string Console::ask(std::string_view prompt) {
     question += "? ";
     std::string answer = readLine(question);
     const auto first = answer.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
+    // Blanks alone are still an answer, told apart from Enter alone.
+    if (first == std::string::npos) return answer.empty() ? std::string() : std::string(" ");
     const auto last = answer.find_last_not_of(' ');
     return answer.substr(first, last - first + 1);
 }

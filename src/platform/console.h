@@ -35,7 +35,8 @@ public:
     // Writes the prompt, echoes what is typed and returns it on Enter, the
     // cursor then at column 1 of the next row.
     std::string readLine(std::string_view prompt);
-    // As readLine after the prompt and "? ", without leading and trailing blanks.
+    // As readLine after the prompt and "? ", without leading and trailing
+    // blanks; an answer of blanks alone comes back as a single blank.
     std::string ask(std::string_view prompt);
     void beep();
     // Waits that many seconds or until a key, which is consumed; 0 waits for a key.

@@ -75,7 +75,7 @@ TEST_F(ConsoleTest, AskShowsAQuestionMarkAndTrimsTheAnswer) {
     const struct {
         std::string typed, answer;
     } cases[] = {
-        {"  a  ", "a"}, {"b", "b"}, {"   ", ""}, {"", ""}, {" x y ", "x y"}, {"\t", "\t"},
+        {"  a  ", "a"}, {"b", "b"}, {"   ", " "}, {" ", " "}, {"", ""}, {" x y ", "x y"}, {"\t", "\t"},
     };
     for (const auto& c : cases) {
         console.clearScreen();
