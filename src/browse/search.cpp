@@ -1,15 +1,113 @@
 #include "browse/search.h"
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "browse/case_blind_matcher.h"
+#include "browse/search_progress.h"
+#include "core/start_up.h"
+#include "core/text.h"
+
 namespace kelpin {
 
-// Not built yet: says so and returns to the main menu.
+namespace {
+
+constexpr int hitColour = 10;
+constexpr int hitLineColour = 15;
+// Lines between two chances for the console to show the progress.
+constexpr std::uint32_t linesPerPresentCheck = 1024;
+
+enum class Decision { Tag, Skip, Quit };
+
+std::string askForSearchString(Console& console) {
+    for (;;) {
+        console.moveTo(10, 1);
+        console.setColour(hitColour, 0);
+        std::string typed = console.readLine("Enter The String to Search For: ");
+        if (!typed.empty()) return typed;
+    }
+}
+
+// A line that names a file has a period among its first twelve characters.
+bool isFileLine(std::string_view line) { return firstChars(line, 12).find('.') != std::string_view::npos; }
+
+void showHit(Console& console, const std::string& shownString, const std::string& line, std::int64_t position,
+             std::int64_t foundCount) {
+    console.moveTo(4, 1);
+    console.setColour(hitColour, 0);
+    console.printText("Found [ " + shownString);
+    console.printLine(" ] At Byte " + numberText(position) + ".  " + shownString + " has been found " +
+                      numberText(foundCount) + " time(s).");
+    console.moveTo(5, 1);
+    console.setColour(hitLineColour, 0);
+    console.printLine(line + spaces(35));
+}
+
+Decision askAboutHit(Console& console) {
+    for (;;) {
+        console.moveTo(7, 1);
+        console.setColour(hitColour, 0);
+        console.printLine("You May Press < T > To Tag For Your FileList < S > To Skip Or < Q > To Quit!");
+        const std::string answer = upper(console.ask("What Do You Want To Do With This File"));
+        if (answer == "T") return Decision::Tag;
+        if (answer == "S") return Decision::Skip;
+        if (answer == "Q") return Decision::Quit;
+        // An empty answer asks again; any other tags, as T does.
+        if (!answer.empty()) return Decision::Tag;
+    }
+}
+
+void tagHit(Console& console, SearchProgress& progress, AppState& state, const std::string& line) {
+    progress.blankQuestionRows();
+    console.printLine(line);
+    state.tagFile.writeLine(line);
+    console.pause(2);
+    console.moveTo(9, 1);
+    console.printLine(spaces(78));
+    reopenTagFile(state);
+}
+
+}  // namespace
+
 Screen searchList(Session& session) {
     Console& console = session.console;
+    AppState& state = session.state;
+    TextFile& list = state.listFile;
+
     console.clearScreen();
-    console.moveTo(10, 1);
-    console.printLine("This command is not available yet.");
-    console.pause(2);
-    return Screen::MainMenu;
+    const std::string searchString = askForSearchString(console);
+    console.clearScreen();
+
+    const std::string shownString = upper(searchString);
+    const CaseBlindMatcher matcher(searchString);
+    SearchProgress progress(console, "Searching " + state.listName + " For [ " + shownString + " ] At Byte ");
+    std::string line;
+    for (std::uint32_t lines = 0;; ++lines) {
+        if (lines % linesPerPresentCheck == 0) console.presentIfDue();
+        progress.blankQuestionRows();
+        if (list.position() == list.length() + 1) {
+            console.printLine("End Of FIle");
+            state.foundCount = 0;
+            console.pause(2);
+            return Screen::MainMenu;
+        }
+        list.readLineInto(line);
+        const std::int64_t position = list.position();
+        if (!matcher.occursIn(line)) {
+            progress.show(line, position);
+            continue;
+        }
+        if (!isFileLine(line)) continue;
+
+        ++state.foundCount;
+        showHit(console, shownString, line, position, state.foundCount);
+        switch (askAboutHit(console)) {
+        case Decision::Tag: tagHit(console, progress, state, line); break;
+        case Decision::Skip: break;
+        case Decision::Quit: state.foundCount = 0; return Screen::MainMenu;
+        }
+    }
 }
 
 }  // namespace kelpin

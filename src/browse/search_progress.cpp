@@ -1,0 +1,85 @@
+#include "browse/search_progress.h"
+
+#include <utility>
+
+#include "core/text.h"
+
+namespace kelpin {
+
+namespace {
+
+constexpr int progressColour = 9;
+constexpr std::size_t progressPadding = 30;
+constexpr std::size_t blankRowWidth = 78;
+// Cells from row 1 and from row 2 to the end of row 6.
+constexpr std::size_t cellsFromRowOne = 6 * screenColumns;
+constexpr std::size_t cellsFromRowTwo = 5 * screenColumns;
+// Digits of the largest byte position.
+constexpr std::size_t positionDigits = 19;
+
+int colourOf(const ScreenModel& screen) { return screen.foreground() * 16 + screen.background(); }
+
+}  // namespace
+
+SearchProgress::SearchProgress(Console& console, std::string heading)
+    : console_(console),
+      heading_(std::move(heading)),
+      headingFits_(heading_.size() + positionDigits <= cellsFromRowOne) {}
+
+SearchProgress::~SearchProgress() { console_.dropDrawing(*this); }
+
+void SearchProgress::show(std::string& line, std::int64_t position) {
+    if (!headingFits_ || line.size() + progressPadding > cellsFromRowTwo) {
+        drawProgress(line, position);
+        return;
+    }
+    // A display whose line is no longer than this one's is covered by it.
+    while (heldCount_ > 0 && held_[heldCount_ - 1].line.size() <= line.size()) --heldCount_;
+    if (heldCount_ == held_.size()) held_.emplace_back();
+    Shown& slot = held_[heldCount_++];
+    slot.line.swap(line);
+    slot.position = position;
+    blankHeld_ = false;
+    console_.deferDrawing(*this);
+}
+
+void SearchProgress::blankQuestionRows() {
+    if (heldCount_ > 0) {
+        blankHeld_ = true;
+    } else if (!blankRowsStillStand()) {
+        drawBlankRows();
+    }
+}
+
+void SearchProgress::drawPending(Console&) {
+    for (std::size_t i = 0; i < heldCount_; ++i) drawProgress(held_[i].line, held_[i].position);
+    heldCount_ = 0;
+    if (std::exchange(blankHeld_, false)) drawBlankRows();
+}
+
+void SearchProgress::drawProgress(const std::string& line, std::int64_t position) {
+    console_.moveTo(1, 1);
+    console_.setColour(progressColour, 0);
+    console_.printLine(heading_ + numberText(position));
+    console_.moveTo(2, 1);
+    console_.printLine(line + spaces(progressPadding));
+}
+
+void SearchProgress::drawBlankRows() {
+    console_.moveTo(7, 1);
+    console_.printLine(spaces(blankRowWidth));
+    console_.moveTo(8, 1);
+    console_.printLine(spaces(blankRowWidth));
+    versionAfterBlank_ = console_.screen().version();
+    colourAfterBlank_ = colourOf(console_.screen());
+}
+
+// Nothing has been written since, the colour is the same and the cursor
+// still waits at row 9, column 1.
+bool SearchProgress::blankRowsStillStand() const {
+    const ScreenModel& screen = console_.screen();
+    return screen.version() == versionAfterBlank_ && colourOf(screen) == colourAfterBlank_ &&
+           screen.cursorRow() == 9 && screen.cursorColumn() == 1 && !screen.cursorWaitingAtRowEnd();
+}
+
+}  // namespace kelpin
