@@ -83,8 +83,8 @@ Screen searchList(Session& session) {
     const CaseBlindMatcher matcher(searchString);
     SearchProgress progress(console, "Searching " + state.listName + " For [ " + shownString + " ] At Byte ");
     std::string line;
-    for (std::uint32_t lines = 0;; ++lines) {
-        if (lines % linesPerPresentCheck == 0) console.presentIfDue();
+    std::uint32_t linesWithoutMatch = 0;
+    for (;;) {
         progress.blankQuestionRows();
         if (list.position() == list.length() + 1) {
             console.printLine("End Of FIle");
@@ -96,6 +96,7 @@ Screen searchList(Session& session) {
         const std::int64_t position = list.position();
         if (!matcher.occursIn(line)) {
             progress.show(line, position);
+            if (++linesWithoutMatch % linesPerPresentCheck == 0) console.presentIfDue();
             continue;
         }
         if (!isFileLine(line)) continue;

@@ -39,22 +39,26 @@ void SearchProgress::show(std::string& line, std::int64_t position) {
     Shown& slot = held_[heldCount_++];
     slot.line.swap(line);
     slot.position = position;
-    blankHeld_ = false;
+    blankBeforeNewest_ = blankBeforeNewest_ || blankAfterNewest_;
+    blankAfterNewest_ = false;
     console_.deferDrawing(*this);
 }
 
 void SearchProgress::blankQuestionRows() {
     if (heldCount_ > 0) {
-        blankHeld_ = true;
+        blankAfterNewest_ = true;
     } else if (!blankRowsStillStand()) {
         drawBlankRows();
     }
 }
 
 void SearchProgress::drawPending(Console&) {
-    for (std::size_t i = 0; i < heldCount_; ++i) drawProgress(held_[i].line, held_[i].position);
+    if (heldCount_ == 0) return;
+    for (std::size_t i = 0; i + 1 < heldCount_; ++i) drawProgress(held_[i].line, held_[i].position);
+    if (std::exchange(blankBeforeNewest_, false)) drawBlankRows();
+    drawProgress(held_[heldCount_ - 1].line, held_[heldCount_ - 1].position);
+    if (std::exchange(blankAfterNewest_, false)) drawBlankRows();
     heldCount_ = 0;
-    if (std::exchange(blankHeld_, false)) drawBlankRows();
 }
 
 void SearchProgress::drawProgress(const std::string& line, std::int64_t position) {

@@ -52,7 +52,12 @@ private:
     // covered by a later one; slots past heldCount_ keep their storage.
     std::vector<Shown> held_;
     std::size_t heldCount_ = 0;
-    bool blankHeld_ = false;
+    // Blankings of the question rows held back: one before the newest held
+    // display, and one after it. Their cells are apart from the displays'
+    // and they are drawn in the displays' colour, so where among the older
+    // displays the first one is drawn makes no difference.
+    bool blankBeforeNewest_ = false;
+    bool blankAfterNewest_ = false;
     // The screen's version right after the question rows were last blanked:
     // blanking them again before anything else is drawn changes nothing.
     std::uint64_t versionAfterBlank_ = ~std::uint64_t{0};
