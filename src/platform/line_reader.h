@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/posix_io.h"
 #include "platform/text_file_impl.h"
@@ -27,7 +29,7 @@ public:
     void closeQuietly() noexcept override;
 
     std::string readLine() override;
-    void readLineInto(std::string& line) override;
+    std::string_view readLineView() override;
     // True when nothing follows what has been read.
     bool atEnd() override;
     std::int64_t position() const override { return consumed_ + 1; }
@@ -39,8 +41,13 @@ private:
     // Moves the unread bytes to the front and reads more after them; false
     // when the file has nothing more to give.
     bool refill();
-    void takeLine(std::string& line, std::size_t contentLength, std::size_t lineEndLength);
-    void consumeFinalEofMarker();
+    // A line at the front of the buffer: its text, then its line end.
+    struct Split {
+        std::size_t contentLength;
+        std::size_t lineEndLength;
+    };
+    std::optional<Split> nextLine() const;
+    std::string_view takeLine(Split split);
 
     UniqueFd fd_;
     std::unique_ptr<char[]> buffer_;

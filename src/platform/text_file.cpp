@@ -44,7 +44,7 @@ void TextFile::closeQuietly() noexcept {
 }
 
 std::string TextFile::readLine() { return openHandle(impl_).readLine(); }
-void TextFile::readLineInto(std::string& line) { openHandle(impl_).readLineInto(line); }
+std::string_view TextFile::readLineView() { return openHandle(impl_).readLineView(); }
 bool TextFile::atEnd() { return openHandle(impl_).atEnd(); }
 std::int64_t TextFile::position() const { return openHandle(impl_).position(); }
 std::int64_t TextFile::length() { return openHandle(impl_).length(); }

@@ -28,9 +28,9 @@ public:
     // The next line without its line end (CR LF or LF). A line longer than
     // maxLineLength comes back in pieces of that size. Throws past the end.
     std::string readLine();
-    // As readLine, into `line`, whose storage is kept: reading a long file
-    // line by line then allocates nothing.
-    void readLineInto(std::string& line);
+    // As readLine, without a copy: the view points into the handle's buffer
+    // and holds until the next operation on the handle.
+    std::string_view readLineView();
     bool atEnd();
     // The 1-based offset of the next byte to be read.
     std::int64_t position() const;

@@ -23,7 +23,7 @@ struct TextFile::Impl {
     virtual void closeQuietly() noexcept = 0;
 
     virtual std::string readLine() { unsupported("read"); }
-    virtual void readLineInto(std::string&) { unsupported("read"); }
+    virtual std::string_view readLineView() { unsupported("read"); }
     virtual bool atEnd() { unsupported("read"); }
     virtual std::int64_t position() const { unsupported("read"); }
     virtual std::int64_t length() { unsupported("measure"); }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/file_error.h"
+#include "platform/line_reader.h"
 #include "platform/text_file.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
@@ -10,28 +12,34 @@
 namespace kelpin {
 namespace {
 
-// readLineInto must give what readLine gives, whatever the string held before.
-TEST(ReadLineInto, GivesTheLinesAndPositionsOfReadLineWhateverTheStringHeld) {
+// readLineView must give what readLine gives, also where a line ends at the
+// end of the reader's buffer and reading on moves the bytes.
+TEST(ReadLineView, GivesTheLinesAndPositionsOfReadLine) {
     const std::string longLine(TextFile::maxLineLength + 10, 'x');
+    std::string fillsTheBuffer;
+    while (fillsTheBuffer.size() + 100 < LineReader::bufferSize) fillsTheBuffer += std::string(98, 'f') + "\r\n";
+    const std::string lastBeforeRefill(LineReader::bufferSize - fillsTheBuffer.size() - 2, 'g');
     const std::string inputs[] = {
         "Games\r\nZIPPER.EXE  Archiver\r\nZip tools\r\n",
         "a\nbb\r\n\r\nlast",
         "short\r\n" + longLine + "\r\nend\x1A",
+        fillsTheBuffer + lastBeforeRefill + "\r\nnext\r\n",
+        fillsTheBuffer + lastBeforeRefill + "\r\n\x1A",
+        fillsTheBuffer + lastBeforeRefill + "\r\nn",
     };
     for (const std::string& bytes : inputs) {
         test::TempDir dir;
         test::writeBytes("LIST.TXT", bytes);
         TextFile expected = openForReading("LIST.TXT");
         TextFile file = openForReading("LIST.TXT");
-        std::string line = "stale text, longer than most of the lines read into it";
         while (!expected.atEnd()) {
             const std::string wanted = expected.readLine();
-            file.readLineInto(line);
+            const std::string_view line = file.readLineView();
             ASSERT_TRUE(line == wanted) << "line of " << wanted.size() << " bytes";
             ASSERT_EQ(file.position(), expected.position());
         }
         EXPECT_EQ(file.position(), static_cast<std::int64_t>(bytes.size()) + 1);
-        EXPECT_THROW(file.readLineInto(line), FileError);
+        EXPECT_THROW(file.readLineView(), FileError);
     }
 }
 
