@@ -41,8 +41,14 @@ CaseBlindMatcher::CaseBlindMatcher(std::string_view needle) {
     std::stable_sort(offsets.begin(), offsets.end(), [&](std::size_t a, std::size_t b) {
         return commonness(wanted_[a]) < commonness(wanted_[b]);
     });
-    first_ = std::min(offsets[0], offsets[1]);
-    second_ = std::max(offsets[0], offsets[1]);
+    // Neighbours go together in words ("pr" in "printer"), so the second byte
+    // is the rarest one not next to the first, where the needle has one.
+    const std::size_t rarest = offsets[0];
+    auto apart = std::find_if(offsets.begin() + 1, offsets.end(),
+                              [&](std::size_t offset) { return offset + 1 != rarest && offset != rarest + 1; });
+    const std::size_t other = apart != offsets.end() ? *apart : offsets[1];
+    first_ = std::min(rarest, other);
+    second_ = std::max(rarest, other);
 }
 
 bool CaseBlindMatcher::matchesAt(const unsigned char* place) const {

@@ -82,7 +82,6 @@ Screen searchList(Session& session) {
     const std::string shownString = upper(searchString);
     const CaseBlindMatcher matcher(searchString);
     SearchProgress progress(console, "Searching " + state.listName + " For [ " + shownString + " ] At Byte ");
-    std::string line;
     std::uint32_t linesWithoutMatch = 0;
     for (;;) {
         progress.blankQuestionRows();
@@ -92,14 +91,15 @@ Screen searchList(Session& session) {
             console.pause(2);
             return Screen::MainMenu;
         }
-        list.readLineInto(line);
+        const std::string_view read = list.readLineView();
         const std::int64_t position = list.position();
-        if (!matcher.occursIn(line)) {
-            progress.show(line, position);
+        if (!matcher.occursIn(read)) {
+            progress.show(read, position);
             if (++linesWithoutMatch % linesPerPresentCheck == 0) console.presentIfDue();
             continue;
         }
-        if (!isFileLine(line)) continue;
+        if (!isFileLine(read)) continue;
+        const std::string line(read);
 
         ++state.foundCount;
         showHit(console, shownString, line, position, state.foundCount);

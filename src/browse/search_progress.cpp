@@ -1,5 +1,6 @@
 #include "browse/search_progress.h"
 
+#include <cstring>
 #include <utility>
 
 #include "core/text.h"
@@ -13,7 +14,7 @@ constexpr std::size_t progressPadding = 30;
 constexpr std::size_t blankRowWidth = 78;
 // Cells from row 1 and from row 2 to the end of row 6.
 constexpr std::size_t cellsFromRowOne = 6 * screenColumns;
-constexpr std::size_t cellsFromRowTwo = 5 * screenColumns;
+static_assert(SearchProgress::longestHeldLine + progressPadding == 5 * screenColumns);
 // Digits of the largest byte position.
 constexpr std::size_t positionDigits = 19;
 
@@ -28,45 +29,42 @@ SearchProgress::SearchProgress(Console& console, std::string heading)
 
 SearchProgress::~SearchProgress() { console_.dropDrawing(*this); }
 
-void SearchProgress::show(std::string& line, std::int64_t position) {
-    if (!headingFits_ || line.size() + progressPadding > cellsFromRowTwo) {
+void SearchProgress::show(std::string_view line, std::int64_t position) {
+    if (!headingFits_ || line.size() > longestHeldLine) {
         drawProgress(line, position);
         return;
     }
     // A display whose line is no longer than this one's is covered by it.
-    while (heldCount_ > 0 && held_[heldCount_ - 1].line.size() <= line.size()) --heldCount_;
+    while (heldCount_ > 0 && held_[heldCount_ - 1].length <= line.size()) --heldCount_;
     if (heldCount_ == held_.size()) held_.emplace_back();
     Shown& slot = held_[heldCount_++];
-    slot.line.swap(line);
+    std::memcpy(slot.text.data(), line.data(), line.size());
+    slot.length = line.size();
     slot.position = position;
     blankBeforeNewest_ = blankBeforeNewest_ || blankAfterNewest_;
     blankAfterNewest_ = false;
-    console_.deferDrawing(*this);
-}
-
-void SearchProgress::blankQuestionRows() {
-    if (heldCount_ > 0) {
-        blankAfterNewest_ = true;
-    } else if (!blankRowsStillStand()) {
-        drawBlankRows();
+    if (!deferred_) {
+        console_.deferDrawing(*this);
+        deferred_ = true;
     }
 }
 
 void SearchProgress::drawPending(Console&) {
+    deferred_ = false;
     if (heldCount_ == 0) return;
-    for (std::size_t i = 0; i + 1 < heldCount_; ++i) drawProgress(held_[i].line, held_[i].position);
+    for (std::size_t i = 0; i + 1 < heldCount_; ++i) drawProgress(held_[i].line(), held_[i].position);
     if (std::exchange(blankBeforeNewest_, false)) drawBlankRows();
-    drawProgress(held_[heldCount_ - 1].line, held_[heldCount_ - 1].position);
+    drawProgress(held_[heldCount_ - 1].line(), held_[heldCount_ - 1].position);
     if (std::exchange(blankAfterNewest_, false)) drawBlankRows();
     heldCount_ = 0;
 }
 
-void SearchProgress::drawProgress(const std::string& line, std::int64_t position) {
+void SearchProgress::drawProgress(std::string_view line, std::int64_t position) {
     console_.moveTo(1, 1);
     console_.setColour(progressColour, 0);
     console_.printLine(heading_ + numberText(position));
     console_.moveTo(2, 1);
-    console_.printLine(line + spaces(progressPadding));
+    console_.printLine(std::string(line) + spaces(progressPadding));
 }
 
 void SearchProgress::drawBlankRows() {

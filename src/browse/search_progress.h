@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/console.h"
@@ -25,21 +27,32 @@ public:
     SearchProgress& operator=(const SearchProgress&) = delete;
 
     // Rows 1 and 2 for a line without the search string and the position
-    // after it. The line's text may be taken, leaving other text in `line`.
-    void show(std::string& line, std::int64_t position);
+    // after it. The line's text is copied.
+    void show(std::string_view line, std::int64_t position);
     // 78 blanks on rows 7 and 8 in the colour in force; the cursor is then at
-    // row 9, column 1.
-    void blankQuestionRows();
+    // row 9, column 1. Inline: the search calls it for every line.
+    void blankQuestionRows() {
+        if (heldCount_ > 0) {
+            blankAfterNewest_ = true;
+        } else if (!blankRowsStillStand()) {
+            drawBlankRows();
+        }
+    }
 
     void drawPending(Console& console) override;
 
+    // The longest line whose display stays on rows 1 to 6 with its blanks.
+    static constexpr std::size_t longestHeldLine = 5 * 80 - 30;
+
 private:
     struct Shown {
-        std::string line;
+        std::array<char, longestHeldLine> text;
+        std::size_t length = 0;
         std::int64_t position = 0;
+        std::string_view line() const { return {text.data(), length}; }
     };
 
-    void drawProgress(const std::string& line, std::int64_t position);
+    void drawProgress(std::string_view line, std::int64_t position);
     void drawBlankRows();
     bool blankRowsStillStand() const;
 
@@ -49,9 +62,11 @@ private:
     // meets the question rows it takes turns with, nor scrolls the screen.
     const bool headingFits_;
     // The held displays, each line longer than the next, so that none is
-    // covered by a later one; slots past heldCount_ keep their storage.
+    // covered by a later one; slots past heldCount_ are spare.
     std::vector<Shown> held_;
     std::size_t heldCount_ = 0;
+    // Whether the console holds this drawing back now.
+    bool deferred_ = false;
     // Blankings of the question rows held back: one before the newest held
     // display, and one after it. Their cells are apart from the displays'
     // and they are drawn in the displays' colour, so where among the older
