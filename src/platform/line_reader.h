@@ -30,6 +30,7 @@ public:
 
     std::string readLine() override;
     std::string_view readLineView() override;
+    std::string_view bufferedAhead() const override { return {buffer_.get() + begin_, available()}; }
     // True when nothing follows what has been read.
     bool atEnd() override;
     std::int64_t position() const override { return consumed_ + 1; }

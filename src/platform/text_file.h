@@ -31,6 +31,11 @@ public:
     // As readLine, without a copy: the view points into the handle's buffer
     // and holds until the next operation on the handle.
     std::string_view readLineView();
+    // The bytes from position() on that the handle has already read from the
+    // file, so that a caller can look ahead in bulk. Reads nothing, moves
+    // nothing: a view from readLineView stays valid. Holds until the next
+    // operation on the handle.
+    std::string_view bufferedAhead() const;
     bool atEnd();
     // The 1-based offset of the next byte to be read.
     std::int64_t position() const;
