@@ -58,10 +58,10 @@ bool CaseBlindMatcher::matchesAt(const unsigned char* place) const {
     return true;
 }
 
-bool CaseBlindMatcher::occursIn(std::string_view text) const {
+std::size_t CaseBlindMatcher::find(std::string_view text) const {
     const std::size_t length = wanted_.size();
-    if (length == 0) return true;
-    if (length > text.size()) return false;
+    if (length == 0) return 0;
+    if (length > text.size()) return std::string_view::npos;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t lastStart = text.size() - length;
     std::size_t start = 0;
@@ -85,16 +85,17 @@ bool CaseBlindMatcher::occursIn(std::string_view text) const {
                 _mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(firstBytes, firstMask), firstWanted),
                               _mm_cmpeq_epi8(_mm_and_si128(secondBytes, secondMask), secondWanted));
             for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(candidates)); bits != 0; bits &= bits - 1) {
-                if (matchesAt(bytes + start + static_cast<std::size_t>(__builtin_ctz(bits)))) return true;
+                const std::size_t place = start + static_cast<std::size_t>(__builtin_ctz(bits));
+                if (matchesAt(bytes + place)) return place;
             }
-            if (start == finalBlock) return false;
+            if (start == finalBlock) return std::string_view::npos;
         }
     }
 #endif
     for (; start <= lastStart; ++start) {
-        if (matchesAt(bytes + start)) return true;
+        if (matchesAt(bytes + start)) return start;
     }
-    return false;
+    return std::string_view::npos;
 }
 
 }  // namespace kelpin

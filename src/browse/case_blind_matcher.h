@@ -15,7 +15,9 @@ class CaseBlindMatcher {
 public:
     explicit CaseBlindMatcher(std::string_view needle);
 
-    bool occursIn(std::string_view text) const;
+    bool occursIn(std::string_view text) const { return find(text) != std::string_view::npos; }
+    // Where the needle first occurs in the text, or npos.
+    std::size_t find(std::string_view text) const;
 
 private:
     bool matchesAt(const unsigned char* place) const;

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "browse/case_blind_matcher.h"
+#include "browse/line_matcher.h"
 #include "browse/search_progress.h"
 #include "core/start_up.h"
 #include "core/text.h"
@@ -80,12 +80,13 @@ Screen searchList(Session& session) {
     console.clearScreen();
 
     const std::string shownString = upper(searchString);
-    const CaseBlindMatcher matcher(searchString);
+    LineMatcher matcher(searchString);
     SearchProgress progress(console, "Searching " + state.listName + " For [ " + shownString + " ] At Byte ");
     std::uint32_t linesWithoutMatch = 0;
     for (;;) {
         progress.blankQuestionRows();
-        if (list.position() == list.length() + 1) {
+        const std::int64_t lineStart = list.position();
+        if (lineStart == list.length() + 1) {
             console.printLine("End Of FIle");
             state.foundCount = 0;
             console.pause(2);
@@ -93,7 +94,7 @@ Screen searchList(Session& session) {
         }
         const std::string_view read = list.readLineView();
         const std::int64_t position = list.position();
-        if (!matcher.occursIn(read)) {
+        if (!matcher.holds(list, lineStart, read)) {
             progress.show(read, position);
             if (++linesWithoutMatch % linesPerPresentCheck == 0) console.presentIfDue();
             continue;

@@ -54,7 +54,7 @@ TEST(CaseBlindMatcher, FindsAMatchAtEveryPlaceOfLongAndShortTexts) {
             for (std::size_t at = 0; at + needle.size() <= length; ++at) {
                 std::string text(length, '-');
                 text.replace(at, needle.size(), upper(needle));
-                ASSERT_TRUE(CaseBlindMatcher(needle).occursIn(text)) << needle << " at " << at << " of " << length;
+                ASSERT_EQ(CaseBlindMatcher(needle).find(text), at) << needle << " at " << at << " of " << length;
                 text[at + needle.size() - 1] ^= 0x01;
                 ASSERT_FALSE(CaseBlindMatcher(needle).occursIn(text)) << needle << " cut at " << at << " of " << length;
             }
@@ -62,8 +62,8 @@ TEST(CaseBlindMatcher, FindsAMatchAtEveryPlaceOfLongAndShortTexts) {
     }
 }
 
-// Random texts over an alphabet crowded with near misses, against the plain
-// test on upper-cased copies.
+// Random texts over an alphabet crowded with near misses: the first place
+// is that of the plain search on upper-cased copies.
 TEST(CaseBlindMatcher, AgreesWithTheTestOnUpperCasedCopies) {
     const std::string alphabet = "aAbB zZ@`[{\xC1\xE1.9";
     std::mt19937 random(1993);
@@ -75,8 +75,8 @@ TEST(CaseBlindMatcher, AgreesWithTheTestOnUpperCasedCopies) {
     for (int round = 0; round < 20000; ++round) {
         const std::string needle = pick(1 + random() % 4);
         const std::string text = pick(random() % 70);
-        const bool expected = upper(text).find(upper(needle)) != std::string::npos;
-        ASSERT_EQ(CaseBlindMatcher(needle).occursIn(text), expected) << "[" << needle << "] in [" << text << "]";
+        ASSERT_EQ(CaseBlindMatcher(needle).find(text), upper(text).find(upper(needle)))
+            << "[" << needle << "] in [" << text << "]";
     }
 }
 

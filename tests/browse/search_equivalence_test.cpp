@@ -154,7 +154,9 @@ Outcome runSearch(const EquivalenceCase& c, const std::function<Screen(Session&)
     test::writeBytes("FILES.LST", c.list);
     test::writeBytes("FILES.TAG", "header\r\n");
     Terminal terminal;
-    terminal.line(c.searchString);
+    // Byte by byte, so that a CR or LF in it is a character, not Enter.
+    for (char byte : c.searchString) terminal.key(Key::character(static_cast<unsigned char>(byte)));
+    terminal.key(Key::enter());
     for (const std::string& answer : c.answers) {
         if (answer == "+") {
             terminal.idle(5000);
@@ -265,6 +267,12 @@ std::vector<EquivalenceCase> cases(bool withTags) {
          answersOver(60, decide)},
         // A first row too long ever to hold back.
         {"VeryLongListName", std::string(470, 'N'), "zip", mixedList(6, 120, false), answersOver(60, decide)},
+        // Bytes that end lines, typed as characters: they run across line
+        // ends in the file's bytes but occur in no line.
+        {"StringOfLineEndBytes", "FILES.LST", "a\r\nZIP", mixedList(9, 300, false) + "xa\r\nZIP.ZIP a\r\n",
+         answersOver(60, decide)},
+        // Past the reader's buffer several times.
+        {"LongList", "FILES.LST", "zip", mixedList(10, 3000, true), answersOver(300, decide)},
         {"ShorterAndShorter", "FILES.LST", "zip",
          [] {
              std::string list;
