@@ -43,5 +43,20 @@ TEST(ReadLineView, GivesTheLinesAndPositionsOfReadLine) {
     }
 }
 
+TEST(BufferedAhead, HoldsTheBytesReadPastThePositionAndLeavesTheLineInPlace) {
+    test::TempDir dir;
+    test::writeBytes("LIST.TXT", "one\r\ntwo\nthree\x1A");
+    TextFile file = openForReading("LIST.TXT");
+    EXPECT_EQ(file.bufferedAhead(), "");
+    const std::string_view first = file.readLineView();
+    EXPECT_EQ(file.bufferedAhead(), "two\nthree\x1A");
+    EXPECT_EQ(first, "one");
+    file.readLineView();
+    const std::string_view last = file.readLineView();
+    // The final Ctrl-Z went with the last line.
+    EXPECT_EQ(file.bufferedAhead(), "");
+    EXPECT_EQ(last, "three");
+}
+
 }  // namespace
 }  // namespace kelpin
