@@ -4,14 +4,10 @@
 
 #include "core/start_up.h"
 #include "core/text.h"
+#include "platform/colours.h"
 
 namespace kelpin {
 namespace {
-
-constexpr int lightGreen = 10;
-constexpr int lightCyan = 11;
-constexpr int lightRed = 12;
-constexpr int black = 0;
 
 // A page line is its label and at most this much of the line, so it fills
 // one row at most.
@@ -29,7 +25,7 @@ void drawPage(Console& console, const PageBuffer& page) {
         row += firstChars(page.slots[slot], shownWidth);
         console.printLine(row);
     }
-    console.setColour(lightCyan, black);
+    console.setColour(colour::lightCyan, colour::black);
     console.printLine(promptLine);
 }
 
@@ -65,7 +61,7 @@ PageExit showPage(Session& session) {
         } else {
             tagByLetter(session, answer);
         }
-        console.setColour(lightGreen, black);
+        console.setColour(colour::lightGreen, colour::black);
         console.clearScreen();
     }
 }
@@ -73,7 +69,7 @@ PageExit showPage(Session& session) {
 void tagByLetter(Session& session, std::string_view answer) {
     Console& console = session.console;
     console.moveTo(blankedRow, 1);
-    console.setColour(lightRed, black);
+    console.setColour(colour::lightRed, colour::black);
     console.printLine(spaces(shownWidth));
     if (const std::string* line = taggedLine(session.pageBuffer, upper(answer))) {
         console.printLine(*line);

@@ -1,6 +1,7 @@
 #include "browse/view_and_tag.h"
 
 #include "browse/page_viewer.h"
+#include "platform/colours.h"
 
 namespace kelpin {
 
@@ -9,7 +10,7 @@ Screen viewAndTagList(Session& session) {
     TextFile& listFile = session.state.listFile;
     for (;;) {
         console.clearScreen();
-        console.setColour(10, 0);  // light green
+        console.setColour(colour::lightGreen, colour::black);
         // Asking for a page past the last line ends the run.
         if (listFile.atEnd()) return Screen::Closing;
         readPage(listFile, session.pageBuffer);

@@ -1,6 +1,7 @@
 #include "core/closing_screen.h"
 
 #include "core/text.h"
+#include "platform/colours.h"
 
 namespace kelpin {
 
@@ -15,13 +16,13 @@ Screen showClosingScreen(Session& session) {
     Console& console = session.console;
     console.clearScreen();
     console.moveTo(10, 1);
-    console.setColour(12, 0);
+    console.setColour(colour::lightRed, colour::black);
     console.printLine(spaces(19) + "Thanks For Using Kelpin From Quarvel BBS");
-    console.setColour(15, 0);
+    console.setColour(colour::brightWhite, colour::black);
     console.printLine(spaces(33) + makerTownAndState);
-    console.setColour(9, 0);
+    console.setColour(colour::lightBlue, colour::black);
     console.printLine(spaces(33) + makerTelephone);
-    console.setColour(11, 0);
+    console.setColour(colour::lightCyan, colour::black);
     console.printLine(spaces(20) + copyrightNotice);
     if (session.state.listFile.isOpen()) session.state.listFile.close();
     return Screen::End;

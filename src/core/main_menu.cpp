@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/text.h"
+#include "platform/colours.h"
 
 namespace kelpin {
 
@@ -41,30 +42,30 @@ void drawMenu(Console& console, AppState& state) {
     const std::string target = "KelPin Will Write Your Tagged Files To " + state.tagName + "!";
 
     console.clearScreen();
-    console.setColour(12, 0);
+    console.setColour(colour::lightRed, colour::black);
     console.printLine(spaces(2) + "KelPin BBS File View \\ Tag Utility From Trevanik, Sysop Quarvel BBS");
     console.moveTo(3, 1);
-    console.setColour(15, 0);
+    console.setColour(colour::brightWhite, colour::black);
     console.printLine(centred(status));
     console.moveTo(5, 1);
-    console.setColour(10, 0);
+    console.setColour(colour::lightGreen, colour::black);
     console.printLine(centred(target));
     console.moveTo(7, 1);
-    console.setColour(15, 0);
+    console.setColour(colour::brightWhite, colour::black);
     console.printLine(spaces(32) + "KelPin Main Menu");
 
     const std::array<std::pair<int, std::string>, 6> lines{{
-        {12, "<A>  View " + state.listName + " And Tag Files For Your List"},
-        {15, "<B>  Search For Any String In " + state.listName},
-        {9, "<C>  View Your Tagged Information In " + state.tagName},
-        {12, "<D>  Print Your Tagged Files To Local Printer"},
-        {15, "<E>  Erase Existing " + state.tagName},
-        {9, "<F>  Exit KelPin And Return To Dos"},
+        {colour::lightRed, "<A>  View " + state.listName + " And Tag Files For Your List"},
+        {colour::brightWhite, "<B>  Search For Any String In " + state.listName},
+        {colour::lightBlue, "<C>  View Your Tagged Information In " + state.tagName},
+        {colour::lightRed, "<D>  Print Your Tagged Files To Local Printer"},
+        {colour::brightWhite, "<E>  Erase Existing " + state.tagName},
+        {colour::lightBlue, "<F>  Exit KelPin And Return To Dos"},
     }};
     int row = 9;
-    for (const auto& [colour, text] : lines) {
+    for (const auto& [foreground, text] : lines) {
         console.moveTo(row++, 1);
-        console.setColour(colour, 0);
+        console.setColour(foreground, colour::black);
         console.printLine(spaces(15) + text);
     }
 }
@@ -79,7 +80,7 @@ Screen showMainMenu(Session& session) {
         if (session.tagViewerHandle.isOpen()) session.tagViewerHandle.close();
         drawMenu(console, state);
         console.moveTo(15, 16);
-        console.setColour(13, 0);
+        console.setColour(colour::lightMagenta, colour::black);
         const std::string answer = upper(console.ask("<?>  Rub A Key <A - F> "));
         for (const MenuCommand& command : commands) {
             if (answer == command.letter) return command.screen;

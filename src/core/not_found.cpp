@@ -2,6 +2,7 @@
 
 #include "core/start_up.h"
 #include "core/text.h"
+#include "platform/colours.h"
 
 namespace kelpin {
 
@@ -11,11 +12,11 @@ Screen showNotFound(Session& session) {
     console.beep();
     console.clearScreen();
     console.moveTo(6, 1);
-    console.setColour(12, 0);
+    console.setColour(colour::lightRed, colour::black);
     console.printLine("The File Name You Entered Was Not Found.  Please Try Again!");
     console.printLine("You May Press <X> To Quit And Look For The Correct File Name.");
     console.moveTo(9, 1);
-    console.setColour(10, 0);
+    console.setColour(colour::lightGreen, colour::black);
     const std::string answer = console.ask("Any Other Key Continues.  What Do You Want To Do");
     if (upper(answer) == "X") return Screen::Closing;
     console.clearScreen();

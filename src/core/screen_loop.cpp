@@ -42,6 +42,8 @@ void runProgram(Session& session) {
                                                                        : Screen::NotFound;
         }
     }
+    // The closing screen stays in view once the program has ended.
+    session.console.present();
 }
 
 }  // namespace kelpin

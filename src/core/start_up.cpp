@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/text.h"
+#include "platform/colours.h"
 
 namespace kelpin {
 
@@ -40,13 +41,13 @@ namespace {
 
 std::string promptForListName(Console& console) {
     for (;;) {
-        console.setColour(10, 0);
+        console.setColour(colour::lightGreen, colour::black);
         console.moveTo(6, 1);
         console.printLine("Kelpin Needs The Name Of The BBS File List You Wish To Work With.");
         console.moveTo(7, 1);
         console.printLine("The File List May Be In Any Directory, But Please Add The Path.");
         console.moveTo(9, 1);
-        console.setColour(14, 0);
+        console.setColour(colour::yellow, colour::black);
         std::string typed = console.readLine("Enter the name of the file to search: ");
         if (!typed.empty()) return typed;
     }

@@ -39,7 +39,7 @@ std::string Console::readLine(std::string_view prompt) {
     screen_.write(prompt);
     std::string typed;
     for (;;) {
-        presentNow();
+        present();
         std::optional<Key> key = terminal_.readKey(std::nullopt);
         if (!key) continue;
         switch (key->kind) {
@@ -79,7 +79,7 @@ std::string Console::ask(std::string_view prompt) {
 void Console::beep() { terminal_.beep(); }
 
 void Console::pause(int seconds) {
-    presentNow();
+    present();
     std::optional<Millis> deadline;
     if (seconds > 0) deadline = terminal_.monotonicMillis() + Millis{seconds} * 1000;
     for (;;) {
@@ -115,7 +115,7 @@ void Console::presentIfDue() {
     lastPresent_ = now;
 }
 
-void Console::presentNow() {
+void Console::present() {
     drawPending();
     terminal_.present(screen_);
     presentedVersion_ = screen_.version();

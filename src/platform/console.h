@@ -47,6 +47,9 @@ public:
     // The model; a held-back drawing is in it from the next operation on.
     const ScreenModel& screen() const { return screen_; }
 
+    // Presents the model now, as at the end of the program.
+    void present();
+
     // Presents the model if it changed and enough time has passed since the
     // last present. Cheap enough to call once per line of long work.
     void presentIfDue();
@@ -64,7 +67,6 @@ public:
     static constexpr Millis presentInterval = 40;
 
 private:
-    void presentNow();
     void drawPending();
 
     Terminal& terminal_;

@@ -23,8 +23,9 @@ TerminalSignals::TerminalSignals() {
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a signal also cuts a blocking wait short.
-    action.sa_flags = 0;
+    // Restarting keeps file and pipe calls elsewhere free of EINTR; the wait
+    // for a key is a poll, which a signal cuts short all the same.
+    action.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < std::size(caught); ++i) sigaction(caught[i], &action, &previous_[i]);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "platform/file_error.h"
+#include "platform/colours.h"
 
 namespace kelpin {
 
@@ -45,7 +46,7 @@ Screen showPrinterFailure(Session& session) {
 
     console.clearScreen();
     console.moveTo(10, 1);
-    console.setColour(12, 0);
+    console.setColour(colour::lightRed, colour::black);
     console.printLine(spaces(22) + "Printer Not Found Or Not Ready!");
 
     // Either handle may be closed already: the failure can come before it was

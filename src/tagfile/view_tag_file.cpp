@@ -2,6 +2,7 @@
 
 #include "core/start_up.h"
 #include "core/text.h"
+#include "platform/colours.h"
 
 namespace kelpin {
 
@@ -34,7 +35,7 @@ Screen viewTagFile(Session& session) {
     AppState& state = session.state;
 
     int lineCount = 0;
-    console.setColour(10, 0);
+    console.setColour(colour::lightGreen, colour::black);
     console.clearScreen();
 
     // A second handle: tagFile stays open for appending and is untouched.
@@ -61,7 +62,7 @@ Screen viewTagFile(Session& session) {
     reopenTagFile(state);
 
     // Where the cursor stands: the row after the last one written.
-    console.setColour(12, 0);
+    console.setColour(colour::lightRed, colour::black);
     console.printLine("Press Any Key To Continue!");
     console.pause(0);
     return Screen::MainMenu;

@@ -41,8 +41,19 @@ protected:
         EXPECT_EQ(end->code, 0);
     }
 
+    // ncurses sends escapes of its own; the demo's bytes are not among them.
+    void expectNoInjectedSequences() {
+        const std::string& raw = session->rawOutput();
+        EXPECT_EQ(raw.find("<\x1b[2J"), std::string::npos);
+        EXPECT_EQ(raw.find("\x1b]0;"), std::string::npos);
+        EXPECT_EQ(raw.find("PWNED-TITLE\x07"), std::string::npos);
+        EXPECT_EQ(raw.find("\x9b"), std::string::npos);  // no glyph drawn here has it in its UTF-8
+        EXPECT_TRUE(session->titles().empty());
+        EXPECT_EQ(session->bellCount(), 0);
+    }
+
     // After the program ended: the terminal as it was, and the last screen
-    // in view in the normal screen, starting at row `top`.
+    // in view in the normal screen, wherever it starts there.
     void expectRestoredWithScreenInView() {
         EXPECT_FALSE(session->alternateScreen());
         EXPECT_TRUE(session->cursorVisible());
@@ -57,6 +68,7 @@ protected:
         EXPECT_EQ(session->rowText(row + 21), "Row 22 is below a 20-row terminal");
         EXPECT_EQ(session->cellForeground(row, 1), 9);
         EXPECT_EQ(session->cellForeground(row + 1, 1), 12);
+        expectNoInjectedSequences();
     }
 
     TemporaryDirectory directory;
@@ -118,14 +130,7 @@ TEST_P(ConsoleDemoHostileTest, FileBytesAreGlyphsAndNeverControlTheTerminal) {
     // Nothing was cleared, retitled or rung.
     EXPECT_EQ(session->rowText(1), "Light red line");
     EXPECT_EQ(session->rowText(4), "Yellow line");
-    EXPECT_TRUE(session->titles().empty());
-    EXPECT_EQ(session->bellCount(), 0);
-    // ncurses sends escapes of its own; the demo's bytes are not among them.
-    const std::string& raw = session->rawOutput();
-    EXPECT_EQ(raw.find("<\x1b[2J"), std::string::npos);
-    EXPECT_EQ(raw.find("\x1b]0;"), std::string::npos);
-    EXPECT_EQ(raw.find("PWNED-TITLE\x07"), std::string::npos);
-    EXPECT_EQ(raw.find("\x9b"), std::string::npos);
+    expectNoInjectedSequences();
 }
 
 INSTANTIATE_TEST_SUITE_P(

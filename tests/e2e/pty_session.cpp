@@ -45,6 +45,29 @@ std::vector<std::string> childEnvironment(const std::map<std::string, std::strin
     return entries;
 }
 
+// A cell's text as UTF-8, a blank for a cell never written.
+void appendCellText(std::string& text, const VTermScreenCell& cell) {
+    if (cell.chars[0] == 0) {
+        text.push_back(' ');
+        return;
+    }
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) appendUtf8(text, cell.chars[i]);
+}
+
+std::optional<int> paletteIndex(const VTermState* state, const VTermColor& colour) {
+    if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) return std::nullopt;
+    if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
+    for (int index = 0; index < 16; ++index) {
+        VTermColor entry{};
+        vterm_state_get_palette_color(state, index, &entry);
+        if (entry.rgb.red == colour.rgb.red && entry.rgb.green == colour.rgb.green &&
+            entry.rgb.blue == colour.rgb.blue) {
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
 [[noreturn]] void failInChild(const char* what) {
     const std::string message = std::string("pty session: ") + what + ": " + std::strerror(errno) + "\n";
     (void)!write(STDERR_FILENO, message.data(), message.size());
@@ -236,13 +259,8 @@ std::optional<ExitStatus> PtySession::waitForExit(Timeout timeout) {
 std::string PtySession::rowText(int row) const {
     std::string text;
     for (int column = 1; column <= columns_; ++column) {
-        VTermScreenCell cell{};
-        vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-        if (cell.chars[0] == 0) {
-            text.push_back(' ');
-        } else {
-            for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) appendUtf8(text, cell.chars[i]);
-        }
+        const VTermScreenCell cell = cellAt(row, column);
+        appendCellText(text, cell);
         if (cell.width == 2) ++column;
     }
     text.erase(text.find_last_not_of(' ') + 1);
@@ -272,47 +290,27 @@ std::optional<Position> PtySession::findText(std::string_view text) const {
     return std::nullopt;
 }
 
-std::string PtySession::cellText(int row, int column) const {
+VTermScreenCell PtySession::cellAt(int row, int column) const {
     VTermScreenCell cell{};
     vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-    if (cell.chars[0] == 0) return " ";
+    return cell;
+}
+
+std::string PtySession::cellText(int row, int column) const {
     std::string text;
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) appendUtf8(text, cell.chars[i]);
+    appendCellText(text, cellAt(row, column));
     return text;
 }
 
-std::optional<int> PtySession::paletteIndex(const void* colourPointer) const {
-    const auto& colour = *static_cast<const VTermColor*>(colourPointer);
-    if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) return std::nullopt;
-    if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
-    for (int index = 0; index < 16; ++index) {
-        VTermColor entry{};
-        vterm_state_get_palette_color(state_, index, &entry);
-        if (entry.rgb.red == colour.rgb.red && entry.rgb.green == colour.rgb.green &&
-            entry.rgb.blue == colour.rgb.blue) {
-            return index;
-        }
-    }
-    return std::nullopt;
-}
-
 std::optional<int> PtySession::cellForeground(int row, int column) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-    return paletteIndex(&cell.fg);
+    return paletteIndex(state_, cellAt(row, column).fg);
 }
 
 std::optional<int> PtySession::cellBackground(int row, int column) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-    return paletteIndex(&cell.bg);
+    return paletteIndex(state_, cellAt(row, column).bg);
 }
 
-bool PtySession::isBold(int row, int column) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-    return cell.attrs.bold != 0;
-}
+bool PtySession::isBold(int row, int column) const { return cellAt(row, column).attrs.bold != 0; }
 
 Position PtySession::cursor() const {
     VTermPos position{};

@@ -29,6 +29,7 @@
 
 #include <sys/types.h>
 #include <termios.h>
+#include <vterm.h>
 
 #include <chrono>
 #include <functional>
@@ -37,10 +38,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct VTerm;
-struct VTermScreen;
-struct VTermState;
 
 namespace kelpin::e2e {
 
@@ -128,7 +125,7 @@ private:
     void feed(const char* bytes, std::size_t length);
     // Sends what the emulator has to say (key sequences, replies to queries).
     void sendEmulatorOutput();
-    std::optional<int> paletteIndex(const void* colour) const;
+    VTermScreenCell cellAt(int row, int column) const;
 
     friend struct EmulatorCallbacks;
 

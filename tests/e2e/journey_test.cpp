@@ -1,0 +1,176 @@
+// Whole journeys through the real program in a terminal.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "pty_session.h"
+#include "temporary_directory.h"
+
+namespace kelpin::e2e {
+namespace {
+
+// IBM palette colours as the terminal shows them (bright ANSI colours).
+constexpr int lightBlue = 12, lightGreen = 10, lightCyan = 14, lightRed = 9, lightMagenta = 13,
+              brightWhite = 15;
+
+std::string numberedList(int lines) {
+    std::string list;
+    for (int n = 1; n <= lines; ++n) {
+        list += "FILE" + std::to_string(n) + ".ZIP  Archive number " + std::to_string(n) + "\r\n";
+    }
+    return list;
+}
+
+// Matches a header line of a run started at any time.
+const std::regex headerLine(R"(<<<  Files Tagged From FILES\.LST On \d\d-\d\d-\d{4} At \d\d:\d\d:\d\d  >>>)");
+
+class Journey : public ::testing::Test {
+protected:
+    // Starts kelpin in the directory and names the list at the prompt.
+    void startWith(const std::string& list, const std::string& typedName = "files.lst",
+                   const std::map<std::string, std::string>& environment = {}) {
+        dir.writeFile("files.lst", list);
+        session = std::make_unique<PtySession>(KELPIN_BINARY, dir.path(), environment);
+        ASSERT_TRUE(session->waitForText("Enter the name of the file to search:")) << session->screenText();
+        session->type(typedName + "\r");
+        ASSERT_TRUE(session->waitForText("Rub A Key <A - F>")) << session->screenText();
+    }
+    void answer(const std::string& text, std::string_view awaited) {
+        session->type(text + "\r");
+        ASSERT_TRUE(session->waitForText(awaited)) << "after " << text << ":\n" << session->screenText();
+    }
+    // Tags by letter: the line stands on row 23 in light red for the pause, then the page is back.
+    void tag(const std::string& letter, const std::string& line) {
+        session->type(letter + "\r");
+        ASSERT_TRUE(session->waitUntil([&] { return session->rowText(23) == line; })) << session->screenText();
+        EXPECT_EQ(session->cellForeground(23, 1), lightRed);
+        ASSERT_TRUE(session->waitUntil([&] { return session->rowText(23).empty(); })) << session->screenText();
+    }
+    // Leaves through F and checks that the closing screen stays and the terminal is sane.
+    void quitFromMenu() {
+        session->type("F\r");
+        const auto end = session->waitForExit();
+        ASSERT_TRUE(end && end->exited) << session->screenText();
+        EXPECT_EQ(end->code, 0);
+        EXPECT_NE(session->findText("Thanks For Using Kelpin From Quarvel BBS"), std::nullopt)
+            << session->screenText();
+        EXPECT_FALSE(session->alternateScreen());
+        EXPECT_TRUE(session->cursorVisible());
+        EXPECT_TRUE(session->penIsDefault());
+        EXPECT_EQ(session->terminalModeChanges(), "");
+    }
+    // The tag file's lines after its header, which must be the first line.
+    std::string tagLinesAfterHeader() const {
+        const std::string tags = dir.readFile("FILES.TAG");
+        const auto end = tags.find("\r\n");
+        EXPECT_NE(end, std::string::npos);
+        EXPECT_TRUE(std::regex_match(tags.substr(0, end), headerLine)) << tags;
+        return tags.substr(end + 2);
+    }
+
+    TemporaryDirectory dir;
+    std::unique_ptr<PtySession> session;
+};
+
+TEST_F(Journey, MenuAsTheTerminalShowsItThenTheClosingScreenStaysAfterExit) {
+    startWith(numberedList(3));
+    struct Row {
+        int row;
+        int column;
+        int colour;
+        std::string text;
+    };
+    const Row rows[] = {
+        {1, 3, lightRed, "KelPin BBS File View \\ Tag Utility From Trevanik, Sysop Quarvel BBS"},
+        {3, 11, brightWhite, "KelPin Is Working On The FILES.LST File.  File Size Is 1 K!"},
+        {5, 17, lightGreen, "KelPin Will Write Your Tagged Files To FILES.TAG!"},
+        {7, 33, brightWhite, "KelPin Main Menu"},
+        {9, 16, lightRed, "<A>  View FILES.LST And Tag Files For Your List"},
+        {11, 16, lightBlue, "<C>  View Your Tagged Information In FILES.TAG"},
+        {15, 16, lightMagenta, "<?>  Rub A Key <A - F> ?"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(session->rowText(row.row), std::string(row.column - 1, ' ') + row.text);
+        EXPECT_EQ(session->cellForeground(row.row, row.column), row.colour);
+    }
+    quitFromMenu();
+    EXPECT_TRUE(std::regex_match(dir.readFile("FILES.TAG"),
+                                 std::regex(R"(<<<  Files Tagged From FILES\.LST On .{10} At .{8}  >>>\r\n)")));
+    // The tag file is made under its upper-case name beside the lower-case list.
+    struct stat info {};
+    EXPECT_EQ(::stat((dir.path() + "/FILES.TAG").c_str(), &info), 0);
+}
+
+TEST_F(Journey, TagsOnTwoPagesReachTheTagFileInOrder) {
+    std::string list = numberedList(45);
+    // Line 3 carries box-drawing bytes, shown as their glyphs.
+    list.replace(list.find("FILE3.ZIP"), 9, "FILE3.ZIP \xb3\xdb\xc4");
+    startWith(list);
+    answer("A", "What Is Your Decision");
+    EXPECT_EQ(session->rowText(3).substr(0, 2 + 10), "C FILE3.ZIP ");
+    EXPECT_EQ(session->cellText(3, 13), "│");
+    EXPECT_EQ(session->cellText(3, 14), "█");
+    EXPECT_EQ(session->cellText(3, 15), "─");
+    EXPECT_EQ(session->cellForeground(1, 1), lightGreen);
+    EXPECT_EQ(session->cellForeground(21, 1), lightCyan);
+
+    tag("b", "FILE2.ZIP  Archive number 2");
+    tag("D", "FILE4.ZIP  Archive number 4");
+    answer("Y", "A FILE21.ZIP");
+    tag("E", "FILE25.ZIP  Archive number 25");
+    answer("X", "KelPin Main Menu");
+    EXPECT_EQ(tagLinesAfterHeader(),
+              "FILE2.ZIP  Archive number 2\r\nFILE4.ZIP  Archive number 4\r\nFILE25.ZIP  Archive number 25\r\n");
+    quitFromMenu();
+}
+
+TEST_F(Journey, TagViewPrintEraseAndViewAgain) {
+    // A stand-in print spooler that keeps what it receives.
+    dir.writeFile("lp", "#!/bin/sh\ncat > \"$(dirname \"$0\")/printed\"\n");
+    ASSERT_EQ(::chmod((dir.path() + "/lp").c_str(), 0755), 0);
+    startWith(numberedList(5), "files.lst", {{"PATH", dir.path() + ":/usr/bin:/bin"}});
+
+    answer("A", "What Is Your Decision");
+    tag("C", "FILE3.ZIP  Archive number 3");
+    answer("X", "KelPin Main Menu");
+
+    answer("C", "Press Any Key To Continue!");
+    EXPECT_TRUE(std::regex_match(session->rowText(1), headerLine)) << session->screenText();
+    EXPECT_EQ(session->rowText(2), "FILE3.ZIP  Archive number 3");
+    EXPECT_EQ(session->rowText(3), "Press Any Key To Continue!");
+    EXPECT_EQ(session->cellForeground(3, 1), lightRed);
+    session->type("k");
+    ASSERT_TRUE(session->waitForText("KelPin Main Menu")) << session->screenText();
+
+    session->type("D\r");
+    const std::string tags = dir.readFile("FILES.TAG");
+    const auto printed = [&] {
+        std::ifstream in(dir.path() + "/printed", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    ASSERT_TRUE(session->waitUntil([&] { return printed() == tags; })) << printed();
+    ASSERT_TRUE(session->waitForText("KelPin Main Menu"));
+
+    answer("E", "FILES.TAG Has Been Erased!");
+    EXPECT_EQ(session->findText("FILES.TAG Has Been Erased!"), (Position{10, 25}));
+    ASSERT_TRUE(session->waitForText("KelPin Main Menu")) << session->screenText();
+    EXPECT_EQ(tagLinesAfterHeader(), "");
+
+    answer("C", "Press Any Key To Continue!");
+    EXPECT_TRUE(std::regex_match(session->rowText(1), headerLine));
+    EXPECT_EQ(session->rowText(2), "Press Any Key To Continue!");
+    session->type("k");
+    ASSERT_TRUE(session->waitForText("KelPin Main Menu"));
+    quitFromMenu();
+}
+
+}  // namespace
+}  // namespace kelpin::e2e
