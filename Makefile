@@ -2,8 +2,9 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+BENCH_BUILD ?= build-bench
 
-.PHONY: setup build build-asan run test test-unit test-asan package clean
+.PHONY: setup build build-asan run test test-unit test-asan package bench clean
 
 setup:
 	@bash scripts/setup.sh
@@ -31,5 +32,12 @@ test: test-unit test-asan
 package: build
 	cd $(BUILD) && cpack -G DEB
 
+# The search against grep and peak memory on a large list (bench/README.md);
+# never part of `make test`.
+bench: build
+	cmake -S bench -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	./$(BENCH_BUILD)/search_bench ./$(BUILD)/kelpin
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
