@@ -83,17 +83,19 @@ Screen searchList(Session& session) {
     LineMatcher matcher(searchString);
     SearchProgress progress(console, "Searching " + state.listName + " For [ " + shownString + " ] At Byte ");
     std::uint32_t linesWithoutMatch = 0;
+    // Only reading moves the position, so it is taken once after each read.
+    std::int64_t position = list.position();
     for (;;) {
         progress.blankQuestionRows();
-        const std::int64_t lineStart = list.position();
-        if (lineStart == list.length() + 1) {
+        if (position == list.length() + 1) {
             console.printLine("End Of FIle");
             state.foundCount = 0;
             console.pause(2);
             return Screen::MainMenu;
         }
+        const std::int64_t lineStart = position;
         const std::string_view read = list.readLineView();
-        const std::int64_t position = list.position();
+        position = list.position();
         if (!matcher.holds(list, lineStart, read)) {
             progress.show(read, position);
             if (++linesWithoutMatch % linesPerPresentCheck == 0) console.presentIfDue();
