@@ -8,13 +8,12 @@
 #include "browse/search_progress.h"
 #include "core/start_up.h"
 #include "core/text.h"
+#include "platform/colours.h"
 
 namespace kelpin {
 
 namespace {
 
-constexpr int hitColour = 10;
-constexpr int hitLineColour = 15;
 // Lines between two chances for the console to show the progress.
 constexpr std::uint32_t linesPerPresentCheck = 1024;
 
@@ -23,7 +22,7 @@ enum class Decision { Tag, Skip, Quit };
 std::string askForSearchString(Console& console) {
     for (;;) {
         console.moveTo(10, 1);
-        console.setColour(hitColour, 0);
+        console.setColour(colour::lightGreen, colour::black);
         std::string typed = console.readLine("Enter The String to Search For: ");
         if (!typed.empty()) return typed;
     }
@@ -35,19 +34,19 @@ bool isFileLine(std::string_view line) { return firstChars(line, 12).find('.') !
 void showHit(Console& console, const std::string& shownString, const std::string& line, std::int64_t position,
              std::int64_t foundCount) {
     console.moveTo(4, 1);
-    console.setColour(hitColour, 0);
+    console.setColour(colour::lightGreen, colour::black);
     console.printText("Found [ " + shownString);
     console.printLine(" ] At Byte " + numberText(position) + ".  " + shownString + " has been found " +
                       numberText(foundCount) + " time(s).");
     console.moveTo(5, 1);
-    console.setColour(hitLineColour, 0);
+    console.setColour(colour::brightWhite, colour::black);
     console.printLine(line + spaces(35));
 }
 
 Decision askAboutHit(Console& console) {
     for (;;) {
         console.moveTo(7, 1);
-        console.setColour(hitColour, 0);
+        console.setColour(colour::lightGreen, colour::black);
         console.printLine("You May Press < T > To Tag For Your FileList < S > To Skip Or < Q > To Quit!");
         const std::string answer = upper(console.ask("What Do You Want To Do With This File"));
         if (answer == "T") return Decision::Tag;

@@ -4,17 +4,17 @@
 #include <utility>
 
 #include "core/text.h"
+#include "platform/colours.h"
 
 namespace kelpin {
 
 namespace {
 
-constexpr int progressColour = 9;
 constexpr std::size_t progressPadding = 30;
 constexpr std::size_t blankRowWidth = 78;
 // Cells from row 1 and from row 2 to the end of row 6.
 constexpr std::size_t cellsFromRowOne = 6 * screenColumns;
-static_assert(SearchProgress::longestHeldLine + progressPadding == 5 * screenColumns);
+static_assert(SearchProgress::longestHeldLine + progressPadding == cellsFromRowOne - screenColumns);
 // Digits of the largest byte position.
 constexpr std::size_t positionDigits = 19;
 
@@ -61,7 +61,7 @@ void SearchProgress::drawPending(Console&) {
 
 void SearchProgress::drawProgress(std::string_view line, std::int64_t position) {
     console_.moveTo(1, 1);
-    console_.setColour(progressColour, 0);
+    console_.setColour(colour::lightBlue, colour::black);
     console_.printLine(heading_ + numberText(position));
     console_.moveTo(2, 1);
     console_.printLine(std::string(line) + spaces(progressPadding));

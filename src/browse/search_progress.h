@@ -42,7 +42,7 @@ public:
     void drawPending(Console& console) override;
 
     // The longest line whose display stays on rows 1 to 6 with its blanks.
-    static constexpr std::size_t longestHeldLine = 5 * 80 - 30;
+    static constexpr std::size_t longestHeldLine = 5 * screenColumns - 30;
 
 private:
     struct Shown {

@@ -6,6 +6,7 @@
 
 #include "browse/search_fixture.h"
 #include "core/text.h"
+#include "platform/colours.h"
 
 namespace kelpin {
 namespace {
@@ -15,9 +16,9 @@ using test::hitQuestion;
 using test::rowIsOnly;
 using test::rowStarts;
 
-constexpr int blue = 9;
-constexpr int green = 10;
-constexpr int white = 15;
+constexpr int blue = colour::lightBlue;
+constexpr int green = colour::lightGreen;
+constexpr int white = colour::brightWhite;
 // Longer than the two-second pause after a tag, so that it runs out by itself.
 constexpr Millis pastThePause = 5000;
 
