@@ -93,20 +93,23 @@ Screen searchDrawingEveryStep(Session& session) {
     }
 }
 
-// Everything a present shows and all that decides the next write.
-std::string fingerprint(const ScreenModel& screen) {
-    std::string print;
+// A hash of everything a present shows and all that decides the next write
+// (FNV-1a).
+std::uint64_t fingerprint(const ScreenModel& screen) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    auto mix = [&](unsigned value) { hash = (hash ^ value) * 1099511628211ULL; };
     for (int row = 1; row <= screenRows; ++row) {
         for (int column = 1; column <= screenColumns; ++column) {
             const Cell& cell = screen.cell(row, column);
-            print += static_cast<char>(cell.byte);
-            print += static_cast<char>(cell.foreground * 16 + cell.background);
+            mix(cell.byte);
+            mix(cell.foreground * 16u + cell.background);
         }
     }
-    print += std::to_string(screen.cursorRow()) + "," + std::to_string(screen.cursorColumn()) + "," +
-             std::to_string(screen.cursorWaitingAtRowEnd()) + "," + std::to_string(screen.foreground()) + "," +
-             std::to_string(screen.background());
-    return print;
+    mix(static_cast<unsigned>(screen.cursorRow()));
+    mix(static_cast<unsigned>(screen.cursorColumn()));
+    mix(screen.cursorWaitingAtRowEnd() ? 1u : 0u);
+    mix(static_cast<unsigned>(screen.foreground() * 16 + screen.background()));
+    return hash;
 }
 
 // The clock moves on by a whole present interval at every look, so the
@@ -115,19 +118,19 @@ std::string fingerprint(const ScreenModel& screen) {
 struct RacingClock final : ScriptedTerminal {
     Millis monotonicMillis() override { return ticks += Console::presentInterval; }
     void present(const ScreenModel& screen) override {
-        presented.push_back(std::hash<std::string>{}(fingerprint(screen)));
+        presented.push_back(fingerprint(screen));
         if (screen.rowText(1).starts_with("Searching") && screen.cursorRow() >= 3 && screen.cursorRow() <= 6) {
             ++presentsWhileSearching;
         }
     }
     Millis ticks = 0;
-    std::vector<std::size_t> presented;
+    std::vector<std::uint64_t> presented;
     int presentsWhileSearching = 0;
 };
 
 struct Outcome {
     std::vector<ScriptedTerminal::Frame> frames;
-    std::vector<std::size_t> presented;  // on the racing clock
+    std::vector<std::uint64_t> presented;  // on the racing clock
     int presentsWhileSearching = 0;
     std::optional<ScreenModel> finalScreen;
     std::string tagFile;
