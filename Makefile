@@ -3,8 +3,9 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+BENCH_BUILD ?= build-bench
 
-.PHONY: setup build build-asan build-fuzz run test test-unit test-asan test-fuzz fuzz package clean
+.PHONY: setup build build-asan build-fuzz run test test-unit test-asan test-fuzz fuzz package bench clean
 
 setup:
 	@bash scripts/setup.sh
@@ -46,5 +47,12 @@ test: test-unit test-asan test-fuzz
 package: build
 	cd $(BUILD) && cpack -G DEB
 
+# The search against grep and peak memory on a large list (bench/README.md);
+# never part of `make test`.
+bench: build
+	cmake -S bench -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	./$(BENCH_BUILD)/search_bench ./$(BUILD)/kelpin
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

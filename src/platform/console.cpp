@@ -6,24 +6,36 @@ namespace kelpin {
 
 Console::Console(Terminal& terminal) : terminal_(terminal) {}
 
-void Console::clearScreen() { screen_.clear(); }
+void Console::clearScreen() {
+    drawPending();
+    screen_.clear();
+}
 
-void Console::moveTo(int row, int column) { screen_.moveTo(row, column); }
+void Console::moveTo(int row, int column) {
+    drawPending();
+    screen_.moveTo(row, column);
+}
 
-void Console::setColour(int foreground, int background) { screen_.setColour(foreground, background); }
+void Console::setColour(int foreground, int background) {
+    drawPending();
+    screen_.setColour(foreground, background);
+}
 
 void Console::printLine(std::string_view text) {
+    drawPending();
     screen_.write(text);
     screen_.lineEnd();
     presentIfDue();
 }
 
 void Console::printText(std::string_view text) {
+    drawPending();
     screen_.write(text);
     presentIfDue();
 }
 
 std::string Console::readLine(std::string_view prompt) {
+    drawPending();
     screen_.write(prompt);
     std::string typed;
     for (;;) {
@@ -93,18 +105,45 @@ std::string Console::timeText() {
 }
 
 void Console::presentIfDue() {
-    if (screen_.version() == presentedVersion_) return;
+    if (drawingPending_) return;
+    if (!pending_ && screen_.version() == presentedVersion_) return;
     const Millis now = terminal_.monotonicMillis();
     if (now - lastPresent_ < presentInterval) return;
+    drawPending();
     terminal_.present(screen_);
     presentedVersion_ = screen_.version();
     lastPresent_ = now;
 }
 
 void Console::present() {
+    drawPending();
     terminal_.present(screen_);
     presentedVersion_ = screen_.version();
     lastPresent_ = terminal_.monotonicMillis();
+}
+
+void Console::deferDrawing(PendingDrawing& drawing) {
+    if (pending_ != &drawing) drawPending();
+    pending_ = &drawing;
+}
+
+void Console::dropDrawing(const PendingDrawing& drawing) {
+    if (pending_ == &drawing) pending_ = nullptr;
+}
+
+void Console::drawPending() {
+    if (!pending_) return;
+    PendingDrawing* drawing = pending_;
+    pending_ = nullptr;
+    // Its own writes must not present the screen while it is half drawn.
+    drawingPending_ = true;
+    try {
+        drawing->drawPending(*this);
+    } catch (...) {
+        drawingPending_ = false;
+        throw;
+    }
+    drawingPending_ = false;
 }
 
 }  // namespace kelpin

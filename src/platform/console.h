@@ -8,6 +8,19 @@
 
 namespace kelpin {
 
+class Console;
+
+// Drawing that long work holds back because its next step would overwrite
+// it. The console draws it into the model before anything else touches the
+// screen and before any present, so nothing can tell it was held back.
+class PendingDrawing {
+public:
+    virtual void drawPending(Console& console) = 0;
+
+protected:
+    ~PendingDrawing() = default;
+};
+
 // The text console every screen draws on: an 80x25 model that a terminal
 // backend presents before each wait and, during long work, at a bounded rate.
 class Console {
@@ -31,6 +44,7 @@ public:
     std::string dateText();  // mm-dd-yyyy
     std::string timeText();  // hh:mm:ss, 24-hour clock
 
+    // The model; a held-back drawing is in it from the next operation on.
     const ScreenModel& screen() const { return screen_; }
 
     // Presents the model now, as at the end of the program.
@@ -40,14 +54,24 @@ public:
     // last present. Cheap enough to call once per line of long work.
     void presentIfDue();
 
+    // Holds the drawing back until the next operation on the screen or the
+    // next present; the console then calls drawPending once. A present
+    // never shows a drawing half done.
+    void deferDrawing(PendingDrawing& drawing);
+    // Forgets a held-back drawing without drawing it (its owner is going).
+    void dropDrawing(const PendingDrawing& drawing);
+
     // Longest line that readLine accepts; further keys are ignored.
     static constexpr std::size_t maxTypedLength = 1024;
     // How often long work shows its progress.
     static constexpr Millis presentInterval = 40;
 
 private:
+    void drawPending();
 
     Terminal& terminal_;
+    PendingDrawing* pending_ = nullptr;
+    bool drawingPending_ = false;
     ScreenModel screen_;
     std::uint64_t presentedVersion_ = ~std::uint64_t{0};
     Millis lastPresent_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include <unistd.h>
 
@@ -31,43 +32,56 @@ void LineReader::close() {
 
 void LineReader::closeQuietly() noexcept { fd_.close(); }
 
-std::string LineReader::readLine() {
+std::string LineReader::readLine() { return std::string(readLineView()); }
+
+std::string_view LineReader::readLineView() {
     for (;;) {
-        const char* data = buffer_.get() + begin_;
-        const std::size_t searched = std::min(available(), searchWindow);
-        if (const void* found = std::memchr(data, lineFeed, searched)) {
-            const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - data);
-            const std::size_t content = at > 0 && data[at - 1] == carriageReturn ? at - 1 : at;
-            if (content <= piece) return takeLine(content, at + 1 - content);
-            return takeLine(piece, 0);
+        const std::optional<Split> split = nextLine();
+        if (!split) {
+            if (refill()) continue;
+            break;
         }
-        if (available() >= searchWindow) return takeLine(piece, 0);
-        if (!refill()) break;
+        // Whether a Ctrl-Z ends the file shows only with two bytes in view
+        // after the line, or once the file has no more. Reading on first,
+        // while the line is still unread, keeps its bytes where the view
+        // will point.
+        if (split->contentLength + split->lineEndLength + 2 > available() && refill()) continue;
+        return takeLine(*split);
     }
     // The data ends without a line end.
     if (available() == 0) throw FileError(name_ + ": read past the end of the file");
-    if (available() > piece) return takeLine(piece, 0);
+    if (available() > piece) return takeLine({piece, 0});
     const std::size_t marker = buffer_[end_ - 1] == eofMarker ? 1 : 0;
-    return takeLine(available() - marker, marker);
+    return takeLine({available() - marker, marker});
 }
 
-std::string LineReader::takeLine(std::size_t contentLength, std::size_t lineEndLength) {
-    std::string line(buffer_.get() + begin_, contentLength);
-    const std::size_t taken = contentLength + lineEndLength;
+// The line at the front of the buffer, if its end is in the buffer.
+std::optional<LineReader::Split> LineReader::nextLine() const {
+    const char* data = buffer_.get() + begin_;
+    const std::size_t searched = std::min(available(), searchWindow);
+    if (const void* found = std::memchr(data, lineFeed, searched)) {
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+        const std::size_t content = at > 0 && data[at - 1] == carriageReturn ? at - 1 : at;
+        if (content <= piece) return Split{content, at + 1 - content};
+        return Split{piece, 0};
+    }
+    if (available() >= searchWindow) return Split{piece, 0};
+    return std::nullopt;
+}
+
+// Fewer than two bytes after the line only once the file has no more: a
+// Ctrl-Z left alone at the end then goes with the line, so that the last
+// line leaves the reader at its end.
+std::string_view LineReader::takeLine(Split split) {
+    const std::string_view line(buffer_.get() + begin_, split.contentLength);
+    const std::size_t taken = split.contentLength + split.lineEndLength;
     begin_ += taken;
     consumed_ += static_cast<std::int64_t>(taken);
-    consumeFinalEofMarker();
-    return line;
-}
-
-// A Ctrl-Z left alone at the end goes with the line just read, so that the
-// last line leaves the reader at its end.
-void LineReader::consumeFinalEofMarker() {
-    if (available() == 0 && !refill()) return;
-    if (available() == 1 && buffer_[begin_] == eofMarker && !refill()) {
+    if (available() == 1 && buffer_[begin_] == eofMarker) {
         ++begin_;
         ++consumed_;
     }
+    return line;
 }
 
 bool LineReader::atEnd() { return available() == 0 && !refill(); }

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/posix_io.h"
 #include "platform/text_file_impl.h"
@@ -27,6 +29,8 @@ public:
     void closeQuietly() noexcept override;
 
     std::string readLine() override;
+    std::string_view readLineView() override;
+    std::string_view bufferedAhead() const override { return {buffer_.get() + begin_, available()}; }
     // True when nothing follows what has been read.
     bool atEnd() override;
     std::int64_t position() const override { return consumed_ + 1; }
@@ -38,8 +42,13 @@ private:
     // Moves the unread bytes to the front and reads more after them; false
     // when the file has nothing more to give.
     bool refill();
-    std::string takeLine(std::size_t contentLength, std::size_t lineEndLength);
-    void consumeFinalEofMarker();
+    // A line at the front of the buffer: its text, then its line end.
+    struct Split {
+        std::size_t contentLength;
+        std::size_t lineEndLength;
+    };
+    std::optional<Split> nextLine() const;
+    std::string_view takeLine(Split split);
 
     UniqueFd fd_;
     std::unique_ptr<char[]> buffer_;

@@ -44,6 +44,8 @@ void TextFile::closeQuietly() noexcept {
 }
 
 std::string TextFile::readLine() { return openHandle(impl_).readLine(); }
+std::string_view TextFile::readLineView() { return openHandle(impl_).readLineView(); }
+std::string_view TextFile::bufferedAhead() const { return openHandle(impl_).bufferedAhead(); }
 bool TextFile::atEnd() { return openHandle(impl_).atEnd(); }
 std::int64_t TextFile::position() const { return openHandle(impl_).position(); }
 std::int64_t TextFile::length() { return openHandle(impl_).length(); }

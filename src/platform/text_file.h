@@ -28,6 +28,14 @@ public:
     // The next line without its line end (CR LF or LF). A line longer than
     // maxLineLength comes back in pieces of that size. Throws past the end.
     std::string readLine();
+    // As readLine, without a copy: the view points into the handle's buffer
+    // and holds until the next operation on the handle.
+    std::string_view readLineView();
+    // The bytes from position() on that the handle has already read from the
+    // file, so that a caller can look ahead in bulk. Reads nothing, moves
+    // nothing: a view from readLineView stays valid. Holds until the next
+    // operation on the handle.
+    std::string_view bufferedAhead() const;
     bool atEnd();
     // The 1-based offset of the next byte to be read.
     std::int64_t position() const;

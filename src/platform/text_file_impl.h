@@ -23,6 +23,8 @@ struct TextFile::Impl {
     virtual void closeQuietly() noexcept = 0;
 
     virtual std::string readLine() { unsupported("read"); }
+    virtual std::string_view readLineView() { unsupported("read"); }
+    virtual std::string_view bufferedAhead() const { unsupported("read"); }
     virtual bool atEnd() { unsupported("read"); }
     virtual std::int64_t position() const { unsupported("read"); }
     virtual std::int64_t length() { unsupported("measure"); }

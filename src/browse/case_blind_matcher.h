@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace kelpin {
+
+// Tests texts for one needle without regard to the case of the ASCII letters:
+// a to z count as A to Z, every other byte must match exactly. The needle is
+// folded once and no text is ever copied or folded: a filter on two of the
+// needle's rarest bytes checks sixteen places at a time, and only the places
+// that pass it are compared in full.
+class CaseBlindMatcher {
+public:
+    explicit CaseBlindMatcher(std::string_view needle);
+
+    bool occursIn(std::string_view text) const { return find(text) != std::string_view::npos; }
+    // Where the needle first occurs in the text, or npos.
+    std::size_t find(std::string_view text) const;
+
+private:
+    bool matchesAt(const unsigned char* place) const;
+
+    // Per needle byte: what a text byte must equal once and-ed with its mask
+    // (0xDF takes a lower-case letter to its upper case, 0xFF keeps a byte).
+    std::vector<unsigned char> wanted_;
+    std::vector<unsigned char> masks_;
+    // The two needle offsets the filter looks at; equal for a one-byte needle.
+    std::size_t first_ = 0;
+    std::size_t second_ = 0;
+};
+
+}  // namespace kelpin

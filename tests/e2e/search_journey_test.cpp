@@ -1,0 +1,62 @@
+// The string search through the real program in a terminal.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "pty_session.h"
+#include "temporary_directory.h"
+
+namespace kelpin::e2e {
+namespace {
+
+constexpr int lightGreen = 10, brightWhite = 15;
+
+TEST(SearchJourney, TagsOneHitSkipsOneAndReachesTheEndOfTheList) {
+    TemporaryDirectory dir;
+    dir.writeFile("FILES.LST",
+                  "Games\r\nZIPPER.EXE  Archiver\r\nZip tools\r\nPKZ.ZIP  Another zip\r\nUtilities\r\n");
+    PtySession session(KELPIN_BINARY, dir.path());
+    ASSERT_TRUE(session.waitForText("Enter the name of the file to search:")) << session.screenText();
+    session.type("files.lst\r");
+    ASSERT_TRUE(session.waitForText("Rub A Key <A - F>")) << session.screenText();
+    session.type("b\r");
+    ASSERT_TRUE(session.waitForText("Enter The String to Search For:")) << session.screenText();
+    session.type("zip\r");
+
+    ASSERT_TRUE(session.waitForText("has been found 1 time(s).")) << session.screenText();
+    EXPECT_EQ(session.rowText(1), "Searching FILES.LST For [ ZIP ] At Byte 8");
+    EXPECT_EQ(session.rowText(4), "Found [ ZIP ] At Byte 30.  ZIP has been found 1 time(s).");
+    EXPECT_EQ(session.cellForeground(4, 1), lightGreen);
+    EXPECT_EQ(session.rowText(5), "ZIPPER.EXE  Archiver");
+    EXPECT_EQ(session.cellForeground(5, 1), brightWhite);
+    ASSERT_TRUE(session.waitForText("What Do You Want To Do With This File?")) << session.screenText();
+    session.type("t\r");
+    // The tagged line stands on row 9 for the pause.
+    ASSERT_TRUE(session.waitUntil([&] { return session.rowText(9) == "ZIPPER.EXE  Archiver"; }))
+        << session.screenText();
+
+    ASSERT_TRUE(session.waitForText("has been found 2 time(s).")) << session.screenText();
+    EXPECT_EQ(session.rowText(4), "Found [ ZIP ] At Byte 63.  ZIP has been found 2 time(s).");
+    EXPECT_EQ(session.rowText(5), "PKZ.ZIP  Another zip");
+    ASSERT_TRUE(session.waitForText("What Do You Want To Do With This File?")) << session.screenText();
+    session.type("s\r");
+
+    ASSERT_TRUE(session.waitForText("End Of FIle")) << session.screenText();
+    EXPECT_EQ(session.rowText(1), "Searching FILES.LST For [ ZIP ] At Byte 74");
+    EXPECT_EQ(session.rowText(2), "Utilities");
+    ASSERT_TRUE(session.waitForText("Rub A Key <A - F>")) << session.screenText();
+    session.type("f\r");
+    const auto end = session.waitForExit();
+    ASSERT_TRUE(end && end->exited) << session.screenText();
+    EXPECT_EQ(end->code, 0);
+
+    const std::string tags = dir.readFile("FILES.TAG");
+    EXPECT_TRUE(std::regex_match(
+        tags, std::regex(R"(<<<  Files Tagged From FILES\.LST On .{10} At .{8}  >>>\r\nZIPPER\.EXE  Archiver\r\n)")))
+        << tags;
+}
+
+}  // namespace
+}  // namespace kelpin::e2e
