@@ -25,10 +25,10 @@ bool isLineEnd(std::string_view end, bool atFileEnd) {
     return end.empty() || end == "\n" || end == "\r\n";
 }
 
-void checkOneLine(std::string_view bytes, std::size_t at, const std::string& line, std::size_t next) {
+void checkOneLine(std::string_view bytes, std::size_t at, std::string_view line, std::size_t next) {
     check(next > at, "every line read moves on");
     check(line.size() <= piece, "no line is longer than a piece");
-    check(line.find('\n') == std::string::npos, "a line holds no LF");
+    check(line.find('\n') == std::string_view::npos, "a line holds no LF");
     check(bytes.substr(at, line.size()) == line, "a line is the bytes where it starts");
     check(next >= at + line.size(), "position covers the line's content");
 
@@ -57,10 +57,15 @@ void checkReading(const std::string& path, std::string_view bytes) {
         check(file.position() == static_cast<std::int64_t>(at) + 1, "position() is one past what was read");
         check(file.atEnd() == (file.position() == size + 1), "atEnd() exactly when position() is length() + 1");
         if (file.atEnd()) break;
-        std::string line = file.readLine();
+        const std::string_view line = file.readLineView();
         const auto next = static_cast<std::size_t>(file.position() - 1);
         checkOneLine(bytes, at, line, next);
-        if (first) firstLine = std::move(line);
+        // What the reader holds past the line is the file's next bytes, and
+        // looking at it leaves the line's view as it was.
+        const std::string_view ahead = file.bufferedAhead();
+        check(bytes.substr(next, ahead.size()) == ahead, "bufferedAhead() is the bytes after the position");
+        check(bytes.substr(at, line.size()) == line, "a line's view holds after bufferedAhead()");
+        if (first) firstLine = line;
         at = next;
     }
     check(at == bytes.size(), "every byte is read");
@@ -72,6 +77,7 @@ void checkReading(const std::string& path, std::string_view bytes) {
         threw = true;
     }
     check(threw, "reading past the end throws");
+    check(file.bufferedAhead().empty(), "nothing is held past the end");
 
     file.rewind();
     check(file.position() == 1, "rewind() goes back to byte 1");

@@ -4,6 +4,7 @@
 // lines that exist in the file list.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <set>
@@ -47,10 +48,12 @@ void scriptKey(kelpin::ScriptedTerminal& terminal, char byte) {
 }
 
 // The lines the list holds, split independently of the reader: at LF or CR
-// LF, a final Ctrl-Z dropped, and long lines in pieces as the reader gives them.
+// LF, a final Ctrl-Z dropped, and long lines in pieces as the reader gives
+// them. A Ctrl-Z with no line before it ends an empty line of its own.
 std::set<std::string, std::less<>> linesOf(std::string_view list) {
-    if (list.ends_with('\x1A')) list.remove_suffix(1);
     std::set<std::string, std::less<>> lines;
+    if (list == "\x1A") lines.emplace();
+    if (list.ends_with('\x1A')) list.remove_suffix(1);
     while (!list.empty()) {
         const std::size_t lineFeed = list.find('\n');
         std::string_view line = list.substr(0, lineFeed);
@@ -83,6 +86,22 @@ std::size_t headerLength(std::string_view text) {
     return lineEnd + 2;
 }
 
+// The bytes in C notation, for the report of a finding.
+std::string escaped(std::string_view bytes) {
+    std::string text;
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (value >= 0x20 && value < 0x7F && byte != '\\') {
+            text += byte;
+        } else {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", value);
+            text += code;
+        }
+    }
+    return text;
+}
+
 void checkTagFile(const std::string& before, const std::string& list) {
     check(std::filesystem::exists("LIST.TAG"), "the tag file exists after start-up");
     const std::string after = kelpin::test::readBytes("LIST.TAG");
@@ -94,7 +113,11 @@ void checkTagFile(const std::string& before, const std::string& list) {
                       isTaggedLines(text.substr(before.size()), listLines);
     const std::size_t header = headerLength(text);
     const bool begunAgain = header > 0 && isTaggedLines(text.substr(header), listLines);
-    check(kept || begunAgain, "the tag file is its earlier content or a header, then whole list lines");
+    if (!kept && !begunAgain) {
+        std::fprintf(stderr, "tag file before: %s\ntag file after: %s\nfile list: %s\n", escaped(before).c_str(),
+                     escaped(after).c_str(), escaped(list).c_str());
+        kelpin::fuzz::fail("the tag file is its earlier content or a header, then whole list lines");
+    }
 }
 
 // The print spooler's stand-in, made once: PATH holds only its directory, so
