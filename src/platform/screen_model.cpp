@@ -26,6 +26,24 @@ void ScreenModel::setColour(int foreground, int background) {
 }
 
 void ScreenModel::write(std::string_view text) {
+    if (text.empty()) return;
+    // Up to the end of the cursor's row, then whole rows from there on.
+    const std::size_t toRowEnd = pendingWrap_ ? 0 : screenColumns - cursorColumn_;
+    writeCells(text.substr(0, toRowEnd));
+    if (text.size() > toRowEnd) {
+        std::string_view rows = text.substr(toRowEnd);
+        // Of a run of whole rows, only the last screenful can stay in view:
+        // the rows before it scroll away whole wherever the cursor starts,
+        // so they are passed over (a long line would otherwise cost a scroll
+        // of the whole screen for every 80 bytes).
+        const std::size_t wholeRows = rows.size() / screenColumns;
+        if (wholeRows > screenRows) rows.remove_prefix((wholeRows - screenRows) * screenColumns);
+        writeCells(rows);
+    }
+    ++version_;
+}
+
+void ScreenModel::writeCells(std::string_view text) {
     for (char c : text) {
         if (pendingWrap_) advanceRow();
         cells_[cursorRow_][cursorColumn_] =
@@ -36,7 +54,6 @@ void ScreenModel::write(std::string_view text) {
             ++cursorColumn_;
         }
     }
-    if (!text.empty()) ++version_;
 }
 
 void ScreenModel::lineEnd() {

@@ -50,6 +50,8 @@ public:
     std::uint64_t version() const { return version_; }
 
 private:
+    // Writes each byte into its cell, wrapping and scrolling as write() does.
+    void writeCells(std::string_view text);
     void scrollUp();
     void advanceRow();
 

@@ -106,5 +106,57 @@ TEST(ScreenModel, ClearBlanksEverythingAndHomesTheCursor) {
     EXPECT_EQ(screen.cursorColumn(), 1);
 }
 
+// A long text passes over the rows that scroll away; the screen it leaves
+// must be the one that writing it a byte at a time leaves, from any cursor.
+TEST(ScreenModel, ALongTextLeavesTheScreenThatWritingItByteByByteLeaves) {
+    const auto startFrom = [](ScreenModel& screen, int row, int column, bool waiting) {
+        for (int r = 1; r <= screenRows; ++r) {
+            screen.moveTo(r, 1);
+            screen.setColour(r % 7 + 9, 0);
+            screen.write(std::string(screenColumns, static_cast<char>('a' + r)));
+        }
+        screen.setColour(14, 1);
+        screen.moveTo(row, waiting ? screenColumns : column);
+        if (waiting) screen.write("w");
+    };
+    const auto expectSame = [](const ScreenModel& fast, const ScreenModel& slow) {
+        for (int row = 1; row <= screenRows; ++row) {
+            ASSERT_EQ(fast.rowText(row), slow.rowText(row)) << "row " << row;
+            for (int column = 1; column <= screenColumns; ++column) {
+                ASSERT_EQ(fast.cell(row, column), slow.cell(row, column)) << row << "," << column;
+            }
+        }
+        ASSERT_EQ(fast.cursorRow(), slow.cursorRow());
+        ASSERT_EQ(fast.cursorColumn(), slow.cursorColumn());
+        ASSERT_EQ(fast.cursorWaitingAtRowEnd(), slow.cursorWaitingAtRowEnd());
+    };
+    for (const int row : {1, 2, 13, 24, 25}) {
+        for (const int column : {1, 2, 41, 80}) {
+            for (const bool waiting : {false, true}) {
+                for (const int wholeRows : {0, 1, 24, 25, 26, 27, 60}) {
+                    for (const int extra : {0, 1, 79}) {
+                        const int length = (screenColumns - column + 1) + wholeRows * screenColumns + extra;
+                        std::string text;
+                        for (int i = 0; i < length; ++i) text.push_back(static_cast<char>('0' + i % 75));
+                        SCOPED_TRACE(::testing::Message() << "from " << row << "," << column
+                                                          << (waiting ? " waiting" : "") << ", " << length
+                                                          << " bytes");
+                        ScreenModel fast;
+                        ScreenModel slow;
+                        startFrom(fast, row, column, waiting);
+                        startFrom(slow, row, column, waiting);
+                        fast.write(text);
+                        for (const char byte : text) slow.write(std::string_view(&byte, 1));
+                        ASSERT_NO_FATAL_FAILURE(expectSame(fast, slow));
+                        fast.lineEnd();
+                        slow.lineEnd();
+                        ASSERT_NO_FATAL_FAILURE(expectSame(fast, slow));
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kelpin
