@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include "hostile/child_run.h"
 #include "platform/console.h"
 #include "platform/scripted_terminal.h"
+#include "platform/text_file.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
@@ -73,13 +75,19 @@ TEST(AwkwardList, BinaryBytesAreShownAndTaggedAsTheyAre) {
     const std::string second = std::string("\0\0\0\0", 4);
     writeBytes("FILES.LST", first + "\r\n" + second + "\r\n");
     test::ProgramRun program;
-    program.terminal.line("files.lst").line("A").line("A").idle(3000).line("B").idle(3000).line("X").line("F");
+    // Both lines tagged on the page, then the first found and tagged again.
+    program.terminal.line("files.lst").line("A").line("A").idle(3000).line("B").idle(3000).line("X");
+    program.terminal.line("B").line("nul").line("T").idle(3000).idle(3000).line("F");
     ASSERT_TRUE(program.run());
     const ScreenModel* page = program.lastFrameShowing("What Is Your Decision");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->rowText(1).substr(0, 2 + first.size()), "A " + first);
     EXPECT_EQ(page->rowText(2).substr(0, 2 + second.size()), "B " + second);
-    EXPECT_EQ(readBytes("FILES.TAG"), header + first + "\r\n" + second + "\r\n");
+    const ScreenModel* hit = program.lastFrameShowing("What Do You Want To Do With This File");
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->rowText(5).substr(0, first.size()), first);
+    EXPECT_TRUE(test::showsText(lastFrame(program.terminal), "Thanks For Using Kelpin"));
+    EXPECT_EQ(readBytes("FILES.TAG"), header + first + "\r\n" + second + "\r\n" + first + "\r\n");
 }
 
 TEST(AwkwardList, RemovedWhileOpenItIsStillReadToItsEnd) {
@@ -141,32 +149,68 @@ constexpr long growthBoundKib = 400 * 1024;
 constexpr long growthBoundKib = 64 * 1024;
 #endif
 
-// A sparse 1 GiB file of NUL bytes without a line end, paged to its end: it
-// comes in 64 KiB pieces, a page of them at a time, and the process's peak
-// memory does not grow with the file. (The scripted terminal keeps every
-// frame, about 5 MiB over the 820 pages; that is the test's, not the reader's.)
-TEST(AwkwardList, AGibibyteWithoutLineEndsIsPagedInPiecesInBoundedMemory) {
+constexpr off_t gibibyte = off_t{1} << 30;
+constexpr int piecesPerGibibyte = gibibyte / TextFile::maxLineLength;
+
+// How a case reads the whole gibibyte, and what shows that it did.
+struct GibibyteCase {
+    const char* name;
+    void (*script)(ScriptedTerminal& terminal);
+    const char* frameShowing;  // the last frame showing this
+    int row;                   // has this row, unless 0
+    std::string rowText;
+    std::string tagsAfterHeader;
+};
+
+void PrintTo(const GibibyteCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+const GibibyteCase gibibyteCases[] = {
+    // A page of pieces at a time, the first piece tagged; 16384 pieces leave
+    // 4 for the last page, so its row 10 is blank.
+    {"Paged",
+     [](ScriptedTerminal& terminal) {
+         terminal.line("A").line("A").idle(3000);
+         for (int page = 1; page <= piecesPerGibibyte / pageSize + 1; ++page) terminal.line("Y");
+     },
+     "What Is Your Decision", 10, std::string(80, ' '), std::string(TextFile::maxLineLength, '\0') + "\r\n"},
+    // No piece holds the string, and the search comes to the end. (Each
+    // piece's progress display scrolls the screen, so where it ends is not
+    // fixed.)
+    {"Searched", [](ScriptedTerminal& terminal) { terminal.line("B").line("x").idle(3000).line("F"); },
+     "End Of FIle", 0, "", ""},
+};
+
+class Gibibyte : public ::testing::TestWithParam<GibibyteCase> {
+protected:
     test::TempDir dir;
-    constexpr off_t gibibyte = off_t{1} << 30;
+};
+
+// A sparse 1 GiB file of NUL bytes without a line end, read to its end: it
+// comes in 64 KiB pieces, and the process's peak memory does not grow with
+// the file. (The scripted terminal keeps every frame, about 5 MiB over the
+// 820 pages; that is the test's, not the reader's.)
+TEST_P(Gibibyte, WithoutLineEndsIsReadInPiecesInBoundedMemory) {
+    const GibibyteCase& testCase = GetParam();
     {
         const int fd = ::open("FILES.LST", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::ftruncate(fd, gibibyte), 0);
         ::close(fd);
     }
-    constexpr int pages = gibibyte / (64 * 1024) / 20 + 1;
     const auto outcome = test::runInChild(
-        [] {
+        [&] {
             test::ProgramRun program;
-            program.terminal.line("files.lst").line("A").line("A").idle(3000);
-            for (int page = 1; page <= pages; ++page) program.terminal.line("Y");
+            program.terminal.line("files.lst");
+            testCase.script(program.terminal);
             std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
             const long before = statusKib("VmRSS");
             const bool ended = program.run();
             const long growth = statusKib("VmHWM") - before;
-            const ScreenModel* last = program.lastFrameShowing("What Is Your Decision");
-            const std::string lastPage = last != nullptr ? last->rowText(10) : "no page";
-            return std::string(ended ? "ended" : "still waiting") + "|" + lastPage + "|" + std::to_string(growth);
+            const ScreenModel* frame = program.lastFrameShowing(testCase.frameShowing);
+            const std::string row = frame == nullptr ? "no such frame"
+                                    : testCase.row > 0 ? frame->rowText(testCase.row)
+                                                       : "";
+            return std::string(ended ? "ended" : "still waiting") + "|" + row + "|" + std::to_string(growth);
         },
         test::RunAs::ThisUser, 240);
     ASSERT_TRUE(outcome.finished) << outcome.ending;
@@ -174,13 +218,17 @@ TEST(AwkwardList, AGibibyteWithoutLineEndsIsPagedInPiecesInBoundedMemory) {
     const auto secondBar = outcome.output.find('|', bar + 1);
     ASSERT_NE(secondBar, std::string::npos) << outcome.output;
     EXPECT_EQ(outcome.output.substr(0, bar), "ended");
-    // 16384 pieces: the last page holds 4 of them, so row 10 is blank.
-    EXPECT_EQ(outcome.output.substr(bar + 1, secondBar - bar - 1), std::string(80, ' '));
+    std::string expectedRow = testCase.rowText;
+    if (testCase.row > 0) expectedRow.resize(screenColumns, ' ');
+    EXPECT_EQ(outcome.output.substr(bar + 1, secondBar - bar - 1), expectedRow);
     const long growthKib = std::stol(outcome.output.substr(secondBar + 1));
     RecordProperty("peakGrowthKib", std::to_string(growthKib));
     EXPECT_LT(growthKib, growthBoundKib) << "peak memory grew by " << growthKib << " KiB";
-    EXPECT_EQ(readBytes("FILES.TAG"), header + std::string(64 * 1024, '\0') + "\r\n");
+    EXPECT_EQ(readBytes("FILES.TAG"), header + testCase.tagsAfterHeader);
 }
+
+INSTANTIATE_TEST_SUITE_P(Reads, Gibibyte, ::testing::ValuesIn(gibibyteCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelpin
