@@ -131,6 +131,51 @@ TEST(AwkwardList, CutShortWhileOpenTheNextViewingShowsWhatIsLeft) {
     EXPECT_EQ(rowFrom(page, 6), "Press <A-T> To Tag A File To FileList Or <Y> For More Or <X> To Quit!");
 }
 
+// The long list with the search string on lines 1 and 200 only, short
+// lines, so that the hit shows on row 5 without scrolling the screen.
+std::string listWithTwoNeedles() {
+    std::string list;
+    for (int number = 1; number <= 300; ++number) {
+        list += (number == 1 ? "NEEDLE1.ZIP  the first" : number == 200 ? "NEEDLE2.ZIP  the second"
+                                                                          : longListLine(number)) +
+                "\r\n";
+    }
+    return list;
+}
+
+constexpr const char* hitQuestion = "What Do You Want To Do With This File";
+
+TEST(AwkwardList, RemovedDuringASearchTheSearchGoesOnToTheEnd) {
+    test::TempDir dir;
+    writeBytes("FILES.LST", listWithTwoNeedles());
+    RunWithAction program;
+    program.terminal.when(hitQuestion, [] { ::unlink("FILES.LST"); });
+    program.terminal.line("files.lst").line("B").line("needle").line("S").line("S").idle(3000).line("F");
+    ASSERT_TRUE(test::runUntilScriptEnds(program.session));
+    const ScreenModel* hit = test::lastFrameShowing(program.terminal.frames(), hitQuestion);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(hit->rowText(5).starts_with("NEEDLE2.ZIP  the second")) << hit->rowText(5);
+    EXPECT_NE(test::lastFrameShowing(program.terminal.frames(), "End Of FIle"), nullptr);
+}
+
+// What the reader had read before the cut is searched; reading on past the
+// cut is a read past the end, which goes to the not-found screen.
+TEST(AwkwardList, CutShortDuringASearchTheReadPastTheCutGoesToTheNotFoundScreen) {
+    test::TempDir dir;
+    const std::string list = listWithTwoNeedles();
+    writeBytes("FILES.LST", list);
+    const auto fiveLines = static_cast<off_t>(list.find("FILE006.ZIP"));
+    RunWithAction program;
+    program.terminal.when(hitQuestion, [&] { ASSERT_EQ(::truncate("FILES.LST", fiveLines), 0); });
+    program.terminal.line("files.lst").line("B").line("needle").line("S").line("X");
+    ASSERT_TRUE(test::runUntilScriptEnds(program.session));
+    const ScreenModel* hit = test::lastFrameShowing(program.terminal.frames(), hitQuestion);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(hit->rowText(5).starts_with("NEEDLE1.ZIP  the first")) << hit->rowText(5);
+    EXPECT_NE(test::lastFrameShowing(program.terminal.frames(), "Was Not Found"), nullptr);
+    EXPECT_TRUE(test::showsText(lastFrame(program.terminal), "Thanks For Using Kelpin"));
+}
+
 // A value of /proc/self/status in KiB, such as VmRSS or VmHWM.
 long statusKib(const std::string& field) {
     std::ifstream status("/proc/self/status");
