@@ -2,9 +2,10 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
 
-.PHONY: setup build build-asan run test test-unit test-asan package bench clean
+.PHONY: setup build build-asan build-fuzz run test test-unit test-asan test-fuzz fuzz package bench clean
 
 setup:
 	@bash scripts/setup.sh
@@ -17,6 +18,12 @@ build-asan: setup
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELPIN_WERROR=ON -DKELPIN_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# The fuzz targets need clang; a build of their own, instrumented throughout.
+build-fuzz: setup
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELPIN_WERROR=ON \
+		-DCMAKE_CXX_COMPILER=clang++ -DKELPIN_FUZZ=ON -DKELPIN_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
 run: build
 	./$(BUILD)/kelpin
 
@@ -26,7 +33,15 @@ test-unit: build
 test-asan: build-asan
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test: test-unit test-asan
+# A bounded number of runs of each fuzz target, from the corpus kept in fuzz/corpus.
+test-fuzz: build-fuzz
+	bash scripts/fuzz.sh $(FUZZ_BUILD) bounded
+
+# Each fuzz target for FUZZ_SECONDS (default 300) seconds.
+fuzz: build-fuzz
+	bash scripts/fuzz.sh $(FUZZ_BUILD) long
+
+test: test-unit test-asan test-fuzz
 
 # The Debian package kelpin_<version>_<arch>.deb, in $(BUILD).
 package: build
@@ -40,4 +55,4 @@ bench: build
 	./$(BENCH_BUILD)/search_bench ./$(BUILD)/kelpin
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

@@ -6,78 +6,13 @@
 
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <regex>
 #include <string>
 
-#include "pty_session.h"
-#include "temporary_directory.h"
+#include "journey.h"
 
 namespace kelpin::e2e {
 namespace {
-
-// IBM palette colours as the terminal shows them (bright ANSI colours).
-constexpr int lightBlue = 12, lightGreen = 10, lightCyan = 14, lightRed = 9, lightMagenta = 13,
-              brightWhite = 15;
-
-std::string numberedList(int lines) {
-    std::string list;
-    for (int n = 1; n <= lines; ++n) {
-        list += "FILE" + std::to_string(n) + ".ZIP  Archive number " + std::to_string(n) + "\r\n";
-    }
-    return list;
-}
-
-// Matches a header line of a run started at any time.
-const std::regex headerLine(R"(<<<  Files Tagged From FILES\.LST On \d\d-\d\d-\d{4} At \d\d:\d\d:\d\d  >>>)");
-
-class Journey : public ::testing::Test {
-protected:
-    // Starts kelpin in the directory and names the list at the prompt.
-    void startWith(const std::string& list, const std::string& typedName = "files.lst",
-                   const std::map<std::string, std::string>& environment = {}) {
-        dir.writeFile("files.lst", list);
-        session = std::make_unique<PtySession>(KELPIN_BINARY, dir.path(), environment);
-        ASSERT_TRUE(session->waitForText("Enter the name of the file to search:")) << session->screenText();
-        session->type(typedName + "\r");
-        ASSERT_TRUE(session->waitForText("Rub A Key <A - F>")) << session->screenText();
-    }
-    void answer(const std::string& text, std::string_view awaited) {
-        session->type(text + "\r");
-        ASSERT_TRUE(session->waitForText(awaited)) << "after " << text << ":\n" << session->screenText();
-    }
-    // Tags by letter: the line stands on row 23 in light red for the pause, then the page is back.
-    void tag(const std::string& letter, const std::string& line) {
-        session->type(letter + "\r");
-        ASSERT_TRUE(session->waitUntil([&] { return session->rowText(23) == line; })) << session->screenText();
-        EXPECT_EQ(session->cellForeground(23, 1), lightRed);
-        ASSERT_TRUE(session->waitUntil([&] { return session->rowText(23).empty(); })) << session->screenText();
-    }
-    // Leaves through F and checks that the closing screen stays and the terminal is sane.
-    void quitFromMenu() {
-        session->type("F\r");
-        const auto end = session->waitForExit();
-        ASSERT_TRUE(end && end->exited) << session->screenText();
-        EXPECT_EQ(end->code, 0);
-        EXPECT_NE(session->findText("Thanks For Using Kelpin From Quarvel BBS"), std::nullopt)
-            << session->screenText();
-        EXPECT_FALSE(session->alternateScreen());
-        EXPECT_TRUE(session->cursorVisible());
-        EXPECT_TRUE(session->penIsDefault());
-        EXPECT_EQ(session->terminalModeChanges(), "");
-    }
-    // The tag file's lines after its header, which must be the first line.
-    std::string tagLinesAfterHeader() const {
-        const std::string tags = dir.readFile("FILES.TAG");
-        const auto end = tags.find("\r\n");
-        EXPECT_NE(end, std::string::npos);
-        EXPECT_TRUE(std::regex_match(tags.substr(0, end), headerLine)) << tags;
-        return tags.substr(end + 2);
-    }
-
-    TemporaryDirectory dir;
-    std::unique_ptr<PtySession> session;
-};
 
 TEST_F(Journey, MenuAsTheTerminalShowsItThenTheClosingScreenStaysAfterExit) {
     startWith(numberedList(3));

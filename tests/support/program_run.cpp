@@ -4,7 +4,9 @@
 
 namespace kelpin::test {
 
-bool ProgramRun::run() {
+bool ProgramRun::run() { return runUntilScriptEnds(session); }
+
+bool runUntilScriptEnds(Session& session) {
     try {
         runProgram(session);
         return true;
@@ -14,13 +16,21 @@ bool ProgramRun::run() {
 }
 
 const ScreenModel* ProgramRun::lastFrameShowing(std::string_view text) const {
-    const auto& frames = terminal.frames();
+    return test::lastFrameShowing(terminal.frames(), text);
+}
+
+const ScreenModel* lastFrameShowing(const std::vector<ScriptedTerminal::Frame>& frames, std::string_view text) {
     for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
-        for (int row = 1; row <= screenRows; ++row) {
-            if (frame->screen.rowText(row).find(text) != std::string::npos) return &frame->screen;
-        }
+        if (showsText(frame->screen, text)) return &frame->screen;
     }
     return nullptr;
+}
+
+bool showsText(const ScreenModel& screen, std::string_view text) {
+    for (int row = 1; row <= screenRows; ++row) {
+        if (screen.rowText(row).find(text) != std::string::npos) return true;
+    }
+    return false;
 }
 
 std::string rowFrom(const ScreenModel& screen, int row, int column) {

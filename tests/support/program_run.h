@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/session.h"
 #include "platform/console.h"
@@ -23,6 +24,16 @@ struct ProgramRun {
     // The screen as it stood at the latest wait whose frame shows the text.
     const ScreenModel* lastFrameShowing(std::string_view text) const;
 };
+
+// Runs the program on a session over a scripted terminal (or one made from
+// it): true when it ends, false when it waits for a key the script lacks.
+bool runUntilScriptEnds(Session& session);
+
+// Whether one of the screen's rows shows the text.
+bool showsText(const ScreenModel& screen, std::string_view text);
+
+// The latest of the frames whose screen shows the text on one of its rows.
+const ScreenModel* lastFrameShowing(const std::vector<ScriptedTerminal::Frame>& frames, std::string_view text);
 
 // The text of a row from a column on, without trailing blanks.
 std::string rowFrom(const ScreenModel& screen, int row, int column = 1);

@@ -1,0 +1,186 @@
+// File lists that are regular files but not what a list should be: binary
+// bytes, a list removed or cut short while the program reads it, and a huge
+// file without a single line end. Each works as a list does.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "hostile/child_run.h"
+#include "platform/console.h"
+#include "platform/scripted_terminal.h"
+#include "support/file_bytes.h"
+#include "support/program_run.h"
+#include "support/temp_dir.h"
+
+namespace kelpin {
+namespace {
+
+using test::readBytes;
+using test::rowFrom;
+using test::writeBytes;
+
+const std::string header = "<<<  Files Tagged From FILES.LST On 03-07-1993 At 21:05:09  >>>\r\n";
+
+// Does something to the files once, when the program first presents a screen
+// that shows the text: at a wait, between two reads of the list.
+class TerminalWithAction : public ScriptedTerminal {
+public:
+    void when(std::string text, std::function<void()> action) {
+        text_ = std::move(text);
+        action_ = std::move(action);
+    }
+    void present(const ScreenModel& screen) override {
+        ScriptedTerminal::present(screen);
+        if (action_ && test::showsText(screen, text_)) std::exchange(action_, nullptr)();
+    }
+
+private:
+    std::string text_;
+    std::function<void()> action_;
+};
+
+struct RunWithAction {
+    TerminalWithAction terminal;
+    Console console{terminal};
+    Session session{console};
+};
+
+// Lines of 2000 bytes: 300 of them are more than the reader holds at once, so
+// later pages come from the file after the change, not from the buffer.
+std::string longListLine(int number) {
+    std::string line = "FILE" + std::string(number < 10 ? "00" : number < 100 ? "0" : "") + std::to_string(number) +
+                       ".ZIP  ";
+    line.resize(2000, static_cast<char>('a' + number % 26));
+    return line;
+}
+
+std::string longList(int lines) {
+    std::string list;
+    for (int number = 1; number <= lines; ++number) list += longListLine(number) + "\r\n";
+    return list;
+}
+
+const ScreenModel& lastFrame(const ScriptedTerminal& terminal) { return terminal.frames().back().screen; }
+
+TEST(AwkwardList, BinaryBytesAreShownAndTaggedAsTheyAre) {
+    test::TempDir dir;
+    const std::string first = std::string("NUL\0.ZIP  \0\0 zero bytes \x01\x02\xff", 27);
+    const std::string second = std::string("\0\0\0\0", 4);
+    writeBytes("FILES.LST", first + "\r\n" + second + "\r\n");
+    test::ProgramRun program;
+    program.terminal.line("files.lst").line("A").line("A").idle(3000).line("B").idle(3000).line("X").line("F");
+    ASSERT_TRUE(program.run());
+    const ScreenModel* page = program.lastFrameShowing("What Is Your Decision");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->rowText(1).substr(0, 2 + first.size()), "A " + first);
+    EXPECT_EQ(page->rowText(2).substr(0, 2 + second.size()), "B " + second);
+    EXPECT_EQ(readBytes("FILES.TAG"), header + first + "\r\n" + second + "\r\n");
+}
+
+TEST(AwkwardList, RemovedWhileOpenItIsStillReadToItsEnd) {
+    test::TempDir dir;
+    writeBytes("FILES.LST", longList(300));
+    RunWithAction program;
+    program.terminal.when("What Is Your Decision", [] { ::unlink("FILES.LST"); });
+    // Page 1, page 2 and a tag on it, then every page to the end of the list.
+    program.terminal.line("files.lst").line("A").line("Y").line("C").idle(3000);
+    for (int page = 3; page <= 16; ++page) program.terminal.line("Y");
+    ASSERT_TRUE(test::runUntilScriptEnds(program.session));
+    const ScreenModel* last = test::lastFrameShowing(program.terminal.frames(), "What Is Your Decision");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->rowText(20), "T " + longListLine(300).substr(0, 78));
+    EXPECT_TRUE(test::showsText(lastFrame(program.terminal), "Thanks For Using Kelpin"));
+    EXPECT_EQ(readBytes("FILES.TAG"), header + longListLine(23) + "\r\n");
+}
+
+TEST(AwkwardList, CutShortWhileOpenTheNextViewingShowsWhatIsLeft) {
+    test::TempDir dir;
+    writeBytes("FILES.LST", longList(300));
+    RunWithAction program;
+    const off_t fiveLines = 5 * 2002;
+    program.terminal.when("What Is Your Decision", [&] { ASSERT_EQ(::truncate("FILES.LST", fiveLines), 0); });
+    // Pages 1 to 7 come from the 256 KiB the reader had read before the cut,
+    // the last of them ending in the part of line 131 it held. Then the menu,
+    // and a viewing of what is left.
+    program.terminal.line("files.lst").line("A");
+    for (int page = 1; page <= 6; ++page) program.terminal.line("Y");
+    program.terminal.line("X").line("A");
+    ASSERT_FALSE(test::runUntilScriptEnds(program.session));
+
+    const ScreenModel* menu = test::lastFrameShowing(program.terminal.frames(), "File Size Is");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(rowFrom(*menu, 3, 11), "KelPin Is Working On The FILES.LST File.  File Size Is 10 K!");
+    const ScreenModel& page = lastFrame(program.terminal);
+    for (int row = 1; row <= 5; ++row) {
+        const std::string label(1, static_cast<char>('A' + row - 1));
+        EXPECT_EQ(page.rowText(row).substr(0, 13), label + " " + longListLine(row).substr(0, 11));
+    }
+    EXPECT_EQ(rowFrom(page, 6), "Press <A-T> To Tag A File To FileList Or <Y> For More Or <X> To Quit!");
+}
+
+// A value of /proc/self/status in KiB, such as VmRSS or VmHWM.
+long statusKib(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with(field + ":")) return std::stol(line.substr(field.size() + 1));
+    }
+    return -1;
+}
+
+// The sanitizers' quarantine keeps up to 256 MiB of freed memory, so there
+// the bound is looser; a reader that kept the file would still pass 1 GiB.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long growthBoundKib = 400 * 1024;
+#else
+constexpr long growthBoundKib = 64 * 1024;
+#endif
+
+// A sparse 1 GiB file of NUL bytes without a line end, paged to its end: it
+// comes in 64 KiB pieces, a page of them at a time, and the process's peak
+// memory does not grow with the file. (The scripted terminal keeps every
+// frame, about 5 MiB over the 820 pages; that is the test's, not the reader's.)
+TEST(AwkwardList, AGibibyteWithoutLineEndsIsPagedInPiecesInBoundedMemory) {
+    test::TempDir dir;
+    constexpr off_t gibibyte = off_t{1} << 30;
+    {
+        const int fd = ::open("FILES.LST", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, gibibyte), 0);
+        ::close(fd);
+    }
+    constexpr int pages = gibibyte / (64 * 1024) / 20 + 1;
+    const auto outcome = test::runInChild(
+        [] {
+            test::ProgramRun program;
+            program.terminal.line("files.lst").line("A").line("A").idle(3000);
+            for (int page = 1; page <= pages; ++page) program.terminal.line("Y");
+            std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+            const long before = statusKib("VmRSS");
+            const bool ended = program.run();
+            const long growth = statusKib("VmHWM") - before;
+            const ScreenModel* last = program.lastFrameShowing("What Is Your Decision");
+            const std::string lastPage = last != nullptr ? last->rowText(10) : "no page";
+            return std::string(ended ? "ended" : "still waiting") + "|" + lastPage + "|" + std::to_string(growth);
+        },
+        test::RunAs::ThisUser, 240);
+    ASSERT_TRUE(outcome.finished) << outcome.ending;
+    const auto bar = outcome.output.find('|');
+    const auto secondBar = outcome.output.find('|', bar + 1);
+    ASSERT_NE(secondBar, std::string::npos) << outcome.output;
+    EXPECT_EQ(outcome.output.substr(0, bar), "ended");
+    // 16384 pieces: the last page holds 4 of them, so row 10 is blank.
+    EXPECT_EQ(outcome.output.substr(bar + 1, secondBar - bar - 1), std::string(80, ' '));
+    const long growthKib = std::stol(outcome.output.substr(secondBar + 1));
+    RecordProperty("peakGrowthKib", std::to_string(growthKib));
+    EXPECT_LT(growthKib, growthBoundKib) << "peak memory grew by " << growthKib << " KiB";
+    EXPECT_EQ(readBytes("FILES.TAG"), header + std::string(64 * 1024, '\0') + "\r\n");
+}
+
+}  // namespace
+}  // namespace kelpin
