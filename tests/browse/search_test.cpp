@@ -226,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, SearchAnswers,
                                            AnswerCase{"WordSkipTags", {"Skip"}, true, false},
                                            AnswerCase{"WordQuitTags", {"Quit"}, true, false},
                                            AnswerCase{"OtherLetterTags", {"x"}, true, false},
+                                           AnswerCase{"BlanksAloneTag", {"   "}, true, false},
                                            AnswerCase{"EmptyAsksAgain", {"", "", "S"}, false, false},
                                            AnswerCase{"EmptyThenQ", {"", "q"}, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });

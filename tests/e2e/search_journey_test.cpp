@@ -25,25 +25,27 @@ TEST(SearchJourney, TagsOneHitSkipsOneAndReachesTheEndOfTheList) {
     ASSERT_TRUE(session.waitForText("Enter The String to Search For:")) << session.screenText();
     session.type("zip\r");
 
+    // The question is drawn last; once it shows, the rows above it are complete.
     ASSERT_TRUE(session.waitForText("has been found 1 time(s).")) << session.screenText();
+    ASSERT_TRUE(session.waitForText("What Do You Want To Do With This File?")) << session.screenText();
     EXPECT_EQ(session.rowText(1), "Searching FILES.LST For [ ZIP ] At Byte 8");
     EXPECT_EQ(session.rowText(4), "Found [ ZIP ] At Byte 30.  ZIP has been found 1 time(s).");
     EXPECT_EQ(session.cellForeground(4, 1), lightGreen);
     EXPECT_EQ(session.rowText(5), "ZIPPER.EXE  Archiver");
     EXPECT_EQ(session.cellForeground(5, 1), brightWhite);
-    ASSERT_TRUE(session.waitForText("What Do You Want To Do With This File?")) << session.screenText();
     session.type("t\r");
     // The tagged line stands on row 9 for the pause.
     ASSERT_TRUE(session.waitUntil([&] { return session.rowText(9) == "ZIPPER.EXE  Archiver"; }))
         << session.screenText();
 
     ASSERT_TRUE(session.waitForText("has been found 2 time(s).")) << session.screenText();
+    ASSERT_TRUE(session.waitForText("What Do You Want To Do With This File?")) << session.screenText();
     EXPECT_EQ(session.rowText(4), "Found [ ZIP ] At Byte 63.  ZIP has been found 2 time(s).");
     EXPECT_EQ(session.rowText(5), "PKZ.ZIP  Another zip");
-    ASSERT_TRUE(session.waitForText("What Do You Want To Do With This File?")) << session.screenText();
     session.type("s\r");
 
     ASSERT_TRUE(session.waitForText("End Of FIle")) << session.screenText();
+    ASSERT_TRUE(session.waitUntil([&] { return session.rowText(2) == "Utilities"; })) << session.screenText();
     EXPECT_EQ(session.rowText(1), "Searching FILES.LST For [ ZIP ] At Byte 74");
     EXPECT_EQ(session.rowText(2), "Utilities");
     ASSERT_TRUE(session.waitForText("Rub A Key <A - F>")) << session.screenText();
