@@ -118,7 +118,10 @@ std::vector<std::string> c1Controls(std::string_view raw, bool utf8) {
 }
 
 // The points of the journey where the test looks at the screen.
-enum class Stage { Page, TaggedTitle, TaggedGlyphs, TagViewer };
+enum class Stage { Page, TaggedTitle, TaggedGlyphs, ClearFound, TitleFound, FoundTitleTagged, GlyphsFound, FoundGlyphsTagged,
+                   TagViewer };
+
+constexpr std::string_view hitQuestion = "What Do You Want To Do With This File?";
 
 struct LocaleCase {
     const char* locale;
@@ -129,23 +132,52 @@ void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.locale; }
 
 class HostileList : public Journey, public ::testing::WithParamInterface<LocaleCase> {
 protected:
-    // Names the list, pages it, tags lines B and L, views the tag file and
-    // quits; `look` is called at each stage. Returns everything the program
-    // wrote to the terminal.
+    // Names the list, pages it and tags lines B and L; searches for "evil",
+    // skips the first hit, tags the second (line B again) and quits the
+    // search at the third; searches for "glyph", which passes every other
+    // line on its progress rows, and tags its one hit (line L again); views
+    // the tag file and quits. `look` is called at each stage. Returns
+    // everything the program wrote to the terminal.
     std::string journey(const std::vector<std::string>& lines, const std::function<void(Stage)>& look) {
         std::filesystem::remove(dir.path() + "/FILES.TAG");
         startWith(listOf(lines), "files.lst", {{"LANG", GetParam().locale}, {"LC_ALL", GetParam().locale}});
-        const auto tag = [&](const std::string& letter, Stage stage) {
+        // An answer that shows the tagged line on a row for a pause.
+        const auto tagShowing = [&](const std::string& letter, int row, Stage stage) {
             session->type(letter + "\r");
-            EXPECT_TRUE(session->waitUntil([&] { return !session->rowText(23).empty(); })) << session->screenText();
+            EXPECT_TRUE(session->waitUntil([&] { return !session->rowText(row).empty(); })) << session->screenText();
             look(stage);
+        };
+        // On a page the pause ends with row 23 blank and the page drawn again.
+        const auto tag = [&](const std::string& letter, Stage stage) {
+            tagShowing(letter, 23, stage);
             EXPECT_TRUE(session->waitUntil([&] { return session->rowText(23).empty(); })) << session->screenText();
+        };
+        const auto hit = [&](const std::string& keys, std::string_view lineStart, Stage stage) {
+            session->type(keys);
+            EXPECT_TRUE(session->waitUntil([&] {
+                return session->findText(hitQuestion) && session->rowText(5).starts_with(lineStart);
+            })) << session->screenText();
+            look(stage);
         };
         answer("A", "What Is Your Decision");
         look(Stage::Page);
         tag("B", Stage::TaggedTitle);
         tag("L", Stage::TaggedGlyphs);
         answer("X", "Rub A Key <A - F>");
+
+        answer("B", "Enter The String to Search For:");
+        hit("evil\r", "EVIL0.ZIP", Stage::ClearFound);
+        hit("S\r", "EVIL1.ZIP", Stage::TitleFound);
+        tagShowing("T", 9, Stage::FoundTitleTagged);
+        EXPECT_TRUE(session->waitUntil([&] { return session->rowText(5).starts_with("EVIL2.ZIP"); }))
+            << session->screenText();
+        answer("Q", "Rub A Key <A - F>");
+
+        answer("B", "Enter The String to Search For:");
+        hit("glyph\r", "GLYPH.ZIP", Stage::GlyphsFound);
+        tagShowing("T", 9, Stage::FoundGlyphsTagged);
+        EXPECT_TRUE(session->waitForText("Rub A Key <A - F>")) << session->screenText();
+
         answer("C", "Press Any Key To Continue!");
         look(Stage::TagViewer);
         session->type("k");
@@ -174,6 +206,9 @@ protected:
 TEST_P(HostileList, ShowsGlyphsEverywhereAndSendsNoneOfItsSequences) {
     const std::vector<std::string> lines = hostileLines();
     const std::string glyphLine = glyphs("GLYPH.ZIP  \u2190 \u2022 \u00A2 \u00A5");
+    const std::string titleLine = "EVIL1.ZIP  " + glyphs(injections[1].shown);
+    const std::size_t last = std::size(injections) - 1;
+    const std::string lastEvilLine = "EVIL" + std::to_string(last) + ".ZIP  " + glyphs(injections[last].shown);
     const std::string raw = journey(lines, [&](Stage stage) {
         switch (stage) {
         case Stage::Page:
@@ -185,14 +220,33 @@ TEST_P(HostileList, ShowsGlyphsEverywhereAndSendsNoneOfItsSequences) {
             EXPECT_EQ(session->rowText(12), "L " + glyphLine);
             break;
         case Stage::TaggedTitle:
-            EXPECT_EQ(session->rowText(23), "EVIL1.ZIP  " + glyphs(injections[1].shown));
+            EXPECT_EQ(session->rowText(23), titleLine);
             break;
         case Stage::TaggedGlyphs:
             EXPECT_EQ(session->rowText(23), glyphLine);
             break;
+        case Stage::ClearFound:
+            EXPECT_EQ(session->rowText(5), "EVIL0.ZIP  " + glyphs(injections[0].shown));
+            break;
+        case Stage::TitleFound:
+        case Stage::FoundTitleTagged:
+            EXPECT_EQ(session->rowText(5), titleLine);
+            if (stage == Stage::FoundTitleTagged) {
+                EXPECT_EQ(session->rowText(9), titleLine);
+            }
+            break;
+        case Stage::GlyphsFound:
+        case Stage::FoundGlyphsTagged:
+            // The line before the hit is on the progress rows.
+            EXPECT_EQ(session->rowText(2), lastEvilLine);
+            EXPECT_EQ(session->rowText(5), glyphLine);
+            if (stage == Stage::FoundGlyphsTagged) {
+                EXPECT_EQ(session->rowText(9), glyphLine);
+            }
+            break;
         case Stage::TagViewer:
-            EXPECT_EQ(session->rowText(2), "EVIL1.ZIP  " + glyphs(injections[1].shown));
-            EXPECT_EQ(session->rowText(3), glyphLine);
+            for (const int row : {2, 4}) EXPECT_EQ(session->rowText(row), titleLine);
+            for (const int row : {3, 5}) EXPECT_EQ(session->rowText(row), glyphLine);
             break;
         }
         // Nothing cleared, moved, hid the cursor, retitled or rang.
