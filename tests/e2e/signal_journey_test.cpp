@@ -3,7 +3,10 @@
 // line tagged before the signal is in the tag file.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -14,10 +17,11 @@ namespace {
 
 class SignalJourney : public Journey {
 protected:
-    // Tags by letter and waits until the line shows on row 23, in the pause.
-    void tagAndWaitForPause(const std::string& letter, const std::string& line) {
-        session->type(letter + "\r");
-        ASSERT_TRUE(session->waitUntil([&] { return session->rowText(23) == line; })) << session->screenText();
+    // Tags and waits until the line shows on its row (23 on a page, 9 in a
+    // search), in the pause.
+    void tagAndWaitForPause(const std::string& answer, const std::string& line, int row = 23) {
+        session->type(answer + "\r");
+        ASSERT_TRUE(session->waitUntil([&] { return session->rowText(row) == line; })) << session->screenText();
     }
     // The program ended of the signal as its own choice, with the terminal
     // left as it found it: modes, cursor, pen and the normal screen.
@@ -67,6 +71,30 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalAtPage,
                                            SignalCase{"sigintInPause", SIGINT, true},
                                            SignalCase{"sigtermInPause", SIGTERM, true},
                                            SignalCase{"sighupInPause", SIGHUP, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class SignalInSearch : public SignalJourney, public ::testing::WithParamInterface<SignalCase> {};
+
+// A list of a few lines and then 64 GiB of a hole, which costs no disk but
+// takes the search far longer than the wait for the program's end: only a
+// signal heeded in the middle of the search ends it in time.
+TEST_P(SignalInSearch, EndsTheSearchAtOnceWithTheTerminalRestoredAndTheTagsKept) {
+    ASSERT_NO_FATAL_FAILURE(startWith(numberedList(5)));
+    ASSERT_EQ(::truncate((dir.path() + "/files.lst").c_str(), off_t{64} << 30), 0);
+    ASSERT_NO_FATAL_FAILURE(answer("B", "Enter The String to Search For:"));
+    ASSERT_NO_FATAL_FAILURE(answer("number 3", "What Do You Want To Do With This File?"));
+    ASSERT_NO_FATAL_FAILURE(tagAndWaitForPause("T", numberedLine(3), 9));
+    // The pause is over once the tagged line is blanked; the search reads on.
+    ASSERT_TRUE(session->waitUntil([&] { return session->rowText(9).empty(); })) << session->screenText();
+    session->sendSignal(GetParam().signal);
+    ASSERT_NO_FATAL_FAILURE(expectEndedBy(GetParam().signal));
+    EXPECT_EQ(session->findText("End Of FIle"), std::nullopt);
+    EXPECT_EQ(tagLinesAfterHeader(), numberedLine(3) + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalInSearch,
+                         ::testing::Values(SignalCase{"sigint", SIGINT, false}, SignalCase{"sigterm", SIGTERM, false},
+                                           SignalCase{"sighup", SIGHUP, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SignalJourney, ControlCTypedAtAPageEndsLikeSigint) {
