@@ -136,29 +136,37 @@ protected:
     // skips the first hit, tags the second (line B again) and quits the
     // search at the third; searches for "glyph", which passes every other
     // line on its progress rows, and tags its one hit (line L again); views
-    // the tag file and quits. `look` is called at each stage. Returns
-    // everything the program wrote to the terminal.
-    std::string journey(const std::vector<std::string>& lines, const std::function<void(Stage)>& look) {
+    // the tag file and quits. `shown` is each line as the screen shows it,
+    // for waiting until a row is drawn whole; `look` is called at each
+    // stage. Returns everything the program wrote to the terminal.
+    std::string journey(const std::vector<std::string>& lines, const std::vector<std::string>& shown,
+                        const std::function<void(Stage)>& look) {
         std::filesystem::remove(dir.path() + "/FILES.TAG");
         startWith(listOf(lines), "files.lst", {{"LANG", GetParam().locale}, {"LC_ALL", GetParam().locale}});
+        const auto waitForRow = [&](int row, std::size_t line) {
+            EXPECT_TRUE(session->waitUntil([&] { return session->rowText(row) == shown[line]; }))
+                << "row " << row << " is not line " << line << ":\n" << session->screenText();
+        };
         // An answer that shows the tagged line on a row for a pause.
-        const auto tagShowing = [&](const std::string& letter, int row, Stage stage) {
+        const auto tagShowing = [&](const std::string& letter, int row, std::size_t line, Stage stage) {
             session->type(letter + "\r");
-            EXPECT_TRUE(session->waitUntil([&] { return !session->rowText(row).empty(); })) << session->screenText();
+            waitForRow(row, line);
             look(stage);
         };
         // On a page the pause ends with row 23 blank and the page drawn again.
         const auto tag = [&](const std::string& letter, Stage stage) {
-            tagShowing(letter, 23, stage);
+            const auto line = static_cast<std::size_t>(letter[0] - 'A');
+            tagShowing(letter, 23, line, stage);
             EXPECT_TRUE(session->waitUntil([&] { return session->rowText(23).empty(); })) << session->screenText();
         };
-        const auto hit = [&](const std::string& keys, std::string_view lineStart, Stage stage) {
+        // The question is drawn after the hit's row.
+        const auto hit = [&](const std::string& keys, std::size_t line, Stage stage) {
             session->type(keys);
-            EXPECT_TRUE(session->waitUntil([&] {
-                return session->findText(hitQuestion) && session->rowText(5).starts_with(lineStart);
-            })) << session->screenText();
+            waitForRow(5, line);
+            EXPECT_TRUE(session->waitForText(hitQuestion)) << session->screenText();
             look(stage);
         };
+        const std::size_t glyphLine = lines.size() - 1;
         answer("A", "What Is Your Decision");
         look(Stage::Page);
         tag("B", Stage::TaggedTitle);
@@ -166,16 +174,15 @@ protected:
         answer("X", "Rub A Key <A - F>");
 
         answer("B", "Enter The String to Search For:");
-        hit("evil\r", "EVIL0.ZIP", Stage::ClearFound);
-        hit("S\r", "EVIL1.ZIP", Stage::TitleFound);
-        tagShowing("T", 9, Stage::FoundTitleTagged);
-        EXPECT_TRUE(session->waitUntil([&] { return session->rowText(5).starts_with("EVIL2.ZIP"); }))
-            << session->screenText();
+        hit("evil\r", 0, Stage::ClearFound);
+        hit("S\r", 1, Stage::TitleFound);
+        tagShowing("T", 9, 1, Stage::FoundTitleTagged);
+        waitForRow(5, 2);
         answer("Q", "Rub A Key <A - F>");
 
         answer("B", "Enter The String to Search For:");
-        hit("glyph\r", "GLYPH.ZIP", Stage::GlyphsFound);
-        tagShowing("T", 9, Stage::FoundGlyphsTagged);
+        hit("glyph\r", glyphLine, Stage::GlyphsFound);
+        tagShowing("T", 9, glyphLine, Stage::FoundGlyphsTagged);
         EXPECT_TRUE(session->waitForText("Rub A Key <A - F>")) << session->screenText();
 
         answer("C", "Press Any Key To Continue!");
@@ -200,7 +207,6 @@ protected:
         }
         return ascii;
     }
-
 };
 
 TEST_P(HostileList, ShowsGlyphsEverywhereAndSendsNoneOfItsSequences) {
@@ -209,7 +215,12 @@ TEST_P(HostileList, ShowsGlyphsEverywhereAndSendsNoneOfItsSequences) {
     const std::string titleLine = "EVIL1.ZIP  " + glyphs(injections[1].shown);
     const std::size_t last = std::size(injections) - 1;
     const std::string lastEvilLine = "EVIL" + std::to_string(last) + ".ZIP  " + glyphs(injections[last].shown);
-    const std::string raw = journey(lines, [&](Stage stage) {
+    std::vector<std::string> shown;
+    for (std::size_t n = 0; n < std::size(injections); ++n) {
+        shown.push_back("EVIL" + std::to_string(n) + ".ZIP  " + glyphs(injections[n].shown));
+    }
+    shown.push_back(glyphLine);
+    const std::string raw = journey(lines, shown, [&](Stage stage) {
         switch (stage) {
         case Stage::Page:
             for (std::size_t n = 0; n < std::size(injections); ++n) {
@@ -261,7 +272,8 @@ TEST_P(HostileList, ShowsGlyphsEverywhereAndSendsNoneOfItsSequences) {
 
     // Against the same journey over harmless bytes: no clear, no string
     // control (OSC, DCS, APC, PM, SOS), no query and no bell beyond ncurses' own.
-    const std::string baseline = journey(harmlessLines(), [](Stage) {});
+    const std::vector<std::string> harmless = harmlessLines();
+    const std::string baseline = journey(harmless, harmless, [](Stage) {});
     const struct {
         std::string_view bytes;
         const char* name;

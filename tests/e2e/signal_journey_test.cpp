@@ -114,12 +114,12 @@ TEST_F(SignalJourney, AResizeToSmallerAndBackRedrawsThePageInFull) {
 
     std::size_t mark = session->rawOutput().size();
     session->resize(20, 60);
-    // Drawn afresh and cut to fit: 20 rows of 60 columns.
+    // Drawn afresh and cut to fit: 20 rows of 60 columns, the last row last.
     ASSERT_TRUE(session->waitUntil([&] {
-        return session->rawOutput().find("FILE20.ZIP", mark) != std::string::npos;
+        return session->rawOutput().find("FILE20.ZIP", mark) != std::string::npos &&
+               session->rowText(20) == "T " + numberedLine(20);
     })) << session->screenText();
     EXPECT_EQ(session->rowText(1), "A " + numberedLine(1));
-    EXPECT_EQ(session->rowText(20), "T " + numberedLine(20));
 
     mark = session->rawOutput().size();
     session->resize(25, 80);
