@@ -3,8 +3,10 @@
 // them reaches the terminal as a control.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -193,6 +195,13 @@ protected:
         return session->rawOutput();
     }
 
+    void expectNoInjectionIn(std::string_view raw) const {
+        for (const Injection& injection : injections) {
+            EXPECT_EQ(countOf(raw, injection.bytes), 0u) << injection.shown;
+        }
+        EXPECT_EQ(c1Controls(raw, GetParam().utf8), std::vector<std::string>{});
+    }
+
     std::string glyphs(const std::string& utf8Glyphs) const {
         if (GetParam().utf8) return utf8Glyphs;
         // Without Unicode every glyph beyond ASCII is the stand-in.
@@ -267,8 +276,7 @@ TEST_P(HostileList, ShowsGlyphsEverywhereAndSendsNoneOfItsSequences) {
         EXPECT_EQ(session->bellCount(), 0);
     });
 
-    for (const Injection& injection : injections) EXPECT_EQ(countOf(raw, injection.bytes), 0u) << injection.shown;
-    EXPECT_EQ(c1Controls(raw, GetParam().utf8), std::vector<std::string>{});
+    expectNoInjectionIn(raw);
 
     // Against the same journey over harmless bytes: no clear, no string
     // control (OSC, DCS, APC, PM, SOS), no query and no bell beyond ncurses' own.
@@ -283,6 +291,25 @@ TEST_P(HostileList, ShowsGlyphsEverywhereAndSendsNoneOfItsSequences) {
     for (const auto& control : controls) {
         EXPECT_EQ(countOf(raw, control.bytes), countOf(baseline, control.bytes)) << control.name;
     }
+}
+
+// Ended by a signal at the page, the program prints the page it showed into
+// the normal screen, so that it stays in view: as glyphs too.
+TEST_P(HostileList, InterruptedAtThePageItLeavesThePageInViewAsGlyphs) {
+    ASSERT_NO_FATAL_FAILURE(startWith(listOf(hostileLines()), "files.lst",
+                                      {{"LANG", GetParam().locale}, {"LC_ALL", GetParam().locale}}));
+    ASSERT_NO_FATAL_FAILURE(answer("A", "What Is Your Decision"));
+    const std::size_t beforeEnd = session->rawOutput().size();
+    session->sendSignal(SIGTERM);
+    const auto end = session->waitForExit();
+    ASSERT_TRUE(end && end->exited) << session->screenText();
+    EXPECT_EQ(end->code, 128 + SIGTERM);
+    EXPECT_FALSE(session->alternateScreen());
+    EXPECT_NE(session->findText("B EVIL1.ZIP  " + glyphs(injections[1].shown)), std::nullopt) << session->screenText();
+    EXPECT_GT(session->rawOutput().size(), beforeEnd);
+    expectNoInjectionIn(session->rawOutput());
+    EXPECT_TRUE(session->titles().empty());
+    EXPECT_EQ(session->bellCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, HostileList,
