@@ -11,7 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "hostile/child_run.h"
+#include "support/child_run.h"
 #include "platform/console.h"
 #include "platform/scripted_terminal.h"
 #include "platform/text_file.h"

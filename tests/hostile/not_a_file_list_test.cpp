@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "hostile/child_run.h"
+#include "support/child_run.h"
 #include "platform/posix_io.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"

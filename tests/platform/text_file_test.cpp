@@ -10,6 +10,7 @@
 
 #include "platform/file_error.h"
 #include "platform/text_file.h"
+#include "support/child_run.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
@@ -142,7 +143,7 @@ struct OpenFailure {
     const char* name;
     bool forAppending;
     const char* fileName;
-    bool needsPermissionChecks;  // root reads and writes regardless of mode
+    bool needsPermissionChecks;  // root reads and writes regardless of mode, so these run as nobody
 };
 
 void PrintTo(const OpenFailure& c, std::ostream* out) { *out << c.name; }
@@ -156,18 +157,30 @@ protected:
         std::filesystem::permissions("locked", std::filesystem::perms::none);
         writeBytes("readonly", "a\r\n");
         std::filesystem::permissions("readonly", std::filesystem::perms::owner_read);
+        // Open to the user nobody, for the cases about permissions.
+        std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);
     }
     TempDir dir_;
 };
 
 TEST_P(OpenFails, WithAFileError) {
     const OpenFailure& c = GetParam();
-    if (c.needsPermissionChecks && ::geteuid() == 0) GTEST_SKIP() << "root ignores file modes";
-    if (c.forAppending) {
-        EXPECT_THROW(openForAppending(c.fileName), FileError);
-    } else {
-        EXPECT_THROW(openForReading(c.fileName), FileError);
-    }
+    const test::ChildOutcome outcome = test::runInChild(
+        [&]() -> std::string {
+            try {
+                if (c.forAppending) {
+                    openForAppending(c.fileName);
+                } else {
+                    openForReading(c.fileName);
+                }
+            } catch (const FileError&) {
+                return "FileError";
+            }
+            return "opened";
+        },
+        c.needsPermissionChecks ? test::RunAs::NotRoot : test::RunAs::ThisUser, 20);
+    ASSERT_TRUE(outcome.finished) << outcome.ending;
+    EXPECT_EQ(outcome.output, "FileError");
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, OpenFails,

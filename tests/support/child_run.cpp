@@ -1,4 +1,4 @@
-#include "hostile/child_run.h"
+#include "support/child_run.h"
 
 #include <exception>
 
