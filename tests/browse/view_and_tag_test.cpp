@@ -82,6 +82,12 @@ void expectBlankFrom(const ScreenModel& screen, int firstRow) {
 
 // Names each case of a table after its name field.
 constexpr auto caseName = [](const auto& info) { return std::string(info.param.name); };
+// What gtest prints for a case's parameter: its name, too.
+template <typename Case>
+    requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ViewAndTag : public ::testing::Test {
 protected:

@@ -68,6 +68,8 @@ struct SizeCase {
     int column;  // where the status line begins
 };
 
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.bytes << " bytes"; }
+
 class SizeFigure : public MainMenu, public ::testing::WithParamInterface<SizeCase> {};
 
 TEST_P(SizeFigure, IsKilobytesRoundedUpAndCountsInTheCentring) {

@@ -14,6 +14,8 @@ struct TagNameCase {
     std::string tagName;
 };
 
+void PrintTo(const TagNameCase& c, std::ostream* out) { *out << '"' << c.listName << '"'; }
+
 class TagNameRule : public ::testing::TestWithParam<TagNameCase> {};
 
 TEST_P(TagNameRule, CutsTheListNameByCountAndAddsTag) {
@@ -39,6 +41,8 @@ struct CentringCase {
     std::size_t length;
     std::size_t indent;
 };
+
+void PrintTo(const CentringCase& c, std::ostream* out) { *out << c.length << " characters"; }
 
 class Centring : public ::testing::TestWithParam<CentringCase> {};
 

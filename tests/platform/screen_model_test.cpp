@@ -14,6 +14,8 @@ struct WriteCase {
     int columnAfter;
 };
 
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
+
 class LineEndTest : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(LineEndTest, CursorLandsAtColumnOneOfTheExpectedRow) {
