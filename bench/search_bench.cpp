@@ -27,13 +27,13 @@
 
 #include "file_list_generator.h"
 #include "pty_session.h"
-#include "temporary_directory.h"
+#include "support/temporary_directory.h"
 
 namespace {
 
 using kelpin::bench::absentString;
 using kelpin::e2e::PtySession;
-using kelpin::e2e::TemporaryDirectory;
+using kelpin::test::TemporaryDirectory;
 using Clock = std::chrono::steady_clock;
 
 constexpr double ratioTarget = 2.0;

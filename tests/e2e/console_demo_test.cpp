@@ -11,7 +11,7 @@
 #include <string>
 
 #include "pty_session.h"
-#include "temporary_directory.h"
+#include "support/temporary_directory.h"
 
 namespace kelpin::e2e {
 namespace {
@@ -71,7 +71,7 @@ protected:
         expectNoInjectedSequences();
     }
 
-    TemporaryDirectory directory;
+    test::TemporaryDirectory directory;
     std::optional<PtySession> session;
 };
 

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "pty_session.h"
-#include "temporary_directory.h"
+#include "support/temporary_directory.h"
 
 namespace kelpin::e2e {
 
@@ -78,7 +78,7 @@ protected:
         return tags.substr(end + 2);
     }
 
-    TemporaryDirectory dir;
+    test::TemporaryDirectory dir;
     std::unique_ptr<PtySession> session;
 };
 

@@ -7,7 +7,7 @@
 //
 // How a journey test is written:
 //
-//     TemporaryDirectory dir;                        // every test its own files
+//     test::TemporaryDirectory dir;                  // every test its own files
 //     dir.writeFile("FILES.LST", "A.ZIP  first\r\n");
 //     PtySession session(KELPIN_BINARY, dir.path()); // TERM=xterm-256color, C.UTF-8, 25x80
 //     ASSERT_TRUE(session.waitForText("File List")) << session.screenText();

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "pty_session.h"
-#include "temporary_directory.h"
+#include "support/temporary_directory.h"
 
 namespace kelpin::e2e {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 constexpr int lightGreen = 10, brightWhite = 15;
 
 TEST(SearchJourney, TagsOneHitSkipsOneAndReachesTheEndOfTheList) {
-    TemporaryDirectory dir;
+    test::TemporaryDirectory dir;
     dir.writeFile("FILES.LST",
                   "Games\r\nZIPPER.EXE  Archiver\r\nZip tools\r\nPKZ.ZIP  Another zip\r\nUtilities\r\n");
     PtySession session(KELPIN_BINARY, dir.path());

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "support/temporary_directory.h"
+
 namespace kelpin::test {
 
 // A fresh, empty directory that is the current directory while the object
@@ -21,11 +23,12 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     // The directory's absolute path.
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return directory_.path(); }
 
 private:
+    // Made before the move into it, removed after the move back.
+    TemporaryDirectory directory_;
     std::string previous_;
-    std::string path_;
 };
 
 }  // namespace kelpin::test

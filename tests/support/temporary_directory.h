@@ -3,10 +3,11 @@
 #include <string>
 #include <string_view>
 
-namespace kelpin::e2e {
+namespace kelpin::test {
 
 // A fresh directory under $TMPDIR (or /tmp), removed with everything in it
-// when the object goes; tests run in parallel, each in one of its own.
+// when the object goes; tests run in parallel, each in one of its own. It
+// leaves the current directory alone (TempDir moves into it).
 class TemporaryDirectory {
 public:
     TemporaryDirectory();
@@ -24,4 +25,4 @@ private:
     std::string path_;
 };
 
-}  // namespace kelpin::e2e
+}  // namespace kelpin::test
