@@ -7,8 +7,8 @@
 #include <stdlib.h>
 
 #include "fuzz_check.h"
-#include "platform/line_reader.h"
-#include "platform/text_file.h"
+#include "files/line_reader.h"
+#include "files/text_file.h"
 #include "support/file_bytes.h"
 
 namespace kelpin::fuzz {

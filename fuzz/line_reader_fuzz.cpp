@@ -8,8 +8,8 @@
 
 #include "file_from_input.h"
 #include "fuzz_check.h"
-#include "platform/file_error.h"
-#include "platform/text_file.h"
+#include "files/file_error.h"
+#include "files/text_file.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "fuzz_check.h"
-#include "platform/text_file.h"
+#include "files/text_file.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"

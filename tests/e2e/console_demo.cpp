@@ -5,8 +5,8 @@
 #include <exception>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/curses_terminal.h"
+#include "console/console.h"
+#include "console/curses_terminal.h"
 
 namespace {
 

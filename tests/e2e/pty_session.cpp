@@ -16,7 +16,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/utf8.h"
+#include "console/utf8.h"
 
 extern char** environ;
 

@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 #include "support/child_run.h"
-#include "platform/console.h"
-#include "platform/scripted_terminal.h"
-#include "platform/text_file.h"
+#include "console/console.h"
+#include "console/scripted_terminal.h"
+#include "files/text_file.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "support/child_run.h"
-#include "platform/posix_io.h"
+#include "files/posix_io.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"

@@ -1,6 +1,6 @@
 #include "support/program_run.h"
 
-#include "core/screen_loop.h"
+#include "program/screen_loop.h"
 
 namespace kelpin::test {
 

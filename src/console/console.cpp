@@ -1,0 +1,149 @@
+#include "console/console.h"
+
+#include <cstdio>
+
+namespace kelpin {
+
+Console::Console(Terminal& terminal) : terminal_(terminal) {}
+
+void Console::clearScreen() {
+    drawPending();
+    screen_.clear();
+}
+
+void Console::moveTo(int row, int column) {
+    drawPending();
+    screen_.moveTo(row, column);
+}
+
+void Console::setColour(int foreground, int background) {
+    drawPending();
+    screen_.setColour(foreground, background);
+}
+
+void Console::printLine(std::string_view text) {
+    drawPending();
+    screen_.write(text);
+    screen_.lineEnd();
+    presentIfDue();
+}
+
+void Console::printText(std::string_view text) {
+    drawPending();
+    screen_.write(text);
+    presentIfDue();
+}
+
+std::string Console::readLine(std::string_view prompt) {
+    drawPending();
+    screen_.write(prompt);
+    std::string typed;
+    for (;;) {
+        present();
+        std::optional<Key> key = terminal_.readKey(std::nullopt);
+        if (!key) continue;
+        switch (key->kind) {
+        case Key::Kind::Enter:
+            screen_.lineEnd();
+            lastPresent_ = terminal_.monotonicMillis();
+            return typed;
+        case Key::Kind::Backspace:
+            if (!typed.empty()) {
+                typed.pop_back();
+                screen_.eraseBack();
+            }
+            break;
+        case Key::Kind::Character:
+            if (typed.size() < maxTypedLength) {
+                typed.push_back(static_cast<char>(key->byte));
+                screen_.write(std::string_view(&typed.back(), 1));
+            }
+            break;
+        case Key::Kind::Other:
+            break;
+        }
+    }
+}
+
+std::string Console::ask(std::string_view prompt) {
+    std::string question(prompt);
+    question += "? ";
+    std::string answer = readLine(question);
+    const auto first = answer.find_first_not_of(' ');
+    // Blanks alone are still an answer, told apart from Enter alone.
+    if (first == std::string::npos) return answer.empty() ? std::string() : std::string(" ");
+    const auto last = answer.find_last_not_of(' ');
+    return answer.substr(first, last - first + 1);
+}
+
+void Console::beep() { terminal_.beep(); }
+
+void Console::pause(int seconds) {
+    present();
+    std::optional<Millis> deadline;
+    if (seconds > 0) deadline = terminal_.monotonicMillis() + Millis{seconds} * 1000;
+    for (;;) {
+        std::optional<Key> key = terminal_.readKey(deadline);
+        // A key ends the pause and is consumed; so does the deadline.
+        if (key || (deadline && terminal_.monotonicMillis() >= *deadline)) break;
+    }
+    lastPresent_ = terminal_.monotonicMillis();
+}
+
+std::string Console::dateText() {
+    const std::tm now = terminal_.localTime();
+    char text[48];
+    std::snprintf(text, sizeof text, "%02d-%02d-%04d", now.tm_mon + 1, now.tm_mday, now.tm_year + 1900);
+    return text;
+}
+
+std::string Console::timeText() {
+    const std::tm now = terminal_.localTime();
+    char text[48];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.tm_hour, now.tm_min, now.tm_sec);
+    return text;
+}
+
+void Console::presentIfDue() {
+    if (drawingPending_) return;
+    if (!pending_ && screen_.version() == presentedVersion_) return;
+    const Millis now = terminal_.monotonicMillis();
+    if (now - lastPresent_ < presentInterval) return;
+    drawPending();
+    terminal_.present(screen_);
+    presentedVersion_ = screen_.version();
+    lastPresent_ = now;
+}
+
+void Console::present() {
+    drawPending();
+    terminal_.present(screen_);
+    presentedVersion_ = screen_.version();
+    lastPresent_ = terminal_.monotonicMillis();
+}
+
+void Console::deferDrawing(PendingDrawing& drawing) {
+    if (pending_ != &drawing) drawPending();
+    pending_ = &drawing;
+}
+
+void Console::dropDrawing(const PendingDrawing& drawing) {
+    if (pending_ == &drawing) pending_ = nullptr;
+}
+
+void Console::drawPending() {
+    if (!pending_) return;
+    PendingDrawing* drawing = pending_;
+    pending_ = nullptr;
+    // Its own writes must not present the screen while it is half drawn.
+    drawingPending_ = true;
+    try {
+        drawing->drawPending(*this);
+    } catch (...) {
+        drawingPending_ = false;
+        throw;
+    }
+    drawingPending_ = false;
+}
+
+}  // namespace kelpin

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/screen_model.h"
+#include "console/terminal.h"
+
+namespace kelpin {
+
+class Console;
+
+// Drawing that long work holds back because its next step would overwrite
+// it. The console draws it into the model before anything else touches the
+// screen and before any present, so nothing can tell it was held back.
+class PendingDrawing {
+public:
+    virtual void drawPending(Console& console) = 0;
+
+protected:
+    ~PendingDrawing() = default;
+};
+
+// The text console every screen draws on: an 80x25 model that a terminal
+// backend presents before each wait and, during long work, at a bounded rate.
+class Console {
+public:
+    explicit Console(Terminal& terminal);
+
+    void clearScreen();
+    void moveTo(int row, int column);
+    void setColour(int foreground, int background);
+    void printLine(std::string_view text);
+    void printText(std::string_view text);
+    // Writes the prompt, echoes what is typed and returns it on Enter, the
+    // cursor then at column 1 of the next row.
+    std::string readLine(std::string_view prompt);
+    // As readLine after the prompt and "? ", without leading and trailing
+    // blanks; an answer of blanks alone comes back as a single blank.
+    std::string ask(std::string_view prompt);
+    void beep();
+    // Waits that many seconds or until a key, which is consumed; 0 waits for a key.
+    void pause(int seconds);
+    std::string dateText();  // mm-dd-yyyy
+    std::string timeText();  // hh:mm:ss, 24-hour clock
+
+    // The model; a held-back drawing is in it from the next operation on.
+    const ScreenModel& screen() const { return screen_; }
+
+    // Presents the model now, as at the end of the program.
+    void present();
+
+    // Presents the model if it changed and enough time has passed since the
+    // last present. Cheap enough to call once per line of long work.
+    void presentIfDue();
+
+    // Holds the drawing back until the next operation on the screen or the
+    // next present; the console then calls drawPending once. A present
+    // never shows a drawing half done.
+    void deferDrawing(PendingDrawing& drawing);
+    // Forgets a held-back drawing without drawing it (its owner is going).
+    void dropDrawing(const PendingDrawing& drawing);
+
+    // Longest line that readLine accepts; further keys are ignored.
+    static constexpr std::size_t maxTypedLength = 1024;
+    // How often long work shows its progress.
+    static constexpr Millis presentInterval = 40;
+
+private:
+    void drawPending();
+
+    Terminal& terminal_;
+    PendingDrawing* pending_ = nullptr;
+    bool drawingPending_ = false;
+    ScreenModel screen_;
+    std::uint64_t presentedVersion_ = ~std::uint64_t{0};
+    Millis lastPresent_ = 0;
+};
+
+}  // namespace kelpin

@@ -1,0 +1,36 @@
+#include "files/file_appender.h"
+
+#include <cerrno>
+#include <utility>
+
+#include <unistd.h>
+
+namespace kelpin {
+
+FileAppender::FileAppender(UniqueFd fd, std::string name)
+    : Impl(std::move(name)), fd_(std::move(fd)), size_(fileSize(fd_.get(), name_)) {}
+
+void FileAppender::close() {
+    const int syncError = ::fsync(fd_.get()) == 0 ? 0 : errno;
+    const int closeError = fd_.close();
+    if (syncError != 0) throw fileError(name_, syncError);
+    if (closeError != 0) throw fileError(name_, closeError);
+}
+
+void FileAppender::closeQuietly() noexcept { fd_.close(); }
+
+void FileAppender::writeLine(std::string_view text) {
+    const std::string line = withLineEnd(text);
+    const WriteOutcome outcome = writeAll(fd_.get(), line);
+    if (outcome.error != 0) {
+        // The program is the file's only writer while it holds this handle,
+        // so the size before the line is the one tracked here.
+        const bool cutOff = outcome.written == 0 || ::ftruncate(fd_.get(), size_) == 0;
+        std::string message = fileError(name_, outcome.error).what();
+        if (!cutOff) message += " (and the part written could not be cut off)";
+        throw FileError(message);
+    }
+    size_ += static_cast<std::int64_t>(line.size());
+}
+
+}  // namespace kelpin

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "files/posix_io.h"
+#include "files/text_file_impl.h"
+
+namespace kelpin {
+
+// Reads lines from a regular file through a buffer, counting every byte so
+// that position() is exact.
+//
+// A line ends at LF or CR LF; a lone CR is data. A Ctrl-Z that is the last
+// byte of the file marks its end and is consumed with the line before it. A
+// line longer than TextFile::maxLineLength comes back in pieces of that
+// length; a line end right after a full piece belongs to that piece.
+class LineReader final : public TextFile::Impl {
+public:
+    static constexpr std::size_t bufferSize = 256 * 1024;
+
+    LineReader(UniqueFd fd, std::string name);
+
+    void close() override;
+    void closeQuietly() noexcept override;
+
+    std::string readLine() override;
+    std::string_view readLineView() override;
+    std::string_view bufferedAhead() const override { return {buffer_.get() + begin_, available()}; }
+    // True when nothing follows what has been read.
+    bool atEnd() override;
+    std::int64_t position() const override { return consumed_ + 1; }
+    std::int64_t length() override;
+    void rewind() override;
+
+private:
+    std::size_t available() const { return end_ - begin_; }
+    // Moves the unread bytes to the front and reads more after them; false
+    // when the file has nothing more to give.
+    bool refill();
+    // A line at the front of the buffer: its text, then its line end.
+    struct Split {
+        std::size_t contentLength;
+        std::size_t lineEndLength;
+    };
+    std::optional<Split> nextLine() const;
+    std::string_view takeLine(Split split);
+
+    UniqueFd fd_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t begin_ = 0;  // first unread byte in buffer_
+    std::size_t end_ = 0;    // one past the last byte read into buffer_
+    std::int64_t consumed_ = 0;
+    // The size seen at the last fstat; see length().
+    std::int64_t knownSize_ = 0;
+};
+
+}  // namespace kelpin

@@ -1,0 +1,76 @@
+#include "files/posix_io.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelpin {
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+int UniqueFd::close() noexcept {
+    if (fd_ < 0) return 0;
+    const int result = ::close(std::exchange(fd_, -1));
+    // EINTR from close still releases the descriptor on Linux; retrying
+    // could close a descriptor someone else has been given since.
+    return result == 0 || errno == EINTR ? 0 : errno;
+}
+
+FileError fileError(const std::string& name, int error) {
+    return FileError(name + ": " + std::system_category().message(error));
+}
+
+UniqueFd openRegularFile(const std::string& path, int flags, const std::string& name) {
+    // 0666 is narrowed by the umask when the file is created.
+    UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666));
+    if (!fd.valid()) throw fileError(name, errno);
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0) throw fileError(name, errno);
+    if (!S_ISREG(status.st_mode)) throw FileError(name + ": not a regular file");
+    const int statusFlags = ::fcntl(fd.get(), F_GETFL);
+    if (statusFlags < 0 || ::fcntl(fd.get(), F_SETFL, statusFlags & ~O_NONBLOCK) != 0) {
+        throw fileError(name, errno);
+    }
+    return fd;
+}
+
+std::size_t readSome(int fd, char* into, std::size_t capacity, const std::string& name) {
+    for (;;) {
+        const ssize_t got = ::read(fd, into, capacity);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) throw fileError(name, errno);
+    }
+}
+
+WriteOutcome writeAll(int fd, std::string_view data) {
+    std::size_t written = 0;
+    while (written < data.size()) {
+        const ssize_t put = ::write(fd, data.data() + written, data.size() - written);
+        if (put > 0) {
+            written += static_cast<std::size_t>(put);
+        } else if (put == 0) {
+            return {written, EIO};  // no progress and no reason: do not spin
+        } else if (errno != EINTR) {
+            return {written, errno};
+        }
+    }
+    return {written, 0};
+}
+
+std::int64_t fileSize(int fd, const std::string& name) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) throw fileError(name, errno);
+    return static_cast<std::int64_t>(status.st_size);
+}
+
+}  // namespace kelpin

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "files/file_error.h"
+
+// Thin wrappers over the POSIX calls the file services share: an owned
+// descriptor, opening a regular file, and reads and writes that retry EINTR.
+namespace kelpin {
+
+// Owns one file descriptor and closes it when destroyed.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    ~UniqueFd() { close(); }
+    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept;
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Releases the descriptor; 0, or the errno of a failed close(2). The
+    // descriptor is gone either way (Linux never keeps it after close).
+    int close() noexcept;
+
+private:
+    int fd_ = -1;
+};
+
+// A FileError of the form "NAME: reason" for the given errno.
+FileError fileError(const std::string& name, int error);
+
+// Opens path with flags (plus O_CLOEXEC) and refuses anything but a regular
+// file. The open does not block, so a FIFO without a writer is refused too.
+UniqueFd openRegularFile(const std::string& path, int flags, const std::string& name);
+
+// read(2) retrying EINTR; throws FileError on failure, 0 at the end.
+std::size_t readSome(int fd, char* into, std::size_t capacity, const std::string& name);
+
+struct WriteOutcome {
+    std::size_t written;  // bytes that reached the descriptor
+    int error;            // 0 when all of them did
+};
+// Writes all of data, retrying partial writes and EINTR.
+WriteOutcome writeAll(int fd, std::string_view data);
+
+// The size of the open file; throws FileError.
+std::int64_t fileSize(int fd, const std::string& name);
+
+}  // namespace kelpin

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kelpin {
+
+// One open handle on a text file or on the printer ("LPT1"). Every failing
+// operation throws FileError. A default-constructed handle is not open.
+class TextFile {
+public:
+    TextFile();
+    ~TextFile();
+    TextFile(TextFile&&) noexcept;
+    TextFile& operator=(TextFile&&) noexcept;
+
+    bool isOpen() const;
+
+    // Flushes, forces written data to disk and releases the handle; the
+    // handle is released even when that fails, and then it throws.
+    void close();
+    // Releases the handle without flushing and without ever throwing; for
+    // clean-up after a failure, when nothing unwritten is left to lose.
+    void closeQuietly() noexcept;
+
+    // The next line without its line end (CR LF or LF). A line longer than
+    // maxLineLength comes back in pieces of that size. Throws past the end.
+    std::string readLine();
+    // As readLine, without a copy: the view points into the handle's buffer
+    // and holds until the next operation on the handle.
+    std::string_view readLineView();
+    // The bytes from position() on that the handle has already read from the
+    // file, so that a caller can look ahead in bulk. Reads nothing, moves
+    // nothing: a view from readLineView stays valid. Holds until the next
+    // operation on the handle.
+    std::string_view bufferedAhead() const;
+    bool atEnd();
+    // The 1-based offset of the next byte to be read.
+    std::int64_t position() const;
+    // The file's current size in bytes.
+    std::int64_t length();
+    void rewind();
+
+    // Appends the text and CR LF. The whole line reaches the file or, on
+    // failure, none of it does.
+    void writeLine(std::string_view text);
+
+    static constexpr std::size_t maxLineLength = 64 * 1024;
+
+    struct Impl;
+
+private:
+    explicit TextFile(std::unique_ptr<Impl> impl);
+    friend TextFile openForReading(const std::string& name);
+    friend TextFile openForAppending(const std::string& name);
+
+    std::unique_ptr<Impl> impl_;
+};
+
+// The device name that stands for the system's print spooler.
+inline constexpr std::string_view printerDevice = "LPT1";
+
+TextFile openForReading(const std::string& name);
+// Creates an empty file when none exists. "LPT1" starts the print spooler.
+TextFile openForAppending(const std::string& name);
+void removeFile(const std::string& name);
+
+}  // namespace kelpin

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "files/file_error.h"
+#include "files/text_file.h"
+
+namespace kelpin {
+
+// What one kind of open handle does: a reading file, an appending file or the
+// printer. An operation a kind does not support throws FileError. Destroying
+// a handle releases it quietly, as closeQuietly() does.
+struct TextFile::Impl {
+    explicit Impl(std::string name) : name_(std::move(name)) {}
+    virtual ~Impl() = default;
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    virtual void close() = 0;
+    virtual void closeQuietly() noexcept = 0;
+
+    virtual std::string readLine() { unsupported("read"); }
+    virtual std::string_view readLineView() { unsupported("read"); }
+    virtual std::string_view bufferedAhead() const { unsupported("read"); }
+    virtual bool atEnd() { unsupported("read"); }
+    virtual std::int64_t position() const { unsupported("read"); }
+    virtual std::int64_t length() { unsupported("measure"); }
+    virtual void rewind() { unsupported("read"); }
+    virtual void writeLine(std::string_view) { unsupported("write"); }
+
+protected:
+    [[noreturn]] void unsupported(const char* operation) const {
+        throw FileError(name_ + ": cannot " + operation + " through this handle");
+    }
+
+    // The name as the program gave it, for messages.
+    const std::string name_;
+};
+
+// The text followed by the CR LF that ends every line written.
+inline std::string withLineEnd(std::string_view text) {
+    std::string line;
+    line.reserve(text.size() + 2);
+    line.append(text).append("\r\n");
+    return line;
+}
+
+}  // namespace kelpin

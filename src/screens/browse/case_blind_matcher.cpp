@@ -1,0 +1,101 @@
+#include "screens/browse/case_blind_matcher.h"
+
+#include <algorithm>
+#include <numeric>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kelpin {
+
+namespace {
+
+bool isLowerLetter(unsigned char c) { return c >= 'a' && c <= 'z'; }
+bool isUpperLetter(unsigned char c) { return c >= 'A' && c <= 'Z'; }
+
+// How often a folded byte turns up in a file list, roughly: blanks pad every
+// line, digits fill the size and date columns, letters go by English text.
+int commonness(unsigned char c) {
+    static constexpr int letters[26] = {82, 15, 28, 43, 127, 22, 20, 61, 70, 2, 8, 40, 24,
+                                        67, 75, 19, 1,  60, 63, 91, 28, 10, 24, 2, 20, 1};
+    if (isUpperLetter(c)) return letters[c - 'A'];
+    if (c == ' ') return 180;
+    if (c >= '0' && c <= '9') return 50;
+    if (c == '.' || c == '-' || c == '|') return 20;
+    return 1;
+}
+
+}  // namespace
+
+CaseBlindMatcher::CaseBlindMatcher(std::string_view needle) {
+    for (char c : needle) {
+        auto byte = static_cast<unsigned char>(c);
+        if (isLowerLetter(byte)) byte = static_cast<unsigned char>(byte - 'a' + 'A');
+        wanted_.push_back(byte);
+        masks_.push_back(isUpperLetter(byte) ? 0xDF : 0xFF);
+    }
+    if (wanted_.size() < 2) return;
+    std::vector<std::size_t> offsets(wanted_.size());
+    std::iota(offsets.begin(), offsets.end(), std::size_t{0});
+    std::stable_sort(offsets.begin(), offsets.end(), [&](std::size_t a, std::size_t b) {
+        return commonness(wanted_[a]) < commonness(wanted_[b]);
+    });
+    // Neighbours go together in words ("pr" in "printer"), so the second byte
+    // is the rarest one not next to the first, where the needle has one.
+    const std::size_t rarest = offsets[0];
+    auto apart = std::find_if(offsets.begin() + 1, offsets.end(),
+                              [&](std::size_t offset) { return offset + 1 != rarest && offset != rarest + 1; });
+    const std::size_t other = apart != offsets.end() ? *apart : offsets[1];
+    first_ = std::min(rarest, other);
+    second_ = std::max(rarest, other);
+}
+
+bool CaseBlindMatcher::matchesAt(const unsigned char* place) const {
+    for (std::size_t i = 0; i < wanted_.size(); ++i) {
+        if ((place[i] & masks_[i]) != wanted_[i]) return false;
+    }
+    return true;
+}
+
+std::size_t CaseBlindMatcher::find(std::string_view text) const {
+    const std::size_t length = wanted_.size();
+    if (length == 0) return 0;
+    if (length > text.size()) return std::string_view::npos;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t lastStart = text.size() - length;
+    std::size_t start = 0;
+#if defined(__SSE2__)
+    constexpr std::size_t block = 16;
+    if (lastStart >= block - 1) {
+        const __m128i firstMask = _mm_set1_epi8(static_cast<char>(masks_[first_]));
+        const __m128i firstWanted = _mm_set1_epi8(static_cast<char>(wanted_[first_]));
+        const __m128i secondMask = _mm_set1_epi8(static_cast<char>(masks_[second_]));
+        const __m128i secondWanted = _mm_set1_epi8(static_cast<char>(wanted_[second_]));
+        // The last block is moved back to end at lastStart; the places it
+        // shares with the one before are simply tested twice.
+        const std::size_t finalBlock = lastStart - (block - 1);
+        for (;; start += block) {
+            start = std::min(start, finalBlock);
+            const __m128i firstBytes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + start + first_));
+            const __m128i secondBytes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + start + second_));
+            const __m128i candidates =
+                _mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(firstBytes, firstMask), firstWanted),
+                              _mm_cmpeq_epi8(_mm_and_si128(secondBytes, secondMask), secondWanted));
+            for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(candidates)); bits != 0; bits &= bits - 1) {
+                const std::size_t place = start + static_cast<std::size_t>(__builtin_ctz(bits));
+                if (matchesAt(bytes + place)) return place;
+            }
+            if (start == finalBlock) return std::string_view::npos;
+        }
+    }
+#endif
+    for (; start <= lastStart; ++start) {
+        if (matchesAt(bytes + start)) return start;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace kelpin

@@ -1,0 +1,87 @@
+#include "screens/browse/search_progress.h"
+
+#include <cstring>
+#include <utility>
+
+#include "state/text.h"
+#include "console/colours.h"
+
+namespace kelpin {
+
+namespace {
+
+constexpr std::size_t progressPadding = 30;
+constexpr std::size_t blankRowWidth = 78;
+// Cells from row 1 and from row 2 to the end of row 6.
+constexpr std::size_t cellsFromRowOne = 6 * screenColumns;
+static_assert(SearchProgress::longestHeldLine + progressPadding == cellsFromRowOne - screenColumns);
+// Digits of the largest byte position.
+constexpr std::size_t positionDigits = 19;
+
+int colourOf(const ScreenModel& screen) { return screen.foreground() * 16 + screen.background(); }
+
+}  // namespace
+
+SearchProgress::SearchProgress(Console& console, std::string heading)
+    : console_(console),
+      heading_(std::move(heading)),
+      headingFits_(heading_.size() + positionDigits <= cellsFromRowOne) {}
+
+SearchProgress::~SearchProgress() { console_.dropDrawing(*this); }
+
+void SearchProgress::show(std::string_view line, std::int64_t position) {
+    if (!headingFits_ || line.size() > longestHeldLine) {
+        drawProgress(line, position);
+        return;
+    }
+    // A display whose line is no longer than this one's is covered by it.
+    while (heldCount_ > 0 && held_[heldCount_ - 1].length <= line.size()) --heldCount_;
+    if (heldCount_ == held_.size()) held_.emplace_back();
+    Shown& slot = held_[heldCount_++];
+    std::memcpy(slot.text.data(), line.data(), line.size());
+    slot.length = line.size();
+    slot.position = position;
+    blankBeforeNewest_ = blankBeforeNewest_ || blankAfterNewest_;
+    blankAfterNewest_ = false;
+    if (!deferred_) {
+        console_.deferDrawing(*this);
+        deferred_ = true;
+    }
+}
+
+void SearchProgress::drawPending(Console&) {
+    deferred_ = false;
+    if (heldCount_ == 0) return;
+    for (std::size_t i = 0; i + 1 < heldCount_; ++i) drawProgress(held_[i].line(), held_[i].position);
+    if (std::exchange(blankBeforeNewest_, false)) drawBlankRows();
+    drawProgress(held_[heldCount_ - 1].line(), held_[heldCount_ - 1].position);
+    if (std::exchange(blankAfterNewest_, false)) drawBlankRows();
+    heldCount_ = 0;
+}
+
+void SearchProgress::drawProgress(std::string_view line, std::int64_t position) {
+    console_.moveTo(1, 1);
+    console_.setColour(colour::lightBlue, colour::black);
+    console_.printLine(heading_ + numberText(position));
+    console_.moveTo(2, 1);
+    console_.printLine(std::string(line) + spaces(progressPadding));
+}
+
+void SearchProgress::drawBlankRows() {
+    console_.moveTo(7, 1);
+    console_.printLine(spaces(blankRowWidth));
+    console_.moveTo(8, 1);
+    console_.printLine(spaces(blankRowWidth));
+    versionAfterBlank_ = console_.screen().version();
+    colourAfterBlank_ = colourOf(console_.screen());
+}
+
+// Nothing has been written since, the colour is the same and the cursor
+// still waits at row 9, column 1.
+bool SearchProgress::blankRowsStillStand() const {
+    const ScreenModel& screen = console_.screen();
+    return screen.version() == versionAfterBlank_ && colourOf(screen) == colourAfterBlank_ &&
+           screen.cursorRow() == 9 && screen.cursorColumn() == 1 && !screen.cursorWaitingAtRowEnd();
+}
+
+}  // namespace kelpin

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "state/next_screen.h"
+#include "state/session.h"
+
+namespace kelpin {
+
+NextScreen showClosingScreen(Session& session);
+
+}  // namespace kelpin

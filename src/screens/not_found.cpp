@@ -1,0 +1,25 @@
+#include "screens/not_found.h"
+
+#include "state/text.h"
+#include "console/colours.h"
+
+namespace kelpin {
+
+NextScreen showNotFound(Session& session) {
+    resetHandles(session);
+    Console& console = session.console;
+    console.beep();
+    console.clearScreen();
+    console.moveTo(6, 1);
+    console.setColour(colour::lightRed, colour::black);
+    console.printLine("The File Name You Entered Was Not Found.  Please Try Again!");
+    console.printLine("You May Press <X> To Quit And Look For The Correct File Name.");
+    console.moveTo(9, 1);
+    console.setColour(colour::lightGreen, colour::black);
+    const std::string answer = console.ask("Any Other Key Continues.  What Do You Want To Do");
+    if (upper(answer) == "X") return NextScreen::Closing;
+    console.clearScreen();
+    return NextScreen::StartUp;
+}
+
+}  // namespace kelpin

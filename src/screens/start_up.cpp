@@ -1,0 +1,50 @@
+#include "screens/start_up.h"
+
+#include <cstdlib>
+
+#include "state/tag_file_rules.h"
+#include "state/text.h"
+#include "console/colours.h"
+
+namespace kelpin {
+
+namespace {
+
+std::string promptForListName(Console& console) {
+    for (;;) {
+        console.setColour(colour::lightGreen, colour::black);
+        console.moveTo(6, 1);
+        console.printLine("Kelpin Needs The Name Of The BBS File List You Wish To Work With.");
+        console.moveTo(7, 1);
+        console.printLine("The File List May Be In Any Directory, But Please Add The Path.");
+        console.moveTo(9, 1);
+        console.setColour(colour::yellow, colour::black);
+        std::string typed = console.readLine("Enter the name of the file to search: ");
+        if (!typed.empty()) return typed;
+    }
+}
+
+}  // namespace
+
+NextScreen startUp(Session& session) {
+    resetHandles(session);
+    Console& console = session.console;
+    AppState& state = session.state;
+
+    state.listName = upper(promptForListName(console));
+    state.tagName = tagNameFor(state.listName);
+    const std::string date = console.dateText();
+    const std::string time = console.timeText();
+    state.headerLine = headerLineFor(state.listName, date, time);
+
+    state.failureRoute = FailureRoute::NotFound;
+    state.listFile = openForReading(state.listName);
+    state.tagFile = openForAppending(state.tagName);
+    if (state.tagFile.length() == 0) {
+        state.tagFile.writeLine(state.headerLine);
+        reopenTagFile(state);
+    }
+    return NextScreen::MainMenu;
+}
+
+}  // namespace kelpin

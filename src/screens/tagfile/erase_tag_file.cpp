@@ -1,0 +1,27 @@
+#include "screens/tagfile/erase_tag_file.h"
+
+#include "state/tag_file_rules.h"
+#include "state/text.h"
+
+namespace kelpin {
+
+NextScreen eraseTagFile(Session& session) {
+    Console& console = session.console;
+    AppState& state = session.state;
+
+    console.clearScreen();
+    state.tagFile.close();
+    removeFile(state.tagName);
+    state.tagFile = openForAppending(state.tagName);
+    // The header of the start-up, unchanged, so it keeps that date and time.
+    state.tagFile.writeLine(state.headerLine);
+    reopenTagFile(state);
+
+    // No colour of its own: the menu's question left light magenta in force.
+    console.moveTo(10, 25);
+    console.printLine(upper(state.tagName) + " Has Been Erased!");
+    console.pause(2);
+    return NextScreen::MainMenu;
+}
+
+}  // namespace kelpin

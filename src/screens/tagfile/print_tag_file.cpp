@@ -1,0 +1,62 @@
+#include "screens/tagfile/print_tag_file.h"
+
+#include "state/text.h"
+#include "files/file_error.h"
+#include "console/colours.h"
+
+namespace kelpin {
+
+namespace {
+
+// The printer is closed with a full close even after a failure: that still
+// hands the spooler whatever was written and waits for it, so an lp that
+// failed is reaped. The failure it reports again is the one already shown.
+void closePrinterAfterFailure(TextFile& printer) {
+    if (!printer.isOpen()) return;
+    try {
+        printer.close();
+    } catch (const FileError&) {
+        // The handle is released all the same.
+    }
+}
+
+}  // namespace
+
+NextScreen printTagFile(Session& session) {
+    AppState& state = session.state;
+
+    // Any failure from here on is the printer's screen, whatever its cause.
+    state.failureRoute = FailureRoute::Printer;
+    session.printReader = openForReading(state.tagName);
+    session.printerHandle = openForAppending(std::string(printerDevice));
+    // Read before testing the end: a tag file without data fails at once.
+    do {
+        session.printerHandle.writeLine(session.printReader.readLine());
+    } while (!session.printReader.atEnd());
+    session.printReader.close();
+    session.printerHandle.close();
+
+    // Printing is over, so later failures elsewhere go to the not-found screen.
+    state.failureRoute = FailureRoute::NotFound;
+    return NextScreen::MainMenu;
+}
+
+NextScreen showPrinterFailure(Session& session) {
+    Console& console = session.console;
+
+    console.clearScreen();
+    console.moveTo(10, 1);
+    console.setColour(colour::lightRed, colour::black);
+    console.printLine(spaces(22) + "Printer Not Found Or Not Ready!");
+
+    // Either handle may be closed already: the failure can come before it was
+    // opened, from its own close, or from outside printing.
+    closePrinterAfterFailure(session.printerHandle);
+    if (session.printReader.isOpen()) session.printReader.closeQuietly();
+
+    console.pause(3);
+    session.state.failureRoute = FailureRoute::NotFound;
+    return NextScreen::MainMenu;
+}
+
+}  // namespace kelpin

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "files/text_file.h"
+
+namespace kelpin {
+
+// Which screen takes a failing file or device operation.
+enum class FailureRoute { NotFound, Printer };
+
+// The one state record of a run, shared by every screen and command.
+struct AppState {
+    std::string listName;
+    std::string tagName;
+    std::string headerLine;
+    TextFile listFile;
+    TextFile tagFile;
+    FailureRoute failureRoute = FailureRoute::NotFound;
+    // Hits of the running search; not held to 16 bits, so a huge list shows
+    // its true count.
+    std::int64_t foundCount = 0;
+};
+
+}  // namespace kelpin

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "state/page_buffer.h"
+#include "state/app_state.h"
+#include "console/console.h"
+#include "files/text_file.h"
+
+namespace kelpin {
+
+// Everything a screen works on: the console, the state record, and the
+// handles that live for one command but must be reachable from the screens
+// that clean up after it.
+struct Session {
+    explicit Session(Console& console) : console(console) {}
+
+    Console& console;
+    AppState state;
+    PageBuffer pageBuffer;
+    // The tag file viewer's reading handle; the main menu closes it if left open.
+    TextFile tagViewerHandle;
+    // The print command's handles; the printer failure screen closes them.
+    TextFile printReader;
+    TextFile printerHandle;
+};
+
+// Closes whatever a failed attempt left open, so a retry starts clean.
+void resetHandles(Session& session);
+
+}  // namespace kelpin

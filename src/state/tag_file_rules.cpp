@@ -1,0 +1,29 @@
+#include "state/tag_file_rules.h"
+
+#include "state/text.h"
+
+namespace kelpin {
+
+std::string tagNameFor(std::string_view listName) {
+    const std::size_t length = listName.size();
+    const std::size_t keep = length >= 4 ? length - 4 : 4 - length;
+    return std::string(firstChars(listName, keep)) + ".TAG";
+}
+
+std::string headerLineFor(std::string_view listName, std::string_view date, std::string_view time) {
+    std::string header = "<<<  Files Tagged From ";
+    header += listName;
+    header += " On ";
+    header += date;
+    header += " At ";
+    header += time;
+    header += "  >>>";
+    return header;
+}
+
+void reopenTagFile(AppState& state) {
+    state.tagFile.close();
+    state.tagFile = openForAppending(state.tagName);
+}
+
+}  // namespace kelpin

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "state/app_state.h"
+
+namespace kelpin {
+
+// The tag file's name: the list name cut by the count |L - 4|, plus ".TAG".
+std::string tagNameFor(std::string_view listName);
+std::string headerLineFor(std::string_view listName, std::string_view date, std::string_view time);
+// Closes the tag file and opens it again for appending, so that what was
+// written is on disk before anything else is asked.
+void reopenTagFile(AppState& state);
+
+}  // namespace kelpin

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "files/file_error.h"
+#include "files/line_reader.h"
+#include "files/text_file.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
+
+namespace kelpin {
+namespace {
+
+using test::TempDir;
+using test::writeBytes;
+
+constexpr std::int64_t piece = TextFile::maxLineLength;
+
+std::string xs(std::int64_t count) { return std::string(static_cast<std::size_t>(count), 'x'); }
+
+struct ReadCase {
+    std::string name;
+    std::string bytes;
+    std::vector<std::string> lines;
+    std::vector<std::int64_t> positionsAfter;  // position() after each line
+};
+
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
+
+// Filler lines, then a line whose CR lies crOffset bytes from the end of the
+// reader's first buffer load, then tail, which holds tailLines.
+ReadCase acrossBufferEnd(std::string name, std::int64_t crOffset, std::string tail,
+                         std::vector<std::string> tailLines) {
+    const std::string filler(998, 'a');
+    ReadCase c{std::move(name), {}, {}, {}};
+    const auto crAt = static_cast<std::int64_t>(LineReader::bufferSize) + crOffset;
+    while (static_cast<std::int64_t>(c.bytes.size()) + 1000 <= crAt) {
+        c.bytes += filler + "\r\n";
+        c.lines.push_back(filler);
+        c.positionsAfter.push_back(static_cast<std::int64_t>(c.bytes.size()) + 1);
+    }
+    const std::string last(static_cast<std::size_t>(crAt) - c.bytes.size(), 'b');
+    c.bytes += last + "\r\n";
+    c.lines.push_back(last);
+    c.positionsAfter.push_back(static_cast<std::int64_t>(c.bytes.size()) + 1);
+    std::int64_t position = static_cast<std::int64_t>(c.bytes.size()) + 1;
+    c.bytes += tail;
+    for (const std::string& line : tailLines) {
+        c.lines.push_back(line);
+        position += static_cast<std::int64_t>(line.size()) + 2;
+        c.positionsAfter.push_back(position);
+    }
+    // A Ctrl-Z at the very end is consumed with the last line.
+    if (!tail.empty() && tail.back() == '\x1A') ++c.positionsAfter.back();
+    return c;
+}
+
+std::vector<ReadCase> readCases() {
+    return {
+        {"CrLf", "one\r\ntwo\r\n", {"one", "two"}, {6, 11}},
+        {"Lf", "one\ntwo\n", {"one", "two"}, {5, 9}},
+        {"Mixed", "a\r\nb\nc\r\n", {"a", "b", "c"}, {4, 6, 9}},
+        {"EmptyLines", "\r\n\n\r\n", {"", "", ""}, {3, 4, 6}},
+        {"NoFinalLineEnd", "a\r\nlast", {"a", "last"}, {4, 8}},
+        {"CtrlZAfterLineEnd", "a\r\nb\r\n\x1A", {"a", "b"}, {4, 8}},
+        {"CtrlZWithoutLineEnd", "a\r\nb\x1A", {"a", "b"}, {4, 6}},
+        {"CtrlZAlone", "\x1A", {""}, {2}},
+        {"CtrlZNotLast", "a\x1A\r\nb", {"a\x1A", "b"}, {5, 6}},
+        {"TwoCtrlZ", "a\r\n\x1A\x1A", {"a", "\x1A"}, {4, 6}},
+        {"LoneCrInside", "a\rb\r\n", {"a\rb"}, {6}},
+        {"LoneCrAtEnd", "a\r\nb\r", {"a", "b\r"}, {4, 6}},
+        {"CrCrLf", "a\r\r\n", {"a\r"}, {5}},
+        {"CrBeforeCtrlZ", "b\r\x1A", {"b\r"}, {4}},
+        {"EmptyFile", "", {}, {}},
+        {"Line200KiB", xs(204800) + "\r\nnext\r\n", {xs(piece), xs(piece), xs(piece), xs(8192), "next"},
+         {piece + 1, 2 * piece + 1, 3 * piece + 1, 204803, 204809}},
+        {"ExactlyOnePieceCrLf", xs(piece) + "\r\nnext", {xs(piece), "next"}, {piece + 3, piece + 7}},
+        {"ExactlyOnePieceLf", xs(piece) + "\nz", {xs(piece), "z"}, {piece + 2, piece + 3}},
+        {"CrLfStraddlesPieceEnd", xs(piece - 1) + "\r\nz", {xs(piece - 1), "z"}, {piece + 2, piece + 3}},
+        {"LoneCrEndsPiece", xs(piece - 1) + "\ry\r\n", {xs(piece - 1) + "\r", "y"}, {piece + 1, piece + 4}},
+        {"OnePastPiece", xs(piece + 1) + "\r\n", {xs(piece), "x"}, {piece + 1, piece + 4}},
+        {"TwoPiecesExactly", xs(2 * piece) + "\r\n", {xs(piece), xs(piece)}, {piece + 1, 2 * piece + 3}},
+        {"PieceThenCtrlZ", xs(piece) + "\x1A", {xs(piece)}, {piece + 2}},
+        {"PieceThenLoneCr", xs(piece) + "\r", {xs(piece), "\r"}, {piece + 1, piece + 2}},
+        {"LongWithoutLineEnd", xs(piece + 5), {xs(piece), xs(5)}, {piece + 1, piece + 6}},
+        acrossBufferEnd("CrLfStraddlesRefill", -1, "tail\r\n", {"tail"}),
+        acrossBufferEnd("LineEndsAtRefill", -2, "tail\r\n", {"tail"}),
+        acrossBufferEnd("CtrlZAfterRefill", -2, "\x1A", {}),
+    };
+}
+
+class ReadLines : public ::testing::TestWithParam<ReadCase> {
+protected:
+    TempDir dir_;
+};
+
+TEST_P(ReadLines, ReturnsEachLineAndCountsEveryByte) {
+    const ReadCase& c = GetParam();
+    ASSERT_EQ(c.lines.size(), c.positionsAfter.size());
+    writeBytes("LIST.TXT", c.bytes);
+    const auto size = static_cast<std::int64_t>(c.bytes.size());
+
+    TextFile file = openForReading("LIST.TXT");
+    EXPECT_EQ(file.position(), 1);
+    EXPECT_EQ(file.length(), size);
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+        ASSERT_FALSE(file.atEnd()) << "before line " << i;
+        const std::string line = file.readLine();
+        // Compared without printing: some lines are 64 KiB long.
+        EXPECT_EQ(line.size(), c.lines[i].size()) << "line " << i;
+        EXPECT_TRUE(line == c.lines[i]) << "line " << i;
+        EXPECT_EQ(file.position(), c.positionsAfter[i]) << "after line " << i;
+    }
+    EXPECT_TRUE(file.atEnd());
+    EXPECT_EQ(file.position(), size + 1);
+    EXPECT_EQ(file.length(), size);
+    EXPECT_THROW(file.readLine(), FileError);
+    EXPECT_TRUE(file.atEnd());
+    EXPECT_EQ(file.position(), size + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ReadLines, ::testing::ValuesIn(readCases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(LineReader, RewindStartsAgainAtTheFirstByte) {
+    TempDir dir;
+    writeBytes("LIST.TXT", "a\r\nb\r\nc");
+    TextFile file = openForReading("LIST.TXT");
+    file.readLine();
+    file.readLine();
+    file.rewind();
+    EXPECT_EQ(file.position(), 1);
+    EXPECT_EQ(file.readLine(), "a");
+    EXPECT_EQ(file.readLine(), "b");
+    EXPECT_EQ(file.readLine(), "c");
+    EXPECT_TRUE(file.atEnd());
+    file.rewind();
+    EXPECT_FALSE(file.atEnd());
+    EXPECT_EQ(file.readLine(), "a");
+}
+
+TEST(LineReader, SeesLinesAppendedThroughASecondHandleOnceItIsClosed) {
+    TempDir dir;
+    writeBytes("LIST.TAG", "a\r\n");
+    TextFile reader = openForReading("LIST.TAG");
+    EXPECT_EQ(reader.readLine(), "a");
+    EXPECT_TRUE(reader.atEnd());
+
+    TextFile appender = openForAppending("LIST.TAG");
+    appender.writeLine("b");
+    appender.close();
+
+    EXPECT_EQ(reader.length(), 6);
+    EXPECT_FALSE(reader.atEnd());
+    EXPECT_EQ(reader.readLine(), "b");
+    EXPECT_EQ(reader.position(), 7);
+    EXPECT_TRUE(reader.atEnd());
+}
+
+TEST(LineReader, RewindTakesTheSizeAfresh) {
+    TempDir dir;
+    writeBytes("LIST.TXT", "a\r\nb\r\n");
+    TextFile reader = openForReading("LIST.TXT");
+    EXPECT_EQ(reader.length(), 6);
+    writeBytes("LIST.TXT", "a\r\nb\r\nc\r\n");
+    reader.rewind();
+    EXPECT_EQ(reader.length(), 9);
+}
+
+TEST(LineReader, AFileTruncatedWhileReadEndsWithoutHanging) {
+    TempDir dir;
+    std::string bytes;
+    const std::size_t lineCount = 2 * LineReader::bufferSize / 6;
+    for (std::size_t i = 0; i < lineCount; ++i) bytes += "line\r\n";
+    writeBytes("LIST.TXT", bytes);
+
+    TextFile reader = openForReading("LIST.TXT");
+    EXPECT_EQ(reader.readLine(), "line");
+    ASSERT_EQ(::truncate("LIST.TXT", 0), 0);
+
+    // What was buffered before the cut still comes back; then the data ends.
+    std::size_t read = 1;
+    while (!reader.atEnd()) {
+        reader.readLine();
+        ASSERT_LT(++read, lineCount) << "read more lines than the file held before the cut";
+    }
+    EXPECT_THROW(reader.readLine(), FileError);
+    EXPECT_TRUE(reader.atEnd());
+    EXPECT_EQ(reader.length(), 0);
+}
+
+TEST(LineReader, AFileRemovedWhileReadIsReadToItsEnd) {
+    TempDir dir;
+    writeBytes("LIST.TXT", "a\r\nb\r\n");
+    TextFile reader = openForReading("LIST.TXT");
+    removeFile("LIST.TXT");
+    EXPECT_EQ(reader.readLine(), "a");
+    EXPECT_EQ(reader.readLine(), "b");
+    EXPECT_TRUE(reader.atEnd());
+    EXPECT_EQ(reader.position(), 7);
+}
+
+}  // namespace
+}  // namespace kelpin

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "screens/browse/case_blind_matcher.h"
+#include "state/text.h"
+
+namespace kelpin {
+namespace {
+
+struct MatchCase {
+    std::string needle;
+    std::string text;
+    bool found;
+};
+
+TEST(CaseBlindMatcher, FoldsOnlyTheLettersAToZ) {
+    const MatchCase cases[] = {
+        {"zip", "ZIPPER.EXE", true},
+        {"zip", "Zip tools", true},
+        {"ZIP", "unzip", true},
+        {"zIp", "a ZiP b", true},
+        {"zip", "z i p", false},
+        {"zip", "zi", false},
+        {"zip", "", false},
+        // Bytes above 127 match only themselves, though some differ by 0x20
+        // just as the cases of a letter do.
+        {"\xC1", "\xC1", true},
+        {"\xC1", "\xE1", false},
+        {"\xE1", "\xC1", false},
+        {"caf\xE9", "CAF\xE9 MENU", true},
+        {"caf\xE9", "CAF\xC9 MENU", false},
+        // Other bytes 0x20 apart are not letters either.
+        {"@", "`", false},
+        {"[", "{", false},
+        {"^", "~", false},
+        {"1", "\x11", false},
+        {" ", "a b", true},
+        {"   ", "a  b", false},
+        {"   ", "a   b", true},
+        {"zip ", "zip", false},
+        {"zip ", "ZIP tools", true},
+    };
+    for (const MatchCase& c : cases) {
+        EXPECT_EQ(CaseBlindMatcher(c.needle).occursIn(c.text), c.found) << c.needle << " in " << c.text;
+    }
+}
+
+TEST(CaseBlindMatcher, FindsAMatchAtEveryPlaceOfLongAndShortTexts) {
+    const std::string needles[] = {"q", "qz", "Qz7", "netprint", "a needle of some length"};
+    for (const std::string& needle : needles) {
+        for (std::size_t length = needle.size(); length < 80; ++length) {
+            for (std::size_t at = 0; at + needle.size() <= length; ++at) {
+                std::string text(length, '-');
+                text.replace(at, needle.size(), upper(needle));
+                ASSERT_EQ(CaseBlindMatcher(needle).find(text), at) << needle << " at " << at << " of " << length;
+                text[at + needle.size() - 1] ^= 0x01;
+                ASSERT_FALSE(CaseBlindMatcher(needle).occursIn(text)) << needle << " cut at " << at << " of " << length;
+            }
+        }
+    }
+}
+
+// Random texts over an alphabet crowded with near misses: the first place
+// is that of the plain search on upper-cased copies.
+TEST(CaseBlindMatcher, AgreesWithTheTestOnUpperCasedCopies) {
+    const std::string alphabet = "aAbB zZ@`[{\xC1\xE1.9";
+    std::mt19937 random(1993);
+    auto pick = [&](std::size_t length) {
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+        return text;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const std::string needle = pick(1 + random() % 4);
+        const std::string text = pick(random() % 70);
+        ASSERT_EQ(CaseBlindMatcher(needle).find(text), upper(text).find(upper(needle)))
+            << "[" << needle << "] in [" << text << "]";
+    }
+}
+
+}  // namespace
+}  // namespace kelpin

@@ -1,0 +1,332 @@
+// The search holds back and drops progress displays for speed. These tests
+// run it side by side with a search that draws every step at once, in the
+// plain order of the steps, and require the same screens at every present,
+// the same final screen and the same tag file.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "screens/browse/search.h"
+#include "state/session.h"
+#include "state/tag_file_rules.h"
+#include "state/text.h"
+#include "console/scripted_terminal.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
+
+namespace kelpin {
+namespace {
+
+// Every step drawn as it comes.
+NextScreen searchDrawingEveryStep(Session& session) {
+    Console& console = session.console;
+    AppState& state = session.state;
+    console.clearScreen();
+    std::string searchString;
+    while (searchString.empty()) {
+        console.moveTo(10, 1);
+        console.setColour(10, 0);
+        searchString = console.readLine("Enter The String to Search For: ");
+    }
+    console.clearScreen();
+    const std::string shown = upper(searchString);
+    for (;;) {
+        console.moveTo(7, 1);
+        console.printLine(spaces(78));
+        console.moveTo(8, 1);
+        console.printLine(spaces(78));
+        if (state.listFile.position() == state.listFile.length() + 1) {
+            console.printLine("End Of FIle");
+            state.foundCount = 0;
+            console.pause(2);
+            return NextScreen::MainMenu;
+        }
+        const std::string line = state.listFile.readLine();
+        const std::int64_t position = state.listFile.position();
+        if (upper(line).find(shown) == std::string::npos) {
+            console.moveTo(1, 1);
+            console.setColour(9, 0);
+            console.printLine("Searching " + state.listName + " For [ " + shown + " ]" + " At Byte " +
+                              numberText(position));
+            console.moveTo(2, 1);
+            console.printLine(line + spaces(30));
+            continue;
+        }
+        if (firstChars(line, 12).find('.') == std::string::npos) continue;
+        console.moveTo(4, 1);
+        console.setColour(10, 0);
+        ++state.foundCount;
+        console.printText("Found [ " + shown);
+        console.printLine(" ] At Byte " + numberText(position) + ".  " + shown + " has been found " +
+                          numberText(state.foundCount) + " time(s).");
+        console.moveTo(5, 1);
+        console.setColour(15, 0);
+        console.printLine(line + spaces(35));
+        std::string answer;
+        while (answer.empty()) {
+            console.moveTo(7, 1);
+            console.setColour(10, 0);
+            console.printLine("You May Press < T > To Tag For Your FileList < S > To Skip Or < Q > To Quit!");
+            answer = upper(console.ask("What Do You Want To Do With This File"));
+        }
+        if (answer == "S") continue;
+        if (answer == "Q") {
+            state.foundCount = 0;
+            return NextScreen::MainMenu;
+        }
+        console.moveTo(7, 1);
+        console.printLine(spaces(78));
+        console.moveTo(8, 1);
+        console.printLine(spaces(78));
+        console.printLine(line);
+        state.tagFile.writeLine(line);
+        console.pause(2);
+        console.moveTo(9, 1);
+        console.printLine(spaces(78));
+        reopenTagFile(state);
+    }
+}
+
+// A hash of everything a present shows and all that decides the next write
+// (FNV-1a).
+std::uint64_t fingerprint(const ScreenModel& screen) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    auto mix = [&](unsigned value) { hash = (hash ^ value) * 1099511628211ULL; };
+    for (int row = 1; row <= screenRows; ++row) {
+        for (int column = 1; column <= screenColumns; ++column) {
+            const Cell& cell = screen.cell(row, column);
+            mix(cell.byte);
+            mix(cell.foreground * 16u + cell.background);
+        }
+    }
+    mix(static_cast<unsigned>(screen.cursorRow()));
+    mix(static_cast<unsigned>(screen.cursorColumn()));
+    mix(screen.cursorWaitingAtRowEnd() ? 1u : 0u);
+    mix(static_cast<unsigned>(screen.foreground() * 16 + screen.background()));
+    return hash;
+}
+
+// The clock moves on by a whole present interval at every look, so the
+// console presents at every chance it gets. Presents are kept as hashes:
+// drawing each step presents thousands of screens.
+struct RacingClock final : ScriptedTerminal {
+    Millis monotonicMillis() override { return ticks += Console::presentInterval; }
+    void present(const ScreenModel& screen) override {
+        presented.push_back(fingerprint(screen));
+        if (screen.rowText(1).starts_with("Searching") && screen.cursorRow() >= 3 && screen.cursorRow() <= 6) {
+            ++presentsWhileSearching;
+        }
+    }
+    Millis ticks = 0;
+    std::vector<std::uint64_t> presented;
+    int presentsWhileSearching = 0;
+};
+
+struct Outcome {
+    std::vector<ScriptedTerminal::Frame> frames;
+    std::vector<std::uint64_t> presented;  // on the racing clock
+    int presentsWhileSearching = 0;
+    std::optional<ScreenModel> finalScreen;
+    std::string tagFile;
+    std::int64_t foundCount = 0;
+    std::int64_t position = 0;
+    bool ended = false;
+};
+
+struct EquivalenceCase {
+    const char* name;
+    std::string listName;
+    std::string searchString;
+    std::string list;
+    // Typed after the search string, one line each; "+" lets the pause after
+    // a tag run out.
+    std::vector<std::string> answers;
+};
+
+void PrintTo(const EquivalenceCase& c, std::ostream* out) { *out << c.name; }
+
+template <typename Terminal>
+Outcome runSearch(const EquivalenceCase& c, const std::function<NextScreen(Session&)>& search) {
+    test::TempDir dir;
+    test::writeBytes("FILES.LST", c.list);
+    test::writeBytes("FILES.TAG", "header\r\n");
+    Terminal terminal;
+    // Byte by byte, so that a CR or LF in it is a character, not Enter.
+    for (char byte : c.searchString) terminal.key(Key::character(static_cast<unsigned char>(byte)));
+    terminal.key(Key::enter());
+    for (const std::string& answer : c.answers) {
+        if (answer == "+") {
+            terminal.idle(5000);
+        } else {
+            terminal.line(answer);
+        }
+    }
+    Console console(terminal);
+    Session session(console);
+    session.state.listName = c.listName;
+    session.state.tagName = "FILES.TAG";
+    session.state.listFile = openForReading("FILES.LST");
+    session.state.tagFile = openForAppending("FILES.TAG");
+    Outcome outcome;
+    try {
+        EXPECT_EQ(search(session), NextScreen::MainMenu);
+        outcome.ended = true;
+    } catch (const ScriptEnded&) {
+    }
+    outcome.frames = terminal.frames();
+    if constexpr (std::is_same_v<Terminal, RacingClock>) {
+        outcome.presented = terminal.presented;
+        outcome.presentsWhileSearching = terminal.presentsWhileSearching;
+    }
+    outcome.finalScreen = console.screen();
+    session.state.tagFile.close();
+    outcome.tagFile = test::readBytes("FILES.TAG");
+    outcome.foundCount = session.state.foundCount;
+    outcome.position = session.state.listFile.position();
+    return outcome;
+}
+
+::testing::AssertionResult sameScreen(const ScreenModel& a, const ScreenModel& b) {
+    for (int row = 1; row <= screenRows; ++row) {
+        for (int column = 1; column <= screenColumns; ++column) {
+            if (!(a.cell(row, column) == b.cell(row, column))) {
+                return ::testing::AssertionFailure()
+                       << "cell " << row << "," << column << " differs; rows:\n" << a.rowText(row) << "\n"
+                       << b.rowText(row);
+            }
+        }
+    }
+    if (a.cursorRow() != b.cursorRow() || a.cursorColumn() != b.cursorColumn() ||
+        a.cursorWaitingAtRowEnd() != b.cursorWaitingAtRowEnd()) {
+        return ::testing::AssertionFailure() << "cursor " << a.cursorRow() << "," << a.cursorColumn() << " against "
+                                             << b.cursorRow() << "," << b.cursorColumn();
+    }
+    if (a.foreground() != b.foreground() || a.background() != b.background()) {
+        return ::testing::AssertionFailure() << "colour in force differs";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+void expectSameEnd(const Outcome& plain, const Outcome& held) {
+    EXPECT_EQ(held.ended, plain.ended);
+    EXPECT_TRUE(sameScreen(*held.finalScreen, *plain.finalScreen));
+    EXPECT_EQ(held.tagFile, plain.tagFile);
+    EXPECT_EQ(held.foundCount, plain.foundCount);
+    EXPECT_EQ(held.position, plain.position);
+}
+
+// A made-up list that mixes what the holding back must get right: lines
+// shorter and longer than the one before, lines that wrap onto the hit
+// display, lines too long to hold back, some that scroll the whole screen,
+// hits, matches that name no file, and empty lines.
+std::string mixedList(unsigned seed, int lines, bool lineFeedsOnly) {
+    std::mt19937 random(seed);
+    auto text = [&](std::size_t length) {
+        std::string line;
+        while (line.size() < length) line += static_cast<char>('a' + random() % 23);  // a to w: no z
+        return line;
+    };
+    std::string list;
+    for (int i = 0; i < lines; ++i) {
+        std::string line;
+        switch (random() % 12) {
+        case 0: line = ""; break;
+        case 1: line = "NAME" + std::to_string(i) + ".ZIP  " + text(random() % 60) + " zip"; break;
+        case 2: line = "no file here " + text(random() % 30) + " ZIP"; break;
+        case 3: line = text(300 + random() % 140); break;   // around the longest line held back
+        case 4: line = text(1700 + random() % 800); break;  // scrolls the screen
+        case 5: line = text(100 + random() % 100); break;   // into rows 3 to 5
+        default: line = text(random() % 60); break;
+        }
+        list += line + (lineFeedsOnly ? "\n" : "\r\n");
+    }
+    return list;
+}
+
+std::vector<std::string> answersOver(int hits, const std::vector<std::string>& pattern) {
+    std::vector<std::string> answers;
+    for (int i = 0; i < hits; ++i) answers.insert(answers.end(), pattern.begin(), pattern.end());
+    return answers;
+}
+
+std::vector<EquivalenceCase> cases(bool withTags) {
+    const std::vector<std::string> decide =
+        withTags ? std::vector<std::string>{"S", "T", "+", "", "s", "Skip", "+"} : std::vector<std::string>{"S", "", "s"};
+    return {
+        {"MixedLines", "FILES.LST", "zip", mixedList(1, 400, false), answersOver(60, decide)},
+        {"LineFeedsOnly", "FILES.LST", "zip", mixedList(2, 300, true), answersOver(60, decide)},
+        {"NoMatchAtAll", "FILES.LST", "zqz", mixedList(3, 500, false), {}},
+        // Enough lines for the search to offer the console a present.
+        {"ThousandsOfLines", "FILES.LST", "zip", mixedList(7, 4000, false), answersOver(400, decide)},
+        {"QuitHalfWay", "FILES.LST", "zip", mixedList(4, 300, false), {"S", "S", "S", "q"}},
+        // A first row that wraps into the second.
+        {"LongListName", "C:\\" + std::string(90, 'D') + "\\FILES.LST", "zip", mixedList(5, 200, false),
+         answersOver(60, decide)},
+        // A first row too long ever to hold back.
+        {"VeryLongListName", std::string(470, 'N'), "zip", mixedList(6, 120, false), answersOver(60, decide)},
+        // Bytes that end lines, typed as characters: they run across line
+        // ends in the file's bytes but occur in no line.
+        {"StringOfLineEndBytes", "FILES.LST", "a\r\nZIP", mixedList(9, 300, false) + "xa\r\nZIP.ZIP a\r\n",
+         answersOver(60, decide)},
+        // Past the reader's buffer several times.
+        {"LongList", "FILES.LST", "zip", mixedList(10, 3000, true), answersOver(300, decide)},
+        {"ShorterAndShorter", "FILES.LST", "zip",
+         [] {
+             std::string list;
+             for (int length = 380; length >= 0; length -= 7) list += std::string(static_cast<std::size_t>(length), 'x') + "\r\n";
+             return list + "A.ZIP\r\n";
+         }(),
+         {"S"}},
+    };
+}
+
+class HeldBackDisplays : public ::testing::TestWithParam<EquivalenceCase> {};
+
+TEST_P(HeldBackDisplays, LeaveEveryPresentAndTheEndAsDrawingEachStepWould) {
+    const Outcome plain = runSearch<ScriptedTerminal>(GetParam(), searchDrawingEveryStep);
+    const Outcome held = runSearch<ScriptedTerminal>(GetParam(), searchList);
+    ASSERT_EQ(held.frames.size(), plain.frames.size());
+    for (std::size_t i = 0; i < plain.frames.size(); ++i) {
+        EXPECT_EQ(held.frames[i].at, plain.frames[i].at) << "frame " << i;
+        ASSERT_TRUE(sameScreen(held.frames[i].screen, plain.frames[i].screen)) << "frame " << i;
+    }
+    expectSameEnd(plain, held);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, HeldBackDisplays, ::testing::ValuesIn(cases(true)),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// With a present due at every chance, the plain search shows the screen after
+// every write; each screen the search presents must be one of those, in order.
+class HeldBackDisplaysOnAFastClock : public ::testing::TestWithParam<EquivalenceCase> {};
+
+TEST_P(HeldBackDisplaysOnAFastClock, PresentOnlyScreensThatDrawingEachStepPasses) {
+    const Outcome plain = runSearch<RacingClock>(GetParam(), searchDrawingEveryStep);
+    const Outcome held = runSearch<RacingClock>(GetParam(), searchList);
+    ASSERT_GT(held.presented.size(), 2u);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < held.presented.size(); ++i) {
+        while (next < plain.presented.size() && held.presented[i] != plain.presented[next]) ++next;
+        ASSERT_LT(next, plain.presented.size()) << "present " << i << " of " << held.presented.size()
+                                                << " is no screen of the plain search, in order";
+    }
+    expectSameEnd(plain, held);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, HeldBackDisplaysOnAFastClock, ::testing::ValuesIn(cases(false)),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HeldBackDisplaysOnAFastClock, StillShowTheProgressWhileALongSearchRuns) {
+    const EquivalenceCase c{"Long", "FILES.LST", "zqz", mixedList(8, 5000, false), {}};
+    const Outcome held = runSearch<RacingClock>(c, searchList);
+    EXPECT_GE(held.presentsWhileSearching, 3);
+}
+
+}  // namespace
+}  // namespace kelpin

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "support/file_bytes.h"
+#include "support/program_run.h"
+#include "support/stand_in_lp.h"
+#include "screens/tagfile/erase_tag_file.h"
+#include "screens/tagfile/print_tag_file.h"
+#include "screens/tagfile/tag_file_fixture.h"
+#include "screens/tagfile/view_tag_file.h"
+
+namespace kelpin {
+namespace {
+
+using test::readBytes;
+using test::numberedTagFile;
+using test::rowFrom;
+using test::StandInLp;
+using test::TagFileSession;
+
+const std::string headerOnly = std::string(TagFileSession::headerLine) + "\r\n";
+
+class EraseTagFile : public ::testing::Test {
+protected:
+    // The menu's question leaves light magenta in force for the command.
+    void erase() {
+        tags.console.setColour(13, 0);
+        EXPECT_EQ(eraseTagFile(tags.session), NextScreen::MainMenu);
+    }
+
+    TagFileSession tags;
+};
+
+TEST_F(EraseTagFile, LeavesTheHeaderLineAloneAndTheListUntouched) {
+    tags.open(numberedTagFile(60));
+    erase();
+    EXPECT_EQ(readBytes(TagFileSession::tagName), headerOnly);
+    EXPECT_EQ(readBytes(TagFileSession::listName), TagFileSession::listBytes);
+    EXPECT_TRUE(tags.session.state.tagFile.isOpen());
+    EXPECT_TRUE(tags.session.state.listFile.isOpen());
+}
+
+TEST_F(EraseTagFile, TwiceInARowGivesTheSameFile) {
+    tags.open(numberedTagFile(5));
+    erase();
+    erase();
+    EXPECT_EQ(readBytes(TagFileSession::tagName), headerOnly);
+}
+
+TEST_F(EraseTagFile, ShowsTheNameOnRowTenForTwoSeconds) {
+    tags.open(numberedTagFile(5));
+    tags.console.printLine("The menu as it stood");
+    erase();
+    ASSERT_EQ(tags.terminal.waits().size(), 1u);
+    const auto& wait = tags.terminal.waits()[0];
+    EXPECT_EQ(wait.limit, std::optional<Millis>(2000));
+    EXPECT_EQ(tags.terminal.monotonicMillis() - wait.at, 2000);
+    for (int row = 1; row <= screenRows; ++row) {
+        EXPECT_EQ(rowFrom(wait.screen, row), row == 10 ? std::string(24, ' ') + "FILES.TAG Has Been Erased!" : "")
+            << "row " << row;
+    }
+    EXPECT_EQ(wait.screen.cell(10, 25).foreground, 13);
+}
+
+TEST_F(EraseTagFile, AKeyEndsTheWaitEarly) {
+    tags.open(numberedTagFile(5));
+    tags.terminal.idle(500).type(" ");
+    erase();
+    EXPECT_EQ(tags.terminal.monotonicMillis(), 500);
+    EXPECT_TRUE(tags.terminal.scriptDone());
+}
+
+TEST_F(EraseTagFile, ViewAndPrintRightAfterShowTheHeaderAlone) {
+    tags.open(numberedTagFile(30));
+    erase();
+    tags.pressKeys(1);
+    viewTagFile(tags.session);
+    const ScreenModel& screen = tags.terminal.waits().back().screen;
+    EXPECT_EQ(rowFrom(screen, 1), TagFileSession::headerLine);
+    EXPECT_EQ(rowFrom(screen, 2), "Press Any Key To Continue!");
+    EXPECT_EQ(rowFrom(screen, 3), "");
+
+    StandInLp printer(StandInLp::Behaviour::Prints);
+    printTagFile(tags.session);
+    EXPECT_EQ(printer.received(), headerOnly);
+}
+
+TEST_F(EraseTagFile, LinesTaggedAfterwardsFollowTheHeader) {
+    tags.open(numberedTagFile(30));
+    erase();
+    tags.tag("NEW.ZIP  Tagged after erasing");
+    EXPECT_EQ(readBytes(TagFileSession::tagName), headerOnly + "NEW.ZIP  Tagged after erasing\r\n");
+}
+
+TEST_F(EraseTagFile, FindsATagFileStoredUnderAnotherCase) {
+    tags.open(numberedTagFile(5), "files.tag");
+    erase();
+    EXPECT_FALSE(std::filesystem::exists("files.tag"));
+    EXPECT_EQ(readBytes(TagFileSession::tagName), headerOnly);
+}
+
+// Through the program: the header keeps the start-up's time, however much
+// later the erasing comes.
+TEST(EraseInTheProgram, WritesTheHeaderOfTheStartUp) {
+    TagFileSession tags;
+    test::writeBytes(TagFileSession::listName, TagFileSession::listBytes);
+    test::writeBytes(TagFileSession::tagName, numberedTagFile(8));
+    tags.terminal.line("files.lst").idle(3'600'000).line("e").idle(5000).line("f");
+    EXPECT_TRUE(tags.runProgram());
+    EXPECT_EQ(readBytes(TagFileSession::tagName), headerOnly);
+    const auto erased = std::find_if(tags.terminal.waits().begin(), tags.terminal.waits().end(),
+                                     [](const auto& wait) { return test::shows(wait.screen, "Has Been Erased!"); });
+    ASSERT_NE(erased, tags.terminal.waits().end());
+    EXPECT_EQ(rowFrom(erased->screen, 10, 25), "FILES.TAG Has Been Erased!");
+    EXPECT_EQ(erased->screen.cell(10, 25).foreground, 13);
+}
+
+}  // namespace
+}  // namespace kelpin

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "state/text.h"
+#include "files/file_error.h"
+#include "support/file_bytes.h"
+#include "support/program_run.h"
+#include "support/stand_in_lp.h"
+#include "screens/tagfile/erase_tag_file.h"
+#include "screens/tagfile/print_tag_file.h"
+#include "screens/tagfile/tag_file_fixture.h"
+#include "screens/tagfile/view_tag_file.h"
+
+namespace kelpin {
+namespace {
+
+using test::readBytes;
+using test::numberedTagFile;
+using test::rowFrom;
+using test::StandInLp;
+using test::TagFileSession;
+
+const std::string failureText = spaces(22) + "Printer Not Found Or Not Ready!";
+
+// Far more than a pipe holds, so a printer that stops reading fails a write.
+const std::string longTagFile = numberedTagFile(4000);
+
+struct PrintCase {
+    const char* name;
+    std::string tagBytes;
+    std::string printed;
+};
+
+void PrintTo(const PrintCase& test, std::ostream* out) { *out << test.name; }
+
+class PrintSuccess : public ::testing::TestWithParam<PrintCase> {
+protected:
+    TagFileSession tags;
+    StandInLp printer{StandInLp::Behaviour::Prints};
+};
+
+TEST_P(PrintSuccess, SendsEachLineWithCrLfAndNothingElse) {
+    tags.open(GetParam().tagBytes);
+    tags.console.printLine("The menu as it stood");
+    const ScreenModel before = tags.console.screen();
+
+    EXPECT_EQ(printTagFile(tags.session), NextScreen::MainMenu);
+
+    EXPECT_EQ(printer.received(), GetParam().printed);
+    EXPECT_EQ(printer.arguments(), "-s\n");
+    EXPECT_TRUE(test::sameScreen(tags.console.screen(), before));
+    EXPECT_TRUE(tags.terminal.frames().empty());
+    EXPECT_EQ(tags.session.state.failureRoute, FailureRoute::NotFound);
+    EXPECT_FALSE(tags.session.printReader.isOpen());
+    EXPECT_FALSE(tags.session.printerHandle.isOpen());
+    EXPECT_TRUE(tags.session.state.tagFile.isOpen());
+    EXPECT_EQ(readBytes(TagFileSession::tagName), GetParam().tagBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TagFiles, PrintSuccess,
+    ::testing::Values(PrintCase{"SeveralLines", numberedTagFile(5), numberedTagFile(5)},
+                      PrintCase{"HeaderAlone", numberedTagFile(1), numberedTagFile(1)},
+                      PrintCase{"EmptyLineInside", "HEADER\r\n\r\nLAST.ZIP\r\n", "HEADER\r\n\r\nLAST.ZIP\r\n"},
+                      PrintCase{"LineFeedEnds", "HEADER\nLAST.ZIP\n", "HEADER\r\nLAST.ZIP\r\n"},
+                      PrintCase{"LastLineWithoutLineEnd", "HEADER\r\nLAST.ZIP", "HEADER\r\nLAST.ZIP\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrintTwice, SendsTheWholeTagFileTwice) {
+    TagFileSession tags;
+    StandInLp printer(StandInLp::Behaviour::Prints);
+    tags.open(numberedTagFile(3));
+    // Each print is one job of the stand-in, which keeps the latest.
+    for (int job = 1; job <= 2; ++job) {
+        printTagFile(tags.session);
+        EXPECT_EQ(printer.received(), numberedTagFile(3)) << "job " << job;
+    }
+    EXPECT_EQ(readBytes(TagFileSession::tagName), numberedTagFile(3));
+}
+
+struct FailureCase {
+    const char* name;
+    StandInLp::Behaviour lp;
+    std::string tagBytes;
+    std::optional<Millis> keyAfter;  // a key pressed during the failure screen
+};
+
+void PrintTo(const FailureCase& test, std::ostream* out) { *out << test.name; }
+
+class PrintFailure : public ::testing::TestWithParam<FailureCase> {
+protected:
+    TagFileSession tags;
+};
+
+TEST_P(PrintFailure, ShowsTheFailureScreenAndTheTagFileGoesOn) {
+    const FailureCase& failure = GetParam();
+    tags.open(failure.tagBytes);
+    StandInLp printer(failure.lp);
+
+    EXPECT_THROW(printTagFile(tags.session), FileError);
+    EXPECT_EQ(tags.session.state.failureRoute, FailureRoute::Printer);
+
+    if (failure.keyAfter) tags.terminal.idle(*failure.keyAfter).type(" ");
+    EXPECT_EQ(showPrinterFailure(tags.session), NextScreen::MainMenu);
+
+    ASSERT_EQ(tags.terminal.waits().size(), 1u);
+    const test::WaitingTerminal::Wait& wait = tags.terminal.waits()[0];
+    EXPECT_EQ(wait.limit, std::optional<Millis>(3000));
+    EXPECT_EQ(tags.terminal.monotonicMillis() - wait.at, failure.keyAfter.value_or(3000));
+    EXPECT_TRUE(tags.terminal.scriptDone());
+    for (int row = 1; row <= screenRows; ++row) {
+        EXPECT_EQ(rowFrom(wait.screen, row), row == 10 ? failureText : "") << "row " << row;
+    }
+    EXPECT_EQ(wait.screen.cell(10, 23).foreground, 12);
+
+    // Only the printing stand-in keeps what reached it.
+    if (failure.lp == StandInLp::Behaviour::Prints) {
+        EXPECT_EQ(printer.received(), "");
+    }
+    EXPECT_FALSE(tags.session.printReader.isOpen());
+    EXPECT_FALSE(tags.session.printerHandle.isOpen());
+    EXPECT_EQ(tags.session.state.failureRoute, FailureRoute::NotFound);
+
+    // The same tag file takes a tag, shows it last, and is erased.
+    EXPECT_EQ(readBytes(TagFileSession::tagName), failure.tagBytes);
+    tags.tag("AFTER.ZIP  Tagged after the failure");
+    EXPECT_EQ(readBytes(TagFileSession::tagName), failure.tagBytes + "AFTER.ZIP  Tagged after the failure\r\n");
+    tags.pressKeys(200);  // enough for every screen of the longest tag file
+    viewTagFile(tags.session);
+    const ScreenModel& lastScreen = tags.terminal.waits().back().screen;
+    EXPECT_EQ(rowFrom(lastScreen, lastScreen.cursorRow() - 1), "Press Any Key To Continue!");
+    EXPECT_EQ(rowFrom(lastScreen, lastScreen.cursorRow() - 2), "AFTER.ZIP  Tagged after the failure");
+    eraseTagFile(tags.session);
+    EXPECT_EQ(readBytes(TagFileSession::tagName), std::string(TagFileSession::headerLine) + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Printers, PrintFailure,
+    ::testing::Values(
+        // The first read is past the end, so nothing reaches the printer.
+        FailureCase{"EmptyTagFileAndAKeyEndsTheWait", StandInLp::Behaviour::Prints, "", 1000},
+        FailureCase{"LpExitsNonZero", StandInLp::Behaviour::Fails, numberedTagFile(3), std::nullopt},
+        FailureCase{"LpMissing", StandInLp::Behaviour::Missing, numberedTagFile(3), std::nullopt},
+        FailureCase{"LpKilled", StandInLp::Behaviour::IsKilled, longTagFile, std::nullopt},
+        FailureCase{"LpStopsReadingMidStream", StandInLp::Behaviour::StopsEarly, longTagFile, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrintAfterFailure, StartsAgainAtTheFirstLine) {
+    TagFileSession tags;
+    tags.open(longTagFile);
+    {
+        StandInLp dying(StandInLp::Behaviour::StopsEarly);
+        EXPECT_THROW(printTagFile(tags.session), FileError);
+        tags.terminal.idle(5000);
+        showPrinterFailure(tags.session);
+    }
+    StandInLp printer(StandInLp::Behaviour::Prints);
+    EXPECT_EQ(printTagFile(tags.session), NextScreen::MainMenu);
+    EXPECT_EQ(printer.received(), longTagFile);
+}
+
+// Through the screen loop: once a print command has failed, a failure
+// elsewhere is the not-found screen's again.
+TEST(PrintFailureInTheProgram, LeavesLaterFailuresToTheNotFoundScreen) {
+    TagFileSession tags;
+    test::writeBytes(TagFileSession::listName, TagFileSession::listBytes);
+    test::writeBytes(TagFileSession::tagName, numberedTagFile(2));
+    StandInLp missing(StandInLp::Behaviour::Missing);
+    tags.terminal.whenShown("Printer Not Found Or Not Ready!",
+                            [] { std::filesystem::remove(TagFileSession::tagName); });
+    tags.terminal.line("files.lst").line("d").idle(5000).line("c").line("x");
+
+    EXPECT_TRUE(tags.runProgram());
+
+    const auto& waits = tags.terminal.waits();
+    const auto failure = std::find_if(waits.begin(), waits.end(), [](const auto& wait) {
+        return test::shows(wait.screen, "Printer Not Found Or Not Ready!");
+    });
+    ASSERT_NE(failure, waits.end());
+    const auto notFound = std::find_if(failure, waits.end(), [](const auto& wait) {
+        return test::shows(wait.screen, "The File Name You Entered Was Not Found.  Please Try Again!");
+    });
+    EXPECT_NE(notFound, waits.end());
+    EXPECT_TRUE(test::shows(tags.console.screen(), "Thanks For Using Kelpin From Quarvel BBS"));
+}
+
+}  // namespace
+}  // namespace kelpin

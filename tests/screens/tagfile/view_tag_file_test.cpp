@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "state/text.h"
+#include "files/file_error.h"
+#include "support/file_bytes.h"
+#include "support/program_run.h"
+#include "screens/tagfile/tag_file_fixture.h"
+#include "screens/tagfile/view_tag_file.h"
+
+namespace kelpin {
+namespace {
+
+using test::numberedTagFile;
+using test::rowFrom;
+using test::TagFileSession;
+
+const std::string pressAnyKey = "Press Any Key To Continue!";
+const std::string pageFull = spaces(20) + "Rub A Key For More";
+
+std::vector<std::string> linesOf(const std::string& bytes) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < bytes.size();) {
+        std::size_t end = bytes.find("\r\n", start);
+        if (end == std::string::npos) end = bytes.size();
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+// One screenful as the viewer waits on it: lines first to last, then the
+// prompt on its row.
+struct ViewScreen {
+    int firstLine;
+    int lastLine;  // before firstLine when the screen shows no line
+    int promptRow;
+    bool pageFull;
+};
+
+struct ViewCase {
+    const char* name;
+    int lines;
+    std::vector<ViewScreen> screens;
+};
+
+void PrintTo(const ViewCase& test, std::ostream* out) { *out << test.name; }
+
+class ViewScreens : public ::testing::TestWithParam<ViewCase> {
+protected:
+    TagFileSession tags;
+};
+
+TEST_P(ViewScreens, ShowTheLinesAndThePromptsOnTheirRows) {
+    const ViewCase& test = GetParam();
+    const std::string bytes = test.lines == 0 ? "" : numberedTagFile(test.lines);
+    const std::vector<std::string> lines = linesOf(bytes);
+    tags.open(bytes);
+    tags.pressKeys(static_cast<int>(test.screens.size()));
+
+    EXPECT_EQ(viewTagFile(tags.session), NextScreen::MainMenu);
+
+    const auto& waits = tags.terminal.waits();
+    ASSERT_EQ(waits.size(), test.screens.size());
+    for (std::size_t index = 0; index < waits.size(); ++index) {
+        SCOPED_TRACE("screen " + std::to_string(index + 1));
+        const ViewScreen& expected = test.screens[index];
+        const ScreenModel& screen = waits[index].screen;
+        EXPECT_FALSE(waits[index].limit) << "a prompt waits for a key";
+        int row = 1;
+        for (int line = expected.firstLine; line <= expected.lastLine; ++line, ++row) {
+            EXPECT_EQ(rowFrom(screen, row), lines[static_cast<std::size_t>(line - 1)]) << "row " << row;
+            EXPECT_EQ(screen.cell(row, 1).foreground, 10) << "row " << row;
+        }
+        ASSERT_EQ(row, expected.promptRow);
+        if (expected.pageFull) {
+            EXPECT_EQ(rowFrom(screen, row), pageFull);
+            EXPECT_EQ(screen.cell(row, 21).foreground, 10);
+        } else {
+            EXPECT_EQ(rowFrom(screen, row), pressAnyKey);
+            EXPECT_EQ(screen.cell(row, 1).foreground, 12);
+        }
+        for (++row; row <= screenRows; ++row) EXPECT_EQ(rowFrom(screen, row), "") << "row " << row;
+    }
+    EXPECT_TRUE(tags.terminal.scriptDone());
+    EXPECT_FALSE(tags.session.tagViewerHandle.isOpen());
+    EXPECT_TRUE(tags.session.state.tagFile.isOpen());
+    EXPECT_EQ(test::readBytes(TagFileSession::tagName), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TagFiles, ViewScreens,
+    ::testing::Values(ViewCase{"Empty", 0, {{1, 0, 1, false}}},
+                      ViewCase{"HeaderAlone", 1, {{1, 1, 2, false}}},
+                      // A last line that fills a screen gets no page-full prompt.
+                      ViewCase{"FullFirstScreen", 22, {{1, 22, 23, false}}},
+                      ViewCase{"OneBeyondTheFirstScreen", 23, {{1, 22, 23, true}, {23, 23, 2, false}}},
+                      ViewCase{"FullSecondScreen", 45, {{1, 22, 23, true}, {23, 45, 24, false}}},
+                      ViewCase{"OneBeyondTheSecondScreen", 46,
+                               {{1, 22, 23, true}, {23, 45, 24, true}, {46, 46, 2, false}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RowsCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> rows;  // from row 1, ending in the prompt's row
+};
+
+void PrintTo(const RowsCase& test, std::ostream* out) { *out << test.name; }
+
+class ViewRows : public ::testing::TestWithParam<RowsCase> {
+protected:
+    TagFileSession tags;
+};
+
+TEST_P(ViewRows, ShowEachLineAsStored) {
+    tags.open(GetParam().bytes);
+    tags.pressKeys(1);
+    EXPECT_EQ(viewTagFile(tags.session), NextScreen::MainMenu);
+    ASSERT_EQ(tags.terminal.waits().size(), 1u);
+    const ScreenModel& screen = tags.terminal.waits().back().screen;
+    const std::vector<std::string>& rows = GetParam().rows;
+    for (std::size_t row = 1; row <= screenRows; ++row) {
+        EXPECT_EQ(rowFrom(screen, static_cast<int>(row)), row <= rows.size() ? rows[row - 1] : "") << "row " << row;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ViewRows,
+    ::testing::Values(
+        RowsCase{"EmptyLineInside", "HEADER\r\n\r\nLAST.ZIP\r\n", {"HEADER", "", "LAST.ZIP", pressAnyKey}},
+        RowsCase{"LongLineContinuesOnTheNextRow",
+                 "HEADER\r\n" + std::string(100, 'a') + "\r\nLAST.ZIP\r\n",
+                 {"HEADER", std::string(80, 'a'), std::string(20, 'a'), "LAST.ZIP", pressAnyKey}},
+        RowsCase{"LastLineWithoutLineEnd", "HEADER\r\nLAST.ZIP", {"HEADER", "LAST.ZIP", pressAnyKey}},
+        RowsCase{"EndOfFileMarker", "HEADER\r\nLAST.ZIP\r\n\x1a", {"HEADER", "LAST.ZIP", pressAnyKey}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class ViewTagFile : public ::testing::Test {
+protected:
+    TagFileSession tags;
+};
+
+TEST_F(ViewTagFile, TwiceGivesTheSameScreens) {
+    tags.open(numberedTagFile(46));
+    tags.pressKeys(6);
+    viewTagFile(tags.session);
+    viewTagFile(tags.session);
+    const auto& waits = tags.terminal.waits();
+    ASSERT_EQ(waits.size(), 6u);
+    for (std::size_t index = 0; index < 3; ++index) {
+        EXPECT_TRUE(test::sameScreen(waits[index].screen, waits[index + 3].screen)) << "screen " << index + 1;
+    }
+}
+
+TEST_F(ViewTagFile, LinesTaggedBeforeAndAfterGoToTheSameFile) {
+    const std::string header = std::string(TagFileSession::headerLine) + "\r\n";
+    tags.open(header);
+    tags.tag("FIRST.ZIP  Tagged before");
+    tags.pressKeys(1);
+    viewTagFile(tags.session);
+    EXPECT_EQ(rowFrom(tags.terminal.waits().back().screen, 2), "FIRST.ZIP  Tagged before");
+
+    tags.tag("SECOND.ZIP  Tagged after");
+    EXPECT_EQ(test::readBytes(TagFileSession::tagName),
+              header + "FIRST.ZIP  Tagged before\r\nSECOND.ZIP  Tagged after\r\n");
+    tags.pressKeys(1);
+    viewTagFile(tags.session);
+    const ScreenModel& screen = tags.terminal.waits().back().screen;
+    EXPECT_EQ(rowFrom(screen, 3), "SECOND.ZIP  Tagged after");
+    EXPECT_EQ(rowFrom(screen, 4), pressAnyKey);
+}
+
+TEST_F(ViewTagFile, MissingTagFileFailsWithoutAMessageOrAnOpenHandle) {
+    tags.open("");
+    std::filesystem::remove(TagFileSession::tagName);
+    EXPECT_THROW(viewTagFile(tags.session), FileError);
+    EXPECT_FALSE(tags.session.tagViewerHandle.isOpen());
+    EXPECT_TRUE(tags.terminal.frames().empty());
+}
+
+TEST_F(ViewTagFile, ReadingHandleIsClosedWhenTheRunEndsAtAPageFullPrompt) {
+    tags.open(numberedTagFile(23));
+    EXPECT_THROW(viewTagFile(tags.session), ScriptEnded);
+    EXPECT_FALSE(tags.session.tagViewerHandle.isOpen());
+}
+
+}  // namespace
+}  // namespace kelpin
