@@ -25,6 +25,7 @@ private:
     std::uint64_t state_;
 };
 
+// clang-format off
 constexpr std::array<std::string_view, 64> words{
     "archive",   "utility",  "terminal", "modem",   "driver",   "editor",    "viewer",   "game",
     "shareware", "version",  "update",   "fast",    "small",    "tool",      "for",      "the",
@@ -35,6 +36,7 @@ constexpr std::array<std::string_view, 64> words{
     "space",     "trader",   "register", "demo",    "patch",    "fixes",     "bugs",     "new",
     "release",   "requires", "EGA",      "VGA",     "mouse",    "support",   "ANSI",     "script",
 };
+// clang-format on
 constexpr std::array<std::string_view, 12> extensions{"ZIP", "ARJ", "LZH", "EXE", "COM", "TXT",
                                                        "DOC", "GIF", "ARC", "PAK", "ZOO", "BAT"};
 constexpr std::array<std::string_view, 10> areas{"Communications", "Utilities",  "Games",      "Graphics",

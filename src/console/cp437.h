@@ -7,6 +7,7 @@ namespace kelpin {
 
 // The glyph of every byte as the IBM PC draws it (code page 437), control
 // bytes included, so no byte ever reaches a terminal as a control code.
+// clang-format off
 inline constexpr std::array<char32_t, 256> cp437Glyphs = {
     // 0x00: NUL shows as a blank; 0x01-0x1F are the classic pictures.
     U'\u0020', U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
@@ -42,6 +43,7 @@ inline constexpr std::array<char32_t, 256> cp437Glyphs = {
     U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
 };
+// clang-format on
 // A missing or extra entry would shift every glyph after it.
 static_assert(cp437Glyphs[0x7F] == U'\u2302' && cp437Glyphs[0xFF] == U'\u00A0');
 
