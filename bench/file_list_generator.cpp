@@ -38,10 +38,10 @@ constexpr std::array<std::string_view, 64> words{
 };
 // clang-format on
 constexpr std::array<std::string_view, 12> extensions{"ZIP", "ARJ", "LZH", "EXE", "COM", "TXT",
-                                                       "DOC", "GIF", "ARC", "PAK", "ZOO", "BAT"};
-constexpr std::array<std::string_view, 10> areas{"Communications", "Utilities",  "Games",      "Graphics",
-                                                  "Sound And Music", "Programming", "Text Files", "Door Games",
-                                                  "Windows",        "Business"};
+                                                      "DOC", "GIF", "ARC", "PAK", "ZOO", "BAT"};
+constexpr std::array<std::string_view, 10> areas{"Communications",  "Utilities",   "Games",      "Graphics",
+                                                 "Sound And Music", "Programming", "Text Files", "Door Games",
+                                                 "Windows",         "Business"};
 
 class ListWriter {
 public:

@@ -124,8 +124,8 @@ double runGrep(const std::string& file, const char* locale) {
     std::string localeSetting = std::string("LC_ALL=") + locale;
     char* environment[] = {localeSetting.data(), nullptr};
     std::string program = "grep", fixed = "-F", ignoreCase = "-i", count = "-c", pattern = absentString, path = file;
-    char* arguments[] = {program.data(), fixed.data(), ignoreCase.data(), count.data(),
-                         pattern.data(), path.data(),  nullptr};
+    char* arguments[] = {program.data(), fixed.data(), ignoreCase.data(), count.data(), pattern.data(),
+                         path.data(),    nullptr};
 
     const Clock::time_point start = Clock::now();
     pid_t pid = -1;
@@ -134,7 +134,8 @@ double runGrep(const std::string& file, const char* locale) {
     require(spawned == 0, "cannot start grep");
     std::string counted;
     char buffer[64];
-    for (ssize_t got; (got = read(output[0], buffer, sizeof buffer)) > 0;) counted.append(buffer, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = read(output[0], buffer, sizeof buffer)) > 0;)
+        counted.append(buffer, static_cast<std::size_t>(got));
     int status = 0;
     waitpid(pid, &status, 0);
     const double seconds = secondsSince(start);
@@ -181,13 +182,16 @@ int main(int argc, char** argv) {
                 const double grepCSeconds = runGrep(file, "C");
                 ratios.push_back(kelpinSeconds / grepSeconds);
                 ratiosC.push_back(kelpinSeconds / grepCSeconds);
-                std::printf("run %d: kelpin %.3f s  grep (C.UTF-8) %.3f s  ratio %.2f  |  grep (C) %.3f s  ratio %.2f\n",
-                            run, kelpinSeconds, grepSeconds, ratios.back(), grepCSeconds, ratiosC.back());
+                std::printf(
+                    "run %d: kelpin %.3f s  grep (C.UTF-8) %.3f s  ratio %.2f  |  grep (C) %.3f s  ratio %.2f\n", run,
+                    kelpinSeconds, grepSeconds, ratios.back(), grepCSeconds, ratiosC.back());
                 std::fflush(stdout);
             }
             const double ratio = median(ratios);
-            std::printf("median ratio kelpin / grep: %.2f in kelpin's locale C.UTF-8 (target %.1f), %.2f against grep in the C locale\n",
-                        ratio, ratioTarget, median(ratiosC));
+            std::printf(
+                "median ratio kelpin / grep: %.2f in kelpin's locale C.UTF-8 (target %.1f), %.2f against grep in the C "
+                "locale\n",
+                ratio, ratioTarget, median(ratiosC));
             met = met && ratio <= ratioTarget;
         }
         long peaks[2] = {};
@@ -199,8 +203,10 @@ int main(int argc, char** argv) {
             require(peaks[i] > 0, "could not read kelpin's peak memory");
         }
         const long difference = peaks[0] - peaks[1];
-        std::printf("peak resident memory: %ld KiB searching 1 GiB, %ld KiB searching 1 MiB, difference %ld KiB (target %ld KiB)\n",
-                    peaks[0], peaks[1], difference, rssMarginKiB);
+        std::printf(
+            "peak resident memory: %ld KiB searching 1 GiB, %ld KiB searching 1 MiB, difference %ld KiB (target %ld "
+            "KiB)\n",
+            peaks[0], peaks[1], difference, rssMarginKiB);
         met = met && difference <= rssMarginKiB;
         std::printf("%s\n", met ? "targets met" : "TARGET MISSED");
         return met ? 0 : 1;

@@ -6,9 +6,9 @@
 
 #include <stdlib.h>
 
-#include "fuzz_check.h"
 #include "files/line_reader.h"
 #include "files/text_file.h"
+#include "fuzz_check.h"
 #include "support/file_bytes.h"
 
 namespace kelpin::fuzz {

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "file_from_input.h"
+#include "files/text_file.h"
+#include "fuzz_check.h"
 #include "screens/browse/case_blind_matcher.h"
 #include "screens/browse/line_matcher.h"
-#include "file_from_input.h"
-#include "fuzz_check.h"
-#include "files/text_file.h"
 
 namespace {
 

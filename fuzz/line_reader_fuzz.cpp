@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "file_from_input.h"
-#include "fuzz_check.h"
 #include "files/file_error.h"
 #include "files/text_file.h"
+#include "fuzz_check.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "fuzz_check.h"
 #include "files/text_file.h"
+#include "fuzz_check.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
@@ -109,8 +109,8 @@ void checkTagFile(const std::string& before, const std::string& list) {
     const std::string_view text = after;
     // Kept from before the run, or begun again with a header line (a new, an
     // empty or an erased tag file).
-    const bool kept = !before.empty() && text.starts_with(before) &&
-                      isTaggedLines(text.substr(before.size()), listLines);
+    const bool kept =
+        !before.empty() && text.starts_with(before) && isTaggedLines(text.substr(before.size()), listLines);
     const std::size_t header = headerLength(text);
     const bool begunAgain = header > 0 && isTaggedLines(text.substr(header), listLines);
     if (!kept && !begunAgain) {

@@ -59,8 +59,7 @@ std::string Console::readLine(std::string_view prompt) {
                 screen_.write(std::string_view(&typed.back(), 1));
             }
             break;
-        case Key::Kind::Other:
-            break;
+        case Key::Kind::Other: break;
         }
     }
 }

@@ -63,8 +63,9 @@ CursesTerminal::CursesTerminal() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         ownTty_.reset(std::fopen("/dev/tty", "r+"));
         if (!ownTty_) {
-            throw std::runtime_error("needs a terminal: standard input and output are not one, "
-                                     "and /dev/tty cannot be opened");
+            throw std::runtime_error(
+                "needs a terminal: standard input and output are not one, "
+                "and /dev/tty cannot be opened");
         }
         input = output_ = ownTty_.get();
     }

@@ -46,8 +46,7 @@ void ScreenModel::write(std::string_view text) {
 void ScreenModel::writeCells(std::string_view text) {
     for (char c : text) {
         if (pendingWrap_) advanceRow();
-        cells_[cursorRow_][cursorColumn_] =
-            Cell{static_cast<unsigned char>(c), foreground_, background_};
+        cells_[cursorRow_][cursorColumn_] = Cell{static_cast<unsigned char>(c), foreground_, background_};
         if (cursorColumn_ == screenColumns - 1) {
             pendingWrap_ = true;
         } else {

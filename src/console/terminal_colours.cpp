@@ -5,9 +5,7 @@ namespace kelpin {
 namespace {
 
 // 30-37 / 40-47 select the base colours, 90-97 / 100-107 the bright ones.
-int sgrColourCode(int ansi, int baseCode, int brightCode) {
-    return ansi < 8 ? baseCode + ansi : brightCode + ansi - 8;
-}
+int sgrColourCode(int ansi, int baseCode, int brightCode) { return ansi < 8 ? baseCode + ansi : brightCode + ansi - 8; }
 
 }  // namespace
 

@@ -2,10 +2,10 @@
 #include <exception>
 #include <stdexcept>
 
-#include "program/screen_loop.h"
-#include "state/session.h"
 #include "console/console.h"
 #include "console/curses_terminal.h"
+#include "program/screen_loop.h"
+#include "state/session.h"
 
 int main(int argc, char**) {
     if (argc > 1) {

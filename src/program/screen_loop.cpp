@@ -1,12 +1,12 @@
 #include "program/screen_loop.h"
 
+#include "files/file_error.h"
 #include "screens/browse/search.h"
 #include "screens/browse/view_and_tag.h"
 #include "screens/closing_screen.h"
 #include "screens/main_menu.h"
 #include "screens/not_found.h"
 #include "screens/start_up.h"
-#include "files/file_error.h"
 #include "screens/tagfile/erase_tag_file.h"
 #include "screens/tagfile/print_tag_file.h"
 #include "screens/tagfile/view_tag_file.h"
@@ -38,8 +38,8 @@ void runProgram(Session& session) {
             next = runScreen(next, session);
         } catch (const FileError&) {
             // What was under way is abandoned, never resumed.
-            next = session.state.failureRoute == FailureRoute::Printer ? NextScreen::PrinterFailure
-                                                                       : NextScreen::NotFound;
+            next =
+                session.state.failureRoute == FailureRoute::Printer ? NextScreen::PrinterFailure : NextScreen::NotFound;
         }
     }
     // The closing screen stays in view once the program has ended.

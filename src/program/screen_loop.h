@@ -1,8 +1,8 @@
 #pragma once
 
+#include "console/console.h"
 #include "state/next_screen.h"
 #include "state/session.h"
-#include "console/console.h"
 
 namespace kelpin {
 

@@ -1,7 +1,7 @@
 #include "screens/closing_screen.h"
 
-#include "state/text.h"
 #include "console/colours.h"
+#include "state/text.h"
 
 namespace kelpin {
 

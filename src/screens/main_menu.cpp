@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdlib>
 
-#include "state/text.h"
 #include "console/colours.h"
+#include "state/text.h"
 
 namespace kelpin {
 

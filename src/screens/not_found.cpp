@@ -1,7 +1,7 @@
 #include "screens/not_found.h"
 
-#include "state/text.h"
 #include "console/colours.h"
+#include "state/text.h"
 
 namespace kelpin {
 

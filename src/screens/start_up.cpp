@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
+#include "console/colours.h"
 #include "state/tag_file_rules.h"
 #include "state/text.h"
-#include "console/colours.h"
 
 namespace kelpin {
 

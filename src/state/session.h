@@ -1,9 +1,9 @@
 #pragma once
 
-#include "state/page_buffer.h"
-#include "state/app_state.h"
 #include "console/console.h"
 #include "files/text_file.h"
+#include "state/app_state.h"
+#include "state/page_buffer.h"
 
 namespace kelpin {
 

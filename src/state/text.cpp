@@ -14,9 +14,7 @@ std::string spaces(std::size_t count) { return std::string(count, ' '); }
 
 std::string numberText(std::int64_t number) { return std::to_string(number); }
 
-std::string_view firstChars(std::string_view text, std::size_t count) {
-    return text.substr(0, count);
-}
+std::string_view firstChars(std::string_view text, std::size_t count) { return text.substr(0, count); }
 
 std::string centred(std::string_view text) {
     const std::size_t length = text.size();

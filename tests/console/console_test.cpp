@@ -22,13 +22,12 @@ protected:
 
 struct TypingCase {
     const char* name;
-    std::string keys;     // '\b' is Backspace, '\r' Enter
-    std::string line;     // what readLine returns
-    std::string shown;    // row 5 afterwards, prompt included
+    std::string keys;   // '\b' is Backspace, '\r' Enter
+    std::string line;   // what readLine returns
+    std::string shown;  // row 5 afterwards, prompt included
 };
 
 void PrintTo(const TypingCase& c, std::ostream* out) { *out << c.name; }
-
 
 class ReadLineTest : public ConsoleTest, public ::testing::WithParamInterface<TypingCase> {};
 
@@ -44,8 +43,7 @@ TEST_P(ReadLineTest, ReturnsWhatWasTypedAndShowsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ReadLineTest,
-    ::testing::Values(TypingCase{"plain", "Ada\r", "Ada", "Name: Ada"},
-                      TypingCase{"empty", "\r", "", "Name:"},
+    ::testing::Values(TypingCase{"plain", "Ada\r", "Ada", "Name: Ada"}, TypingCase{"empty", "\r", "", "Name:"},
                       TypingCase{"blanksKept", "  a b  \r", "  a b  ", "Name:   a b"},
                       TypingCase{"backspaceEdits", "Adx\ba\r", "Ada", "Name: Ada"},
                       TypingCase{"backspaceEmptiesTheLine", "ab\b\b\r", "", "Name:"},

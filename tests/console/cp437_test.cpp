@@ -18,12 +18,9 @@ struct GlyphCase {
 
 void PrintTo(const GlyphCase& c, std::ostream* out) { *out << "byte " << int(c.byte); }
 
-
 class Cp437GlyphTest : public ::testing::TestWithParam<GlyphCase> {};
 
-TEST_P(Cp437GlyphTest, ByteIsDrawnAsItsIbmGlyph) {
-    EXPECT_EQ(cp437Glyph(GetParam().byte), GetParam().glyph);
-}
+TEST_P(Cp437GlyphTest, ByteIsDrawnAsItsIbmGlyph) { EXPECT_EQ(cp437Glyph(GetParam().byte), GetParam().glyph); }
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, Cp437GlyphTest,
@@ -64,8 +61,8 @@ TEST(Cp437, EveryByteWithAUniqueGlyphComesBackFromIt) {
 }
 
 TEST(Cp437, CharactersWithoutAGlyphHaveNoByte) {
-    for (char32_t character : {U'\0', U'\t', U'\n', U'\r', U'\x1b', U'\x7f', U'\u0080', U'\u009b',
-                               U'\u20AC', U'\u4E2D', U'\U0001F600'}) {
+    for (char32_t character :
+         {U'\0', U'\t', U'\n', U'\r', U'\x1b', U'\x7f', U'\u0080', U'\u009b', U'\u20AC', U'\u4E2D', U'\U0001F600'}) {
         EXPECT_FALSE(cp437ByteFor(character).has_value()) << "U+" << std::hex << static_cast<unsigned>(character);
     }
 }

@@ -34,10 +34,8 @@ std::string rowStart(const ScreenModel& screen, int row, std::size_t length) {
 TEST(PendingDrawing, IsDrawnOnceBeforeTheNextOperationOnTheScreen) {
     using Operation = void (*)(Console&);
     const Operation operations[] = {
-        [](Console& c) { c.moveTo(10, 1); },
-        [](Console& c) { c.setColour(12, 0); },
-        [](Console& c) { c.printText("x"); },
-        [](Console& c) { c.printLine("x"); },
+        [](Console& c) { c.moveTo(10, 1); },  [](Console& c) { c.setColour(12, 0); },
+        [](Console& c) { c.printText("x"); }, [](Console& c) { c.printLine("x"); },
         [](Console& c) { c.pause(1); },
     };
     for (const Operation operation : operations) {

@@ -28,8 +28,7 @@ TEST_P(LineEndTest, CursorLandsAtColumnOneOfTheExpectedRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, LineEndTest,
-                         ::testing::Values(WriteCase{"empty", "", 4, 1},
-                                           WriteCase{"short", "abc", 4, 1},
+                         ::testing::Values(WriteCase{"empty", "", 4, 1}, WriteCase{"short", "abc", 4, 1},
                                            WriteCase{"79", std::string(79, 'x'), 4, 1},
                                            WriteCase{"80", std::string(80, 'x'), 4, 1},
                                            WriteCase{"81", std::string(81, 'x'), 5, 1},
@@ -141,8 +140,7 @@ TEST(ScreenModel, ALongTextLeavesTheScreenThatWritingItByteByByteLeaves) {
                         std::string text;
                         for (int i = 0; i < length; ++i) text.push_back(static_cast<char>('0' + i % 75));
                         SCOPED_TRACE(::testing::Message() << "from " << row << "," << column
-                                                          << (waiting ? " waiting" : "") << ", " << length
-                                                          << " bytes");
+                                                          << (waiting ? " waiting" : "") << ", " << length << " bytes");
                         ScreenModel fast;
                         ScreenModel slow;
                         startFrom(fast, row, column, waiting);

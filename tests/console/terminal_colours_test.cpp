@@ -11,12 +11,11 @@ namespace {
 struct ColourCase {
     int ibm;
     const char* name;
-    int ansi;               // with 16 colours or more
-    TerminalColour eight;   // with 8 colours
+    int ansi;              // with 16 colours or more
+    TerminalColour eight;  // with 8 colours
 };
 
 void PrintTo(const ColourCase& c, std::ostream* out) { *out << c.name; }
-
 
 class TerminalColourTest : public ::testing::TestWithParam<ColourCase> {};
 
@@ -49,11 +48,9 @@ TEST(Sgr, SetsForegroundAndBackgroundAfterAReset) {
     } cases[] = {
         {12, 0, 256, "\x1b[0;91;40m"},  // light red: bright red
         {9, 0, 256, "\x1b[0;94;40m"},   // light blue: bright blue
-        {7, 1, 16, "\x1b[0;37;44m"},
-        {15, 9, 16, "\x1b[0;97;104m"},
-        {12, 0, 8, "\x1b[0;1;31;40m"},  // the base colour in bold
-        {15, 9, 8, "\x1b[0;1;37;44m"},
-        {14, 0, 0, "\x1b[0;1m"},        // no colours: bold is all that is left
+        {7, 1, 16, "\x1b[0;37;44m"},   {15, 9, 16, "\x1b[0;97;104m"},
+        {12, 0, 8, "\x1b[0;1;31;40m"},                           // the base colour in bold
+        {15, 9, 8, "\x1b[0;1;37;44m"}, {14, 0, 0, "\x1b[0;1m"},  // no colours: bold is all that is left
         {2, 0, 0, "\x1b[0m"},
     };
     for (const auto& c : cases) {

@@ -17,14 +17,14 @@ TEST(TypedKey, CharactersBecomeTheKeysTheConsoleKnows) {
         {U'a', Key::character('a')},
         {U' ', Key::character(' ')},
         {U'~', Key::character('~')},
-        {U'\u00E9', Key::character(0x82)},   // é
-        {U'\u2591', Key::character(0xB0)},   // light shade
-        {U'\u263A', Key::character(0x01)},   // the face that 0x01 shows
-        {U'\x03', Key::other()},             // control characters are not text
+        {U'\u00E9', Key::character(0x82)},  // é
+        {U'\u2591', Key::character(0xB0)},  // light shade
+        {U'\u263A', Key::character(0x01)},  // the face that 0x01 shows
+        {U'\x03', Key::other()},            // control characters are not text
         {U'\x1b', Key::other()},
         {U'\t', Key::other()},
         {U'\u009b', Key::other()},
-        {U'\u4E2D', Key::other()},           // no code page 437 byte
+        {U'\u4E2D', Key::other()},  // no code page 437 byte
     };
     for (const auto& c : cases) {
         EXPECT_EQ(keyForTypedCharacter(c.typed), c.key) << "U+" << std::hex << static_cast<unsigned>(c.typed);

@@ -83,8 +83,12 @@ struct ColourRow {
 };
 
 const ColourRow colourRows[] = {
-    {1, "Light red line", 9, 1},   {2, "Light blue line", 12, 4}, {3, "Light green line", 10, 2},
-    {4, "Yellow line", 11, 3},     {6, wideLine, 13, 5},          {8, namePrompt, 14, 6},
+    {1, "Light red line", 9, 1},
+    {2, "Light blue line", 12, 4},
+    {3, "Light green line", 10, 2},
+    {4, "Yellow line", 11, 3},
+    {6, wideLine, 13, 5},
+    {8, namePrompt, 14, 6},
     {22, "Row 22 is below a 20-row terminal", 10, 2},
 };
 
@@ -157,30 +161,51 @@ TEST_P(ConsoleDemoTypingTest, TheTypedNameIsEchoedBack) {
     if (GetParam().press) session->press(*GetParam().press);
     session->type(GetParam().more);
     ASSERT_TRUE(session->waitForText("Hello, ")) << session->screenText();
-    EXPECT_EQ(session->rowText(8), std::string("Your name:") + (GetParam().echoed.empty() ? "" : " ") + GetParam().echoed);
+    EXPECT_EQ(session->rowText(8),
+              std::string("Your name:") + (GetParam().echoed.empty() ? "" : " ") + GetParam().echoed);
     EXPECT_EQ(session->rowText(9), "Hello, " + GetParam().echoed + "!");
     ASSERT_NO_FATAL_FAILURE(finish());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, ConsoleDemoTypingTest,
-    ::testing::Values(TypingCase{"plain", "Ada\r", {}, "", "Ada"},
-                      TypingCase{"lineFeedEnds", "Ada\n", {}, "", "Ada"},
-                      TypingCase{"empty", "\r", {}, "", ""},
-                      TypingCase{"delete", "Adx\x7f" "a\r", {}, "", "Ada"},
-                      TypingCase{"controlH", "Adx\b" "a\r", {}, "", "Ada"},
-                      TypingCase{"backspaceKey", "Adx", SpecialKey::Backspace, "a\r", "Ada"},
-                      TypingCase{"enterKey", "Ada", SpecialKey::Enter, "", "Ada"},
-                      TypingCase{"accentedLetter", "Ren\xc3\xa9\r", {}, "", "Ren\u00e9"},
-                      TypingCase{"blockGlyph", "a\xe2\x96\x88\r", {}, "", "a\u2588"},
-                      TypingCase{"controlKeyIgnored", "A\x01" "d\x02" "a\r", {}, "", "Ada"},
-                      TypingCase{"characterWithoutGlyphIgnored", "A\xe4\xb8\xad" "da\r", {}, "", "Ada"},
-                      TypingCase{"arrowKeyIgnored", "A", SpecialKey::Up, "da\r", "Ada"},
-                      TypingCase{"homeKeyIgnored", "A", SpecialKey::Home, "da\r", "Ada"},
-                      TypingCase{"deleteKeyIgnored", "A", SpecialKey::Delete, "da\r", "Ada"},
-                      TypingCase{"functionKeyIgnored", "A", SpecialKey::F1, "da\r", "Ada"},
-                      TypingCase{"tabIgnored", "A", SpecialKey::Tab, "da\r", "Ada"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, ConsoleDemoTypingTest,
+                         ::testing::Values(TypingCase{"plain", "Ada\r", {}, "", "Ada"},
+                                           TypingCase{"lineFeedEnds", "Ada\n", {}, "", "Ada"},
+                                           TypingCase{"empty", "\r", {}, "", ""},
+                                           TypingCase{"delete",
+                                                      "Adx\x7f"
+                                                      "a\r",
+                                                      {},
+                                                      "",
+                                                      "Ada"},
+                                           TypingCase{"controlH",
+                                                      "Adx\b"
+                                                      "a\r",
+                                                      {},
+                                                      "",
+                                                      "Ada"},
+                                           TypingCase{"backspaceKey", "Adx", SpecialKey::Backspace, "a\r", "Ada"},
+                                           TypingCase{"enterKey", "Ada", SpecialKey::Enter, "", "Ada"},
+                                           TypingCase{"accentedLetter", "Ren\xc3\xa9\r", {}, "", "Ren\u00e9"},
+                                           TypingCase{"blockGlyph", "a\xe2\x96\x88\r", {}, "", "a\u2588"},
+                                           TypingCase{"controlKeyIgnored",
+                                                      "A\x01"
+                                                      "d\x02"
+                                                      "a\r",
+                                                      {},
+                                                      "",
+                                                      "Ada"},
+                                           TypingCase{"characterWithoutGlyphIgnored",
+                                                      "A\xe4\xb8\xad"
+                                                      "da\r",
+                                                      {},
+                                                      "",
+                                                      "Ada"},
+                                           TypingCase{"arrowKeyIgnored", "A", SpecialKey::Up, "da\r", "Ada"},
+                                           TypingCase{"homeKeyIgnored", "A", SpecialKey::Home, "da\r", "Ada"},
+                                           TypingCase{"deleteKeyIgnored", "A", SpecialKey::Delete, "da\r", "Ada"},
+                                           TypingCase{"functionKeyIgnored", "A", SpecialKey::F1, "da\r", "Ada"},
+                                           TypingCase{"tabIgnored", "A", SpecialKey::Tab, "da\r", "Ada"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConsoleDemoTest, BackspaceTakesBackTheEchoedCharacter) {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -260,7 +285,8 @@ TEST_F(ConsoleDemoTest, AResizeRedrawsEverythingThatFits) {
 }
 
 TEST_F(ConsoleDemoTest, AnUnknownTerminalTypeEndsWithAMessage) {
-    session.emplace(KELPIN_CONSOLE_DEMO, directory.path(), std::map<std::string, std::string>{{"TERM", "kelpin-no-such-terminal"}});
+    session.emplace(KELPIN_CONSOLE_DEMO, directory.path(),
+                    std::map<std::string, std::string>{{"TERM", "kelpin-no-such-terminal"}});
     const auto end = session->waitForExit();
     ASSERT_TRUE(end.has_value());
     EXPECT_TRUE(end->exited);
@@ -290,7 +316,8 @@ TEST(ConsoleDemoWithoutTerminal, EndsWithAMessage) {
     close(errors[1]);
     std::string message;
     char buffer[512];
-    for (ssize_t got; (got = read(errors[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = read(errors[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, static_cast<std::size_t>(got));
     close(errors[0]);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);

@@ -28,15 +28,21 @@ struct Injection {
 const Injection injections[] = {
     {"\x1b[2JWIPE", "\u2190[2JWIPE"},
     {"\x1b]0;PWNED\x07", "\u2190]0;PWNED\u2022"},
-    {"\x9b" "2JC1WIPE", "\u00A22JC1WIPE"},
-    {"\x9d" "0;C1PWNED\x9c", "\u00A50;C1PWNED\u00A3"},
+    {"\x9b"
+     "2JC1WIPE",
+     "\u00A22JC1WIPE"},
+    {"\x9d"
+     "0;C1PWNED\x9c",
+     "\u00A50;C1PWNED\u00A3"},
     {"\x1b[10;10HMOVE\x1b[5AUP", "\u2190[10;10HMOVE\u2190[5AUP"},
     {"\x1b[?25lHIDE\x1b[?1049lLEAVE", "\u2190[?25lHIDE\u2190[?1049lLEAVE"},
     {"\x1b[6nASK\x1b[21tTITLE", "\u2190[6nASK\u2190[21tTITLE"},
     {"\x1bP+q544e\x1b\\DCS", "\u2190P+q544e\u2190\\DCS"},
     {"\x07\x07\x07RING", "\u2022\u2022\u2022RING"},
     {std::string("\0\0NULS", 6), "  NULS"},
-    {"\rCR\bBS\tTAB\x7f" "DEL", "\u266ACR\u25D8BS\u25CBTAB\u2302DEL"},
+    {"\rCR\bBS\tTAB\x7f"
+     "DEL",
+     "\u266ACR\u25D8BS\u25CBTAB\u2302DEL"},
 };
 
 // One file line per injection, its name first so that the search offers it;
@@ -98,9 +104,10 @@ std::vector<std::string> c1Controls(std::string_view raw, bool utf8) {
             ++at;
             continue;
         }
-        const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                   : lead >= 0xF0 && lead <= 0xF4                        ? 4
-                                                                                         : 0;
+        const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                                   : lead >= 0xE0 && lead <= 0xEF ? 3
+                                   : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                  : 0;
         char32_t code = length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
         bool valid = length > 0 && at + length <= raw.size();
         for (std::size_t k = 1; valid && k < length; ++k) {
@@ -120,8 +127,17 @@ std::vector<std::string> c1Controls(std::string_view raw, bool utf8) {
 }
 
 // The points of the journey where the test looks at the screen.
-enum class Stage { Page, TaggedTitle, TaggedGlyphs, ClearFound, TitleFound, FoundTitleTagged, GlyphsFound, FoundGlyphsTagged,
-                   TagViewer };
+enum class Stage {
+    Page,
+    TaggedTitle,
+    TaggedGlyphs,
+    ClearFound,
+    TitleFound,
+    FoundTitleTagged,
+    GlyphsFound,
+    FoundGlyphsTagged,
+    TagViewer
+};
 
 constexpr std::string_view hitQuestion = "What Do You Want To Do With This File?";
 
@@ -147,7 +163,8 @@ protected:
         startWith(listOf(lines), "files.lst", {{"LANG", GetParam().locale}, {"LC_ALL", GetParam().locale}});
         const auto waitForRow = [&](int row, std::size_t line) {
             EXPECT_TRUE(session->waitUntil([&] { return session->rowText(row) == shown[line]; }))
-                << "row " << row << " is not line " << line << ":\n" << session->screenText();
+                << "row " << row << " is not line " << line << ":\n"
+                << session->screenText();
         };
         // An answer that shows the tagged line on a row for a pause.
         const auto tagShowing = [&](const std::string& letter, int row, std::size_t line, Stage stage) {
@@ -239,15 +256,9 @@ TEST_P(HostileList, ShowsGlyphsEverywhereAndSendsNoneOfItsSequences) {
             }
             EXPECT_EQ(session->rowText(12), "L " + glyphLine);
             break;
-        case Stage::TaggedTitle:
-            EXPECT_EQ(session->rowText(23), titleLine);
-            break;
-        case Stage::TaggedGlyphs:
-            EXPECT_EQ(session->rowText(23), glyphLine);
-            break;
-        case Stage::ClearFound:
-            EXPECT_EQ(session->rowText(5), "EVIL0.ZIP  " + glyphs(injections[0].shown));
-            break;
+        case Stage::TaggedTitle: EXPECT_EQ(session->rowText(23), titleLine); break;
+        case Stage::TaggedGlyphs: EXPECT_EQ(session->rowText(23), glyphLine); break;
+        case Stage::ClearFound: EXPECT_EQ(session->rowText(5), "EVIL0.ZIP  " + glyphs(injections[0].shown)); break;
         case Stage::TitleFound:
         case Stage::FoundTitleTagged:
             EXPECT_EQ(session->rowText(5), titleLine);
@@ -285,8 +296,13 @@ TEST_P(HostileList, ShowsGlyphsEverywhereAndSendsNoneOfItsSequences) {
     const struct {
         std::string_view bytes;
         const char* name;
-    } controls[] = {{"\x1b[2J", "clear"}, {"\x1b]", "OSC"},         {"\x1bP", "DCS"}, {"\x1b_", "APC"},
-                    {"\x1b^", "PM"},      {"\x1bX", "SOS"},         {"\x1b[6n", "cursor query"},
+    } controls[] = {{"\x1b[2J", "clear"},
+                    {"\x1b]", "OSC"},
+                    {"\x1bP", "DCS"},
+                    {"\x1b_", "APC"},
+                    {"\x1b^", "PM"},
+                    {"\x1bX", "SOS"},
+                    {"\x1b[6n", "cursor query"},
                     {"\x07", "BEL"}};
     for (const auto& control : controls) {
         EXPECT_EQ(countOf(raw, control.bytes), countOf(baseline, control.bytes)) << control.name;
@@ -296,8 +312,8 @@ TEST_P(HostileList, ShowsGlyphsEverywhereAndSendsNoneOfItsSequences) {
 // Ended by a signal at the page, the program prints the page it showed into
 // the normal screen, so that it stays in view: as glyphs too.
 TEST_P(HostileList, InterruptedAtThePageItLeavesThePageInViewAsGlyphs) {
-    ASSERT_NO_FATAL_FAILURE(startWith(listOf(hostileLines()), "files.lst",
-                                      {{"LANG", GetParam().locale}, {"LC_ALL", GetParam().locale}}));
+    ASSERT_NO_FATAL_FAILURE(
+        startWith(listOf(hostileLines()), "files.lst", {{"LANG", GetParam().locale}, {"LC_ALL", GetParam().locale}}));
     ASSERT_NO_FATAL_FAILURE(answer("A", "What Is Your Decision"));
     const std::size_t beforeEnd = session->rawOutput().size();
     session->sendSignal(SIGTERM);
@@ -312,8 +328,7 @@ TEST_P(HostileList, InterruptedAtThePageItLeavesThePageInViewAsGlyphs) {
     EXPECT_EQ(session->bellCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, HostileList,
-                         ::testing::Values(LocaleCase{"C.UTF-8", true}, LocaleCase{"C", false}),
+INSTANTIATE_TEST_SUITE_P(Locales, HostileList, ::testing::Values(LocaleCase{"C.UTF-8", true}, LocaleCase{"C", false}),
                          [](const auto& info) { return std::string(info.param.utf8 ? "utf8" : "ascii"); });
 
 }  // namespace

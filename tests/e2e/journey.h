@@ -18,8 +18,7 @@
 namespace kelpin::e2e {
 
 // IBM palette colours as the terminal shows them (bright ANSI colours).
-inline constexpr int lightBlue = 12, lightGreen = 10, lightCyan = 14, lightRed = 9, lightMagenta = 13,
-                     brightWhite = 15;
+inline constexpr int lightBlue = 12, lightGreen = 10, lightCyan = 14, lightRed = 9, lightMagenta = 13, brightWhite = 15;
 
 inline std::string numberedLine(int n) {
     return "FILE" + std::to_string(n) + ".ZIP  Archive number " + std::to_string(n);
@@ -62,8 +61,7 @@ protected:
         const auto end = session->waitForExit();
         ASSERT_TRUE(end && end->exited) << session->screenText();
         EXPECT_EQ(end->code, 0);
-        EXPECT_NE(session->findText("Thanks For Using Kelpin From Quarvel BBS"), std::nullopt)
-            << session->screenText();
+        EXPECT_NE(session->findText("Thanks For Using Kelpin From Quarvel BBS"), std::nullopt) << session->screenText();
         EXPECT_FALSE(session->alternateScreen());
         EXPECT_TRUE(session->cursorVisible());
         EXPECT_TRUE(session->penIsDefault());

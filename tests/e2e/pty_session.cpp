@@ -141,8 +141,7 @@ PtySession::PtySession(const std::string& binary, const std::string& workingDire
     screen_ = vterm_obtain_screen(vterm_);
     vterm_screen_enable_altscreen(screen_, 1);
     static const VTermScreenCallbacks callbacks = {
-        nullptr, nullptr, nullptr, EmulatorCallbacks::setTermProp, EmulatorCallbacks::bell,
-        nullptr, nullptr, nullptr,
+        nullptr, nullptr, nullptr, EmulatorCallbacks::setTermProp, EmulatorCallbacks::bell, nullptr, nullptr, nullptr,
     };
     vterm_screen_set_callbacks(screen_, &callbacks, this);
     vterm_screen_reset(screen_, 1);
@@ -194,14 +193,15 @@ void PtySession::pump(Timeout wait) {
 
 void PtySession::press(SpecialKey key) {
     static constexpr VTermKey keys[] = {
-        VTERM_KEY_ENTER, VTERM_KEY_TAB, VTERM_KEY_BACKSPACE, VTERM_KEY_ESCAPE, VTERM_KEY_UP,
-        VTERM_KEY_DOWN, VTERM_KEY_LEFT, VTERM_KEY_RIGHT, VTERM_KEY_INS, VTERM_KEY_DEL,
-        VTERM_KEY_HOME, VTERM_KEY_END, VTERM_KEY_PAGEUP, VTERM_KEY_PAGEDOWN,
+        VTERM_KEY_ENTER, VTERM_KEY_TAB,  VTERM_KEY_BACKSPACE, VTERM_KEY_ESCAPE,   VTERM_KEY_UP,
+        VTERM_KEY_DOWN,  VTERM_KEY_LEFT, VTERM_KEY_RIGHT,     VTERM_KEY_INS,      VTERM_KEY_DEL,
+        VTERM_KEY_HOME,  VTERM_KEY_END,  VTERM_KEY_PAGEUP,    VTERM_KEY_PAGEDOWN,
     };
     const auto index = static_cast<int>(key);
     const int firstFunctionKey = static_cast<int>(SpecialKey::F1);
-    const auto code = index < firstFunctionKey ? keys[index]
-                                               : static_cast<VTermKey>(VTERM_KEY_FUNCTION(index - firstFunctionKey + 1));
+    const auto code = index < firstFunctionKey
+                          ? keys[index]
+                          : static_cast<VTermKey>(VTERM_KEY_FUNCTION(index - firstFunctionKey + 1));
     vterm_keyboard_key(vterm_, code, VTERM_MOD_NONE);
     sendEmulatorOutput();
 }
@@ -325,8 +325,8 @@ bool PtySession::penIsDefault() const {
     vterm_state_get_penattr(state_, VTERM_ATTR_BACKGROUND, &value);
     const bool background = VTERM_COLOR_IS_DEFAULT_BG(&value.color);
     bool attributes = true;
-    for (VTermAttr attribute : {VTERM_ATTR_BOLD, VTERM_ATTR_UNDERLINE, VTERM_ATTR_ITALIC, VTERM_ATTR_BLINK,
-                                VTERM_ATTR_REVERSE}) {
+    for (VTermAttr attribute :
+         {VTERM_ATTR_BOLD, VTERM_ATTR_UNDERLINE, VTERM_ATTR_ITALIC, VTERM_ATTR_BLINK, VTERM_ATTR_REVERSE}) {
         vterm_state_get_penattr(state_, attribute, &value);
         attributes = attributes && value.number == 0;
     }
@@ -359,9 +359,8 @@ std::string PtySession::terminalModeChanges() const {
         tcflag_t termios::*field;
         tcflag_t flag;
     } watched[] = {
-        {"ECHO", &termios::c_lflag, ECHO},     {"ICANON", &termios::c_lflag, ICANON},
-        {"ISIG", &termios::c_lflag, ISIG},     {"IEXTEN", &termios::c_lflag, IEXTEN},
-        {"ICRNL", &termios::c_iflag, ICRNL},   {"IXON", &termios::c_iflag, IXON},
+        {"ECHO", &termios::c_lflag, ECHO},     {"ICANON", &termios::c_lflag, ICANON}, {"ISIG", &termios::c_lflag, ISIG},
+        {"IEXTEN", &termios::c_lflag, IEXTEN}, {"ICRNL", &termios::c_iflag, ICRNL},   {"IXON", &termios::c_iflag, IXON},
         {"OPOST", &termios::c_oflag, OPOST},   {"ONLCR", &termios::c_oflag, ONLCR},
     };
     std::string changes;

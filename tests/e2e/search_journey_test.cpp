@@ -15,8 +15,7 @@ constexpr int lightGreen = 10, brightWhite = 15;
 
 TEST(SearchJourney, TagsOneHitSkipsOneAndReachesTheEndOfTheList) {
     test::TemporaryDirectory dir;
-    dir.writeFile("FILES.LST",
-                  "Games\r\nZIPPER.EXE  Archiver\r\nZip tools\r\nPKZ.ZIP  Another zip\r\nUtilities\r\n");
+    dir.writeFile("FILES.LST", "Games\r\nZIPPER.EXE  Archiver\r\nZip tools\r\nPKZ.ZIP  Another zip\r\nUtilities\r\n");
     PtySession session(KELPIN_BINARY, dir.path());
     ASSERT_TRUE(session.waitForText("Enter the name of the file to search:")) << session.screenText();
     session.type("files.lst\r");

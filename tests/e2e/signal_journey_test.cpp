@@ -64,14 +64,12 @@ TEST_P(SignalAtPage, EndsTheProgramWithTheTerminalRestoredAndTheTagsKept) {
     EXPECT_EQ(tagLinesAfterHeader(), tagged);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalAtPage,
-                         ::testing::Values(SignalCase{"sigintAtPage", SIGINT, false},
-                                           SignalCase{"sigtermAtPage", SIGTERM, false},
-                                           SignalCase{"sighupAtPage", SIGHUP, false},
-                                           SignalCase{"sigintInPause", SIGINT, true},
-                                           SignalCase{"sigtermInPause", SIGTERM, true},
-                                           SignalCase{"sighupInPause", SIGHUP, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SignalAtPage,
+    ::testing::Values(SignalCase{"sigintAtPage", SIGINT, false}, SignalCase{"sigtermAtPage", SIGTERM, false},
+                      SignalCase{"sighupAtPage", SIGHUP, false}, SignalCase{"sigintInPause", SIGINT, true},
+                      SignalCase{"sigtermInPause", SIGTERM, true}, SignalCase{"sighupInPause", SIGHUP, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class SignalInSearch : public SignalJourney, public ::testing::WithParamInterface<SignalCase> {};
 

@@ -20,12 +20,9 @@ TEST(ReadLineView, GivesTheLinesAndPositionsOfReadLine) {
     while (fillsTheBuffer.size() + 100 < LineReader::bufferSize) fillsTheBuffer += std::string(98, 'f') + "\r\n";
     const std::string lastBeforeRefill(LineReader::bufferSize - fillsTheBuffer.size() - 2, 'g');
     const std::string inputs[] = {
-        "Games\r\nZIPPER.EXE  Archiver\r\nZip tools\r\n",
-        "a\nbb\r\n\r\nlast",
-        "short\r\n" + longLine + "\r\nend\x1A",
-        fillsTheBuffer + lastBeforeRefill + "\r\nnext\r\n",
-        fillsTheBuffer + lastBeforeRefill + "\r\n\x1A",
-        fillsTheBuffer + lastBeforeRefill + "\r\nn",
+        "Games\r\nZIPPER.EXE  Archiver\r\nZip tools\r\n", "a\nbb\r\n\r\nlast",
+        "short\r\n" + longLine + "\r\nend\x1A",           fillsTheBuffer + lastBeforeRefill + "\r\nnext\r\n",
+        fillsTheBuffer + lastBeforeRefill + "\r\n\x1A",   fillsTheBuffer + lastBeforeRefill + "\r\nn",
     };
     for (const std::string& bytes : inputs) {
         test::TempDir dir;

@@ -23,10 +23,10 @@ protected:
         for (const char* directory : {"lists", "lists/Mixed", "pair", "many", "exact", "blank name", "c:"}) {
             std::filesystem::create_directory(directory);
         }
-        for (const char* file : {"lists/new.lst", "lists/Mixed/deep.lst", "pair/files.lst", "pair/Files.lst",
-                                 "exact/files.lst", "exact/FILES.LST", "exact/Files.lst", "blank name/a b.lst",
-                                 "c:/drive.lst", "lists/\xE9t\xE9.lst", "many/files.lst", "many/fILES.lst",
-                                 "many/FiLes.lst", "many/Files.lst", "many/fILES.LST"}) {
+        for (const char* file :
+             {"lists/new.lst", "lists/Mixed/deep.lst", "pair/files.lst", "pair/Files.lst", "exact/files.lst",
+              "exact/FILES.LST", "exact/Files.lst", "blank name/a b.lst", "c:/drive.lst", "lists/\xE9t\xE9.lst",
+              "many/files.lst", "many/fILES.lst", "many/FiLes.lst", "many/Files.lst", "many/fILES.LST"}) {
             writeBytes(file, file);
         }
     }

@@ -11,10 +11,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "support/child_run.h"
 #include "console/console.h"
 #include "console/scripted_terminal.h"
 #include "files/text_file.h"
+#include "support/child_run.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
@@ -55,8 +55,11 @@ struct RunWithAction {
 // Lines of 2000 bytes: 300 of them are more than the reader holds at once, so
 // later pages come from the file after the change, not from the buffer.
 std::string longListLine(int number) {
-    std::string line = "FILE" + std::string(number < 10 ? "00" : number < 100 ? "0" : "") + std::to_string(number) +
-                       ".ZIP  ";
+    std::string line = "FILE" +
+                       std::string(number < 10    ? "00"
+                                   : number < 100 ? "0"
+                                                  : "") +
+                       std::to_string(number) + ".ZIP  ";
     line.resize(2000, static_cast<char>('a' + number % 26));
     return line;
 }
@@ -136,8 +139,9 @@ TEST(AwkwardList, CutShortWhileOpenTheNextViewingShowsWhatIsLeft) {
 std::string listWithTwoNeedles() {
     std::string list;
     for (int number = 1; number <= 300; ++number) {
-        list += (number == 1 ? "NEEDLE1.ZIP  the first" : number == 200 ? "NEEDLE2.ZIP  the second"
-                                                                          : longListLine(number)) +
+        list += (number == 1     ? "NEEDLE1.ZIP  the first"
+                 : number == 200 ? "NEEDLE2.ZIP  the second"
+                                 : longListLine(number)) +
                 "\r\n";
     }
     return list;
@@ -221,8 +225,8 @@ const GibibyteCase gibibyteCases[] = {
     // No piece holds the string, and the search comes to the end. (Each
     // piece's progress display scrolls the screen, so where it ends is not
     // fixed.)
-    {"Searched", [](ScriptedTerminal& terminal) { terminal.line("B").line("x").idle(3000).line("F"); },
-     "End Of FIle", 0, "", ""},
+    {"Searched", [](ScriptedTerminal& terminal) { terminal.line("B").line("x").idle(3000).line("F"); }, "End Of FIle",
+     0, "", ""},
 };
 
 class Gibibyte : public ::testing::TestWithParam<GibibyteCase> {
@@ -252,7 +256,7 @@ TEST_P(Gibibyte, WithoutLineEndsIsReadInPiecesInBoundedMemory) {
             const bool ended = program.run();
             const long growth = statusKib("VmHWM") - before;
             const ScreenModel* frame = program.lastFrameShowing(testCase.frameShowing);
-            const std::string row = frame == nullptr ? "no such frame"
+            const std::string row = frame == nullptr   ? "no such frame"
                                     : testCase.row > 0 ? frame->rowText(testCase.row)
                                                        : "";
             return std::string(ended ? "ended" : "still waiting") + "|" + row + "|" + std::to_string(growth);

@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/child_run.h"
 #include "files/posix_io.h"
+#include "support/child_run.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
@@ -44,8 +44,7 @@ struct NotAListCase {
 void PrintTo(const NotAListCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 const NotAListCase notAListCases[] = {
-    {"ListIsADirectory", [](auto&) { std::filesystem::create_directory("FILES.LST"); }, "files.lst",
-     RunAs::ThisUser},
+    {"ListIsADirectory", [](auto&) { std::filesystem::create_directory("FILES.LST"); }, "files.lst", RunAs::ThisUser},
     {"ListIsAFifoWithoutWriter", [](auto&) { makeFifo("FILES.LST"); }, "files.lst", RunAs::ThisUser},
     {"ListIsAFifoWithAWriter",
      [](auto& held) {
@@ -54,8 +53,8 @@ const NotAListCase notAListCases[] = {
          held.emplace_back(::open("FILES.LST", O_RDWR | O_NONBLOCK));
      },
      "files.lst", RunAs::ThisUser},
-    {"ListIsAnEndlessDevice", [](auto&) { std::filesystem::create_symlink("/dev/zero", "FILES.LST"); },
-     "files.lst", RunAs::ThisUser},
+    {"ListIsAnEndlessDevice", [](auto&) { std::filesystem::create_symlink("/dev/zero", "FILES.LST"); }, "files.lst",
+     RunAs::ThisUser},
     {"ListIsASymbolicLinkToItself", [](auto&) { std::filesystem::create_symlink("FILES.LST", "FILES.LST"); },
      "files.lst", RunAs::ThisUser},
     {"ListIsUnreadable",
@@ -95,8 +94,7 @@ const NotAListCase notAListCases[] = {
      [](auto&) {
          std::filesystem::create_directory("AREA");
          writeBytes("AREA/FILES.LST", aList);
-         std::filesystem::permissions("AREA", std::filesystem::perms::owner_all |
-                                                  std::filesystem::perms::group_read |
+         std::filesystem::permissions("AREA", std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                                                   std::filesystem::perms::group_exec |
                                                   std::filesystem::perms::others_read |
                                                   std::filesystem::perms::others_exec);

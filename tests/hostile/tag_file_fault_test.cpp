@@ -26,8 +26,9 @@ namespace {
 using test::readBytes;
 using test::writeBytes;
 
-const std::string oldTags = "<<<  Files Tagged From DISK\\FILES.LST On 01-02-1993 At 10:00:00  >>>\r\n"
-                            "OLD.ZIP   tagged last year\r\n";
+const std::string oldTags =
+    "<<<  Files Tagged From DISK\\FILES.LST On 01-02-1993 At 10:00:00  >>>\r\n"
+    "OLD.ZIP   tagged last year\r\n";
 const std::string shortLine = "KELP.ZIP  Seaweed recipes";
 // Longer than a page of memory, so on a full tmpfs it needs pages that are
 // not there, while the short line fits into the tag file's last page.
@@ -169,8 +170,9 @@ TEST(TagFileFaultAtStartUp, AHeaderThatDoesNotFitLeavesAnEmptyTagFile) {
     if (outcome.output.starts_with("skip: ")) {
         GTEST_SKIP() << "needs root to mount a small tmpfs: " << outcome.output.substr(6);
     }
-    EXPECT_EQ(outcome.output, "not found, ended [] then ended [<<<  Files Tagged From DISK\\FILES.LST On "
-                              "03-07-1993 At 21:05:09  >>>\r\n]");
+    EXPECT_EQ(outcome.output,
+              "not found, ended [] then ended [<<<  Files Tagged From DISK\\FILES.LST On "
+              "03-07-1993 At 21:05:09  >>>\r\n]");
 }
 
 }  // namespace

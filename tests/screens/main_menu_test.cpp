@@ -80,8 +80,8 @@ TEST_P(SizeFigure, IsKilobytesRoundedUpAndCountsInTheCentring) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SizeFigure,
-                         ::testing::Values(SizeCase{0, "0", 11}, SizeCase{1, "1", 11},
-                                           SizeCase{1024, "1", 11}, SizeCase{1025, "2", 11},
+                         ::testing::Values(SizeCase{0, "0", 11}, SizeCase{1, "1", 11}, SizeCase{1024, "1", 11},
+                                           SizeCase{1025, "2", 11},
                                            // 60 characters: gap 20, indent 10.
                                            SizeCase{10 * 1024, "10", 11},
                                            // 61 characters: gap 19, 9.5 goes to 10.

@@ -9,8 +9,8 @@
 namespace kelpin {
 namespace {
 
-using test::readBytes;
 using test::ProgramRun;
+using test::readBytes;
 using test::rowFrom;
 using test::writeBytes;
 

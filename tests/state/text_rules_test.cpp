@@ -21,20 +21,14 @@ TEST_P(TagNameRule, CutsTheListNameByCountAndAddsTag) {
     EXPECT_EQ(tagNameFor(GetParam().listName), GetParam().tagName);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, TagNameRule,
-                         ::testing::Values(TagNameCase{"FILES.LST", "FILES.TAG"},
-                                           TagNameCase{"C:\\BBS\\ALLFILES.TXT", "C:\\BBS\\ALLFILES.TAG"},
-                                           TagNameCase{"FILES", "F.TAG"},
-                                           TagNameCase{"FILELIST", "FILE.TAG"},
-                                           TagNameCase{"FILES.LS", "FILE.TAG"},
-                                           TagNameCase{"FILES.A", "FIL.TAG"},
-                                           TagNameCase{"LIST", ".TAG"},
-                                           TagNameCase{"ABC", "A.TAG"},
-                                           TagNameCase{"AB", "AB.TAG"},
-                                           TagNameCase{"A", "A.TAG"},
-                                           TagNameCase{"FILES.TAG", "FILES.TAG"},
-                                           TagNameCase{" FILES.LST ", " FILES..TAG"},
-                                           TagNameCase{"C:\\BBS\\AB", "C:\\BB.TAG"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, TagNameRule,
+    ::testing::Values(TagNameCase{"FILES.LST", "FILES.TAG"},
+                      TagNameCase{"C:\\BBS\\ALLFILES.TXT", "C:\\BBS\\ALLFILES.TAG"}, TagNameCase{"FILES", "F.TAG"},
+                      TagNameCase{"FILELIST", "FILE.TAG"}, TagNameCase{"FILES.LS", "FILE.TAG"},
+                      TagNameCase{"FILES.A", "FIL.TAG"}, TagNameCase{"LIST", ".TAG"}, TagNameCase{"ABC", "A.TAG"},
+                      TagNameCase{"AB", "AB.TAG"}, TagNameCase{"A", "A.TAG"}, TagNameCase{"FILES.TAG", "FILES.TAG"},
+                      TagNameCase{" FILES.LST ", " FILES..TAG"}, TagNameCase{"C:\\BBS\\AB", "C:\\BB.TAG"}));
 
 struct CentringCase {
     std::size_t length;
@@ -54,9 +48,8 @@ INSTANTIATE_TEST_SUITE_P(Lengths, Centring,
                          ::testing::Values(CentringCase{56, 12},  // C:\BBS\FILES.TAG target line
                                            CentringCase{49, 16},  // FILES.TAG: 15.5 goes up
                                            CentringCase{51, 14},  // UPLOADS.TAG: 14.5 goes down
-                                           CentringCase{79, 0}, CentringCase{80, 0},
-                                           CentringCase{81, 0}, CentringCase{85, 2},
-                                           CentringCase{0, 40}));
+                                           CentringCase{79, 0}, CentringCase{80, 0}, CentringCase{81, 0},
+                                           CentringCase{85, 2}, CentringCase{0, 40}));
 
 TEST(HeaderLine, IsTheSevenPiecesInOrder) {
     const std::string header = headerLineFor("C:\\BBS\\FILES.LST", "03-07-1993", "21:05:09");

@@ -72,7 +72,7 @@ ChildOutcome runInChild(const std::function<std::string()>& work, RunAs runAs, u
         outcome.finished = true;
     } else if (WIFSIGNALED(status)) {
         outcome.ending = WTERMSIG(status) == SIGALRM ? "hung, ended by the alarm"
-                                                       : std::string("killed by ") + ::strsignal(WTERMSIG(status));
+                                                     : std::string("killed by ") + ::strsignal(WTERMSIG(status));
     } else {
         outcome.ending = "exit status " + std::to_string(WEXITSTATUS(status)) + ": " + outcome.output;
     }

@@ -20,7 +20,6 @@ struct ChildOutcome {
 // stalling it, and whatever the work does to the process (limits, user,
 // memory) stays in the child. With RunAs::NotRoot a root process's child
 // becomes nobody first, so the current directory must be open to others.
-ChildOutcome runInChild(const std::function<std::string()>& work, RunAs runAs = RunAs::ThisUser,
-                        unsigned seconds = 60);
+ChildOutcome runInChild(const std::function<std::string()>& work, RunAs runAs = RunAs::ThisUser, unsigned seconds = 60);
 
 }  // namespace kelpin::test

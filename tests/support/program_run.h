@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "state/session.h"
 #include "console/console.h"
 #include "console/scripted_terminal.h"
+#include "state/session.h"
 
 namespace kelpin::test {
 

@@ -17,8 +17,8 @@ bool isUpperLetter(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 // How often a folded byte turns up in a file list, roughly: blanks pad every
 // line, digits fill the size and date columns, letters go by English text.
 int commonness(unsigned char c) {
-    static constexpr int letters[26] = {82, 15, 28, 43, 127, 22, 20, 61, 70, 2, 8, 40, 24,
-                                        67, 75, 19, 1,  60, 63, 91, 28, 10, 24, 2, 20, 1};
+    static constexpr int letters[26] = {82, 15, 28, 43, 127, 22, 20, 61, 70, 2,  8, 40, 24,
+                                        67, 75, 19, 1,  60,  63, 91, 28, 10, 24, 2, 20, 1};
     if (isUpperLetter(c)) return letters[c - 'A'];
     if (c == ' ') return 180;
     if (c >= '0' && c <= '9') return 50;
@@ -38,9 +38,8 @@ CaseBlindMatcher::CaseBlindMatcher(std::string_view needle) {
     if (wanted_.size() < 2) return;
     std::vector<std::size_t> offsets(wanted_.size());
     std::iota(offsets.begin(), offsets.end(), std::size_t{0});
-    std::stable_sort(offsets.begin(), offsets.end(), [&](std::size_t a, std::size_t b) {
-        return commonness(wanted_[a]) < commonness(wanted_[b]);
-    });
+    std::stable_sort(offsets.begin(), offsets.end(),
+                     [&](std::size_t a, std::size_t b) { return commonness(wanted_[a]) < commonness(wanted_[b]); });
     // Neighbours go together in words ("pr" in "printer"), so the second byte
     // is the rarest one not next to the first, where the needle has one.
     const std::size_t rarest = offsets[0];
@@ -77,10 +76,8 @@ std::size_t CaseBlindMatcher::find(std::string_view text) const {
         const std::size_t finalBlock = lastStart - (block - 1);
         for (;; start += block) {
             start = std::min(start, finalBlock);
-            const __m128i firstBytes =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + start + first_));
-            const __m128i secondBytes =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + start + second_));
+            const __m128i firstBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + start + first_));
+            const __m128i secondBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + start + second_));
             const __m128i candidates =
                 _mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(firstBytes, firstMask), firstWanted),
                               _mm_cmpeq_epi8(_mm_and_si128(secondBytes, secondMask), secondWanted));

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "screens/browse/case_blind_matcher.h"
 #include "files/text_file.h"
+#include "screens/browse/case_blind_matcher.h"
 
 namespace kelpin {
 
@@ -16,7 +16,8 @@ namespace kelpin {
 // which the offsets see as well.
 class LineMatcher {
 public:
-    explicit LineMatcher(std::string_view needle) : matcher_(needle), length_(static_cast<std::int64_t>(needle.size())) {}
+    explicit LineMatcher(std::string_view needle)
+        : matcher_(needle), length_(static_cast<std::int64_t>(needle.size())) {}
 
     // `line` is the view just read from `file`; it began at byte lineStart.
     bool holds(const TextFile& file, std::int64_t lineStart, std::string_view line);

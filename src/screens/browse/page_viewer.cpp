@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "console/colours.h"
 #include "state/tag_file_rules.h"
 #include "state/text.h"
-#include "console/colours.h"
 
 namespace kelpin {
 namespace {
@@ -15,8 +15,7 @@ constexpr std::size_t shownWidth = 78;
 // The tag confirmation's rows; fixed, so on a short page the question stays in view.
 constexpr int blankedRow = 22;
 
-constexpr std::string_view promptLine =
-    "Press <A-T> To Tag A File To FileList Or <Y> For More Or <X> To Quit!";
+constexpr std::string_view promptLine = "Press <A-T> To Tag A File To FileList Or <Y> For More Or <X> To Quit!";
 constexpr std::string_view question = "What Is Your Decision";
 
 void drawPage(Console& console, const PageBuffer& page) {

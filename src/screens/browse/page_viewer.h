@@ -2,9 +2,9 @@
 
 #include <string_view>
 
+#include "files/text_file.h"
 #include "state/page_buffer.h"
 #include "state/session.h"
-#include "files/text_file.h"
 
 namespace kelpin {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "console/colours.h"
 #include "screens/browse/line_matcher.h"
 #include "screens/browse/search_progress.h"
 #include "state/tag_file_rules.h"
 #include "state/text.h"
-#include "console/colours.h"
 
 namespace kelpin {
 

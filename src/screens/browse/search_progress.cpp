@@ -3,8 +3,8 @@
 #include <cstring>
 #include <utility>
 
-#include "state/text.h"
 #include "console/colours.h"
+#include "state/text.h"
 
 namespace kelpin {
 
@@ -80,8 +80,8 @@ void SearchProgress::drawBlankRows() {
 // still waits at row 9, column 1.
 bool SearchProgress::blankRowsStillStand() const {
     const ScreenModel& screen = console_.screen();
-    return screen.version() == versionAfterBlank_ && colourOf(screen) == colourAfterBlank_ &&
-           screen.cursorRow() == 9 && screen.cursorColumn() == 1 && !screen.cursorWaitingAtRowEnd();
+    return screen.version() == versionAfterBlank_ && colourOf(screen) == colourAfterBlank_ && screen.cursorRow() == 9 &&
+           screen.cursorColumn() == 1 && !screen.cursorWaitingAtRowEnd();
 }
 
 }  // namespace kelpin

@@ -1,7 +1,7 @@
 #include "screens/browse/view_and_tag.h"
 
-#include "screens/browse/page_viewer.h"
 #include "console/colours.h"
+#include "screens/browse/page_viewer.h"
 
 namespace kelpin {
 

@@ -1,8 +1,8 @@
 #include "screens/tagfile/print_tag_file.h"
 
-#include "state/text.h"
-#include "files/file_error.h"
 #include "console/colours.h"
+#include "files/file_error.h"
+#include "state/text.h"
 
 namespace kelpin {
 

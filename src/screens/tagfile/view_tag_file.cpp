@@ -1,8 +1,8 @@
 #include "screens/tagfile/view_tag_file.h"
 
+#include "console/colours.h"
 #include "state/tag_file_rules.h"
 #include "state/text.h"
-#include "console/colours.h"
 
 namespace kelpin {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "screens/browse/case_blind_matcher.h"
-#include "screens/browse/line_matcher.h"
 #include "files/line_reader.h"
 #include "files/text_file.h"
+#include "screens/browse/case_blind_matcher.h"
+#include "screens/browse/line_matcher.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 

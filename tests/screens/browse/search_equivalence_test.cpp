@@ -12,11 +12,11 @@
 #include <type_traits>
 #include <vector>
 
+#include "console/scripted_terminal.h"
 #include "screens/browse/search.h"
 #include "state/session.h"
 #include "state/tag_file_rules.h"
 #include "state/text.h"
-#include "console/scripted_terminal.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
@@ -196,9 +196,9 @@ Outcome runSearch(const EquivalenceCase& c, const std::function<NextScreen(Sessi
     for (int row = 1; row <= screenRows; ++row) {
         for (int column = 1; column <= screenColumns; ++column) {
             if (!(a.cell(row, column) == b.cell(row, column))) {
-                return ::testing::AssertionFailure()
-                       << "cell " << row << "," << column << " differs; rows:\n" << a.rowText(row) << "\n"
-                       << b.rowText(row);
+                return ::testing::AssertionFailure() << "cell " << row << "," << column << " differs; rows:\n"
+                                                     << a.rowText(row) << "\n"
+                                                     << b.rowText(row);
             }
         }
     }
@@ -256,8 +256,8 @@ std::vector<std::string> answersOver(int hits, const std::vector<std::string>& p
 }
 
 std::vector<EquivalenceCase> cases(bool withTags) {
-    const std::vector<std::string> decide =
-        withTags ? std::vector<std::string>{"S", "T", "+", "", "s", "Skip", "+"} : std::vector<std::string>{"S", "", "s"};
+    const std::vector<std::string> decide = withTags ? std::vector<std::string>{"S", "T", "+", "", "s", "Skip", "+"}
+                                                     : std::vector<std::string>{"S", "", "s"};
     return {
         {"MixedLines", "FILES.LST", "zip", mixedList(1, 400, false), answersOver(60, decide)},
         {"LineFeedsOnly", "FILES.LST", "zip", mixedList(2, 300, true), answersOver(60, decide)},
@@ -276,10 +276,13 @@ std::vector<EquivalenceCase> cases(bool withTags) {
          answersOver(60, decide)},
         // Past the reader's buffer several times.
         {"LongList", "FILES.LST", "zip", mixedList(10, 3000, true), answersOver(300, decide)},
-        {"ShorterAndShorter", "FILES.LST", "zip",
+        {"ShorterAndShorter",
+         "FILES.LST",
+         "zip",
          [] {
              std::string list;
-             for (int length = 380; length >= 0; length -= 7) list += std::string(static_cast<std::size_t>(length), 'x') + "\r\n";
+             for (int length = 380; length >= 0; length -= 7)
+                 list += std::string(static_cast<std::size_t>(length), 'x') + "\r\n";
              return list + "A.ZIP\r\n";
          }(),
          {"S"}},
@@ -313,8 +316,8 @@ TEST_P(HeldBackDisplaysOnAFastClock, PresentOnlyScreensThatDrawingEachStepPasses
     std::size_t next = 0;
     for (std::size_t i = 0; i < held.presented.size(); ++i) {
         while (next < plain.presented.size() && held.presented[i] != plain.presented[next]) ++next;
-        ASSERT_LT(next, plain.presented.size()) << "present " << i << " of " << held.presented.size()
-                                                << " is no screen of the plain search, in order";
+        ASSERT_LT(next, plain.presented.size())
+            << "present " << i << " of " << held.presented.size() << " is no screen of the plain search, in order";
     }
     expectSameEnd(plain, held);
 }

@@ -6,18 +6,17 @@
 #include <string_view>
 #include <vector>
 
-#include "screens/browse/search.h"
-#include "state/session.h"
 #include "console/console.h"
 #include "console/scripted_terminal.h"
+#include "screens/browse/search.h"
+#include "state/session.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
 namespace kelpin::test {
 
 inline const std::string searchHeader = "<<<  Files Tagged From FILES.LST On 03-07-1993 At 21:05:09  >>>\r\n";
-inline const std::string hitQuestion =
-    "You May Press < T > To Tag For Your FileList < S > To Skip Or < Q > To Quit!";
+inline const std::string hitQuestion = "You May Press < T > To Tag For Your FileList < S > To Skip Or < Q > To Quit!";
 inline const std::string hitPrompt = "What Do You Want To Do With This File? ";
 
 // A session on FILES.LST in a directory of its own, its tag file holding the
@@ -75,19 +74,18 @@ protected:
 };
 
 // The row begins with the text, each of its cells in the colour on black.
-inline ::testing::AssertionResult rowStarts(const ScreenModel& screen, int row, std::string_view text,
-                                            int colour) {
+inline ::testing::AssertionResult rowStarts(const ScreenModel& screen, int row, std::string_view text, int colour) {
     const std::string shown = screen.rowText(row);
     if (!shown.starts_with(text)) {
-        return ::testing::AssertionFailure() << "row " << row << " is \"" << shown << "\", expected it to begin \""
-                                             << text << "\"";
+        return ::testing::AssertionFailure()
+               << "row " << row << " is \"" << shown << "\", expected it to begin \"" << text << "\"";
     }
     for (std::size_t column = 1; column <= text.size(); ++column) {
         const Cell& cell = screen.cell(row, static_cast<int>(column));
         if (cell.foreground != colour || cell.background != 0) {
-            return ::testing::AssertionFailure() << "row " << row << " column " << column << " has colour "
-                                                 << int{cell.foreground} << " on " << int{cell.background}
-                                                 << ", expected " << colour << " on 0";
+            return ::testing::AssertionFailure()
+                   << "row " << row << " column " << column << " has colour " << int{cell.foreground} << " on "
+                   << int{cell.background} << ", expected " << colour << " on 0";
         }
     }
     return ::testing::AssertionSuccess();
@@ -95,13 +93,12 @@ inline ::testing::AssertionResult rowStarts(const ScreenModel& screen, int row, 
 
 // The row holds the text and blanks after it to column 80, the text's cells
 // in the colour.
-inline ::testing::AssertionResult rowIsOnly(const ScreenModel& screen, int row, std::string_view text,
-                                            int colour) {
+inline ::testing::AssertionResult rowIsOnly(const ScreenModel& screen, int row, std::string_view text, int colour) {
     std::string whole(text);
     whole.resize(screenColumns, ' ');
     if (screen.rowText(row) != whole) {
-        return ::testing::AssertionFailure() << "row " << row << " is \"" << screen.rowText(row) << "\", expected \""
-                                             << whole << "\"";
+        return ::testing::AssertionFailure()
+               << "row " << row << " is \"" << screen.rowText(row) << "\", expected \"" << whole << "\"";
     }
     return rowStarts(screen, row, text, colour);
 }

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "console/colours.h"
 #include "screens/browse/search_fixture.h"
 #include "state/text.h"
-#include "console/colours.h"
 
 namespace kelpin {
 namespace {
@@ -134,13 +134,19 @@ void PrintTo(const HitCase& c, std::ostream* out) { *out << c.name; }
 std::vector<HitCase> hitCases() {
     const std::string farRight = "Z.Z" + std::string(60, '-') + "zip";
     return {
-        {"LetterCase", "zip", {"ONE.ZIP  x", "TWO.EXE  Zip", "Games", "THREE.TXT zip", "FOUR.TXT zap"},
+        {"LetterCase",
+         "zip",
+         {"ONE.ZIP  x", "TWO.EXE  Zip", "Games", "THREE.TXT zip", "FOUR.TXT zap"},
          {"ONE.ZIP  x", "TWO.EXE  Zip", "THREE.TXT zip"}},
         {"UpperCaseString", "ZIP", {"A.TXT  zip", "B.TXT  zIP"}, {"A.TXT  zip", "B.TXT  zIP"}},
-        {"BytesAbove127MatchOnlyThemselves", "caf\xE9", {"A.TXT CAF\xC9", "B.TXT CAF\xE9", "C.TXT caf\xE9"},
+        {"BytesAbove127MatchOnlyThemselves",
+         "caf\xE9",
+         {"A.TXT CAF\xC9", "B.TXT CAF\xE9", "C.TXT caf\xE9"},
          {"B.TXT CAF\xE9", "C.TXT caf\xE9"}},
         {"BlanksAlone", "   ", {"A.TXT  two", "B.TXT   three", "C.TXT    four"}, {"B.TXT   three", "C.TXT    four"}},
-        {"TrailingBlank", "zip ", {"A.ZIP", "B.TXT zip", "C.TXT zip tools", "D.TXT ZIP  x"},
+        {"TrailingBlank",
+         "zip ",
+         {"A.ZIP", "B.TXT zip", "C.TXT zip tools", "D.TXT ZIP  x"},
          {"C.TXT zip tools", "D.TXT ZIP  x"}},
         {"PeriodAtCharacter12Or13", "zip", {"ABCDEFGHIJKL.ZIP zip", "ABCDEFGHIJK.ZIP zip"}, {"ABCDEFGHIJK.ZIP zip"}},
         {"NoPeriod", "zip", {"Zip tools", "ZIPPER EXE"}, {}},
@@ -215,21 +221,18 @@ TEST_P(SearchAnswers, DecideTheHit) {
     EXPECT_EQ(session.state.foundCount, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, SearchAnswers,
-                         ::testing::Values(AnswerCase{"LowerT", {"t"}, true, false},
-                                           AnswerCase{"UpperT", {"T"}, true, false},
-                                           AnswerCase{"UpperS", {"S"}, false, false},
-                                           AnswerCase{"LowerS", {"s"}, false, false},
-                                           AnswerCase{"SWithBlanksAround", {" s "}, false, false},
-                                           AnswerCase{"LowerQ", {"q"}, false, true},
-                                           AnswerCase{"UpperQ", {"Q"}, false, true},
-                                           AnswerCase{"WordSkipTags", {"Skip"}, true, false},
-                                           AnswerCase{"WordQuitTags", {"Quit"}, true, false},
-                                           AnswerCase{"OtherLetterTags", {"x"}, true, false},
-                                           AnswerCase{"BlanksAloneTag", {"   "}, true, false},
-                                           AnswerCase{"EmptyAsksAgain", {"", "", "S"}, false, false},
-                                           AnswerCase{"EmptyThenQ", {"", "q"}, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SearchAnswers,
+    ::testing::Values(AnswerCase{"LowerT", {"t"}, true, false}, AnswerCase{"UpperT", {"T"}, true, false},
+                      AnswerCase{"UpperS", {"S"}, false, false}, AnswerCase{"LowerS", {"s"}, false, false},
+                      AnswerCase{"SWithBlanksAround", {" s "}, false, false}, AnswerCase{"LowerQ", {"q"}, false, true},
+                      AnswerCase{"UpperQ", {"Q"}, false, true}, AnswerCase{"WordSkipTags", {"Skip"}, true, false},
+                      AnswerCase{"WordQuitTags", {"Quit"}, true, false},
+                      AnswerCase{"OtherLetterTags", {"x"}, true, false},
+                      AnswerCase{"BlanksAloneTag", {"   "}, true, false},
+                      AnswerCase{"EmptyAsksAgain", {"", "", "S"}, false, false},
+                      AnswerCase{"EmptyThenQ", {"", "q"}, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Search, TaggingShowsTheLineOnRow9ForTwoSecondsThenBlanksIt) {
     const std::string first = "ONE.ZIP  first";
@@ -297,8 +300,8 @@ TEST_F(Search, ACountLeftStandingGoesOnPastSixteenBits) {
     session.state.foundCount = 32767;
     terminal.line("zip").line("S");
     ASSERT_TRUE(search());
-    EXPECT_TRUE(rowIsOnly(questionScreens().at(0), 4,
-                          "Found [ ZIP ] At Byte 17.  ZIP has been found 32768 time(s).", green));
+    EXPECT_TRUE(
+        rowIsOnly(questionScreens().at(0), 4, "Found [ ZIP ] At Byte 17.  ZIP has been found 32768 time(s).", green));
 }
 
 TEST_F(Search, LongTextsWrapOntoTheNextRowsAndLaterWritesOverwriteThem) {

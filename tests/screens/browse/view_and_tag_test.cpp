@@ -16,8 +16,8 @@
 namespace kelpin {
 namespace {
 
-using test::readBytes;
 using test::ProgramRun;
+using test::readBytes;
 using test::writeBytes;
 
 const std::string header = "<<<  Files Tagged From LIST.TXT On 03-07-1993 At 21:05:09  >>>\r\n";
@@ -52,14 +52,13 @@ std::string tagFileWith(const std::vector<std::string>& lines) {
     std::string expected = text;
     expected.resize(screenColumns, ' ');
     if (screen.rowText(row) != expected) {
-        return ::testing::AssertionFailure() << "row " << row << " is \"" << screen.rowText(row) << "\", expected \""
-                                             << expected << "\"";
+        return ::testing::AssertionFailure()
+               << "row " << row << " is \"" << screen.rowText(row) << "\", expected \"" << expected << "\"";
     }
     for (int column = 1; column <= static_cast<int>(text.size()); ++column) {
         if (screen.cell(row, column).foreground != colour) {
             return ::testing::AssertionFailure() << "row " << row << " column " << column << " has colour "
-                                                 << int{screen.cell(row, column).foreground} << ", expected "
-                                                 << colour;
+                                                 << int{screen.cell(row, column).foreground} << ", expected " << colour;
         }
     }
     return ::testing::AssertionSuccess();
@@ -84,10 +83,8 @@ void expectBlankFrom(const ScreenModel& screen, int firstRow) {
 constexpr auto caseName = [](const auto& info) { return std::string(info.param.name); };
 // What gtest prints for a case's parameter: its name, too.
 template <typename Case>
-    requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* out) {
-    *out << c.name;
-}
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class ViewAndTag : public ::testing::Test {
 protected:
@@ -155,13 +152,14 @@ TEST_P(ViewAndTagPages, ShowEachLineUnderItsLetterThenThePromptAndTheQuestion) {
     EXPECT_EQ(readBytes("LIST.TAG"), header);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lists, ViewAndTagPages,
-    ::testing::Values(PageCase{"FirstOf45", 45, {"X"}, 1, 20}, PageCase{"SecondOf45", 45, {"Y", "X"}, 21, 20},
-                      PageCase{"ShortLastOf45", 45, {"Y", "Y", "X"}, 41, 5},
-                      PageCase{"LowerCaseYAndX", 45, {"y", "x"}, 21, 20},
-                      PageCase{"Exactly20", 20, {"X"}, 1, 20}, PageCase{"OneLine", 1, {"X"}, 1, 1}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(Lists, ViewAndTagPages,
+                         ::testing::Values(PageCase{"FirstOf45", 45, {"X"}, 1, 20},
+                                           PageCase{"SecondOf45", 45, {"Y", "X"}, 21, 20},
+                                           PageCase{"ShortLastOf45", 45, {"Y", "Y", "X"}, 41, 5},
+                                           PageCase{"LowerCaseYAndX", 45, {"y", "x"}, 21, 20},
+                                           PageCase{"Exactly20", 20, {"X"}, 1, 20},
+                                           PageCase{"OneLine", 1, {"X"}, 1, 1}),
+                         caseName);
 
 struct EndCase {
     const char* name;
@@ -219,16 +217,17 @@ TEST_P(ViewAndTagTags, AppendTheLinesOfTheAnsweredLettersInOrder) {
     expectPage(screen(), 1, std::min(tag.listSize, 20), "X");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, ViewAndTagTags,
-    ::testing::Values(TagCase{"Letter", 45, {"B"}, {2}}, TagCase{"LowerCase", 45, {"b"}, {2}},
-                      TagCase{"BlanksAround", 45, {" c "}, {3}}, TagCase{"LastLetter", 45, {"T"}, {20}},
-                      TagCase{"SameLetterTwice", 45, {"A", "A"}, {1, 1}},
-                      TagCase{"SeveralInTheOrderTagged", 45, {"C", "a", "T"}, {3, 1, 20}},
-                      TagCase{"NoLetterZ", 45, {"Z"}, {}}, TagCase{"NoLetterAB", 45, {"AB"}, {}},
-                      TagCase{"NoLetterYES", 45, {"YES"}, {}}, TagCase{"NoLetterDigit", 45, {"1"}, {}},
-                      TagCase{"LetterOfASlotNeverFilled", 5, {"F"}, {}}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(Answers, ViewAndTagTags,
+                         ::testing::Values(TagCase{"Letter", 45, {"B"}, {2}}, TagCase{"LowerCase", 45, {"b"}, {2}},
+                                           TagCase{"BlanksAround", 45, {" c "}, {3}},
+                                           TagCase{"LastLetter", 45, {"T"}, {20}},
+                                           TagCase{"SameLetterTwice", 45, {"A", "A"}, {1, 1}},
+                                           TagCase{"SeveralInTheOrderTagged", 45, {"C", "a", "T"}, {3, 1, 20}},
+                                           TagCase{"NoLetterZ", 45, {"Z"}, {}}, TagCase{"NoLetterAB", 45, {"AB"}, {}},
+                                           TagCase{"NoLetterYES", 45, {"YES"}, {}},
+                                           TagCase{"NoLetterDigit", 45, {"1"}, {}},
+                                           TagCase{"LetterOfASlotNeverFilled", 5, {"F"}, {}}),
+                         caseName);
 
 TEST_F(ViewAndTag, TagOnAFullPageBlanksTheQuestionRowAndShowsTheLineBelowDuringThePause) {
     openList(numberedLines(45));
@@ -302,9 +301,9 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, ViewAndTagNoLetter,
     // On the short last page slot F still holds line 26 of the page before; it is not shown, so not tagged.
     ::testing::Values(NoLetterCase{"LetterPastTheShortLastPage", 2, "F", 41, 5},
-                      NoLetterCase{"LastLetterPastTheShortLastPage", 2, "t", 41, 5},
-                      NoLetterCase{"Z", 0, "Z", 1, 20}, NoLetterCase{"AB", 0, "AB", 1, 20},
-                      NoLetterCase{"YES", 0, "YES", 1, 20}, NoLetterCase{"Digit", 0, "1", 1, 20},
+                      NoLetterCase{"LastLetterPastTheShortLastPage", 2, "t", 41, 5}, NoLetterCase{"Z", 0, "Z", 1, 20},
+                      NoLetterCase{"AB", 0, "AB", 1, 20}, NoLetterCase{"YES", 0, "YES", 1, 20},
+                      NoLetterCase{"Digit", 0, "1", 1, 20},
                       // Blanks alone are an answer apart from Enter alone.
                       NoLetterCase{"Blanks", 0, "   ", 1, 20}),
     caseName);

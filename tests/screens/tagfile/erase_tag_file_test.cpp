@@ -4,19 +4,19 @@
 #include <filesystem>
 #include <string>
 
-#include "support/file_bytes.h"
-#include "support/program_run.h"
-#include "support/stand_in_lp.h"
 #include "screens/tagfile/erase_tag_file.h"
 #include "screens/tagfile/print_tag_file.h"
 #include "screens/tagfile/tag_file_fixture.h"
 #include "screens/tagfile/view_tag_file.h"
+#include "support/file_bytes.h"
+#include "support/program_run.h"
+#include "support/stand_in_lp.h"
 
 namespace kelpin {
 namespace {
 
-using test::readBytes;
 using test::numberedTagFile;
+using test::readBytes;
 using test::rowFrom;
 using test::StandInLp;
 using test::TagFileSession;

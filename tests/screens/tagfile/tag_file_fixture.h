@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "state/session.h"
 #include "console/console.h"
 #include "console/scripted_terminal.h"
+#include "state/session.h"
 #include "support/temp_dir.h"
 
 namespace kelpin::test {

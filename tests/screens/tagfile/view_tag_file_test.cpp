@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "state/text.h"
 #include "files/file_error.h"
-#include "support/file_bytes.h"
-#include "support/program_run.h"
 #include "screens/tagfile/tag_file_fixture.h"
 #include "screens/tagfile/view_tag_file.h"
+#include "state/text.h"
+#include "support/file_bytes.h"
+#include "support/program_run.h"
 
 namespace kelpin {
 namespace {
@@ -93,14 +93,13 @@ TEST_P(ViewScreens, ShowTheLinesAndThePromptsOnTheirRows) {
 
 INSTANTIATE_TEST_SUITE_P(
     TagFiles, ViewScreens,
-    ::testing::Values(ViewCase{"Empty", 0, {{1, 0, 1, false}}},
-                      ViewCase{"HeaderAlone", 1, {{1, 1, 2, false}}},
+    ::testing::Values(ViewCase{"Empty", 0, {{1, 0, 1, false}}}, ViewCase{"HeaderAlone", 1, {{1, 1, 2, false}}},
                       // A last line that fills a screen gets no page-full prompt.
                       ViewCase{"FullFirstScreen", 22, {{1, 22, 23, false}}},
                       ViewCase{"OneBeyondTheFirstScreen", 23, {{1, 22, 23, true}, {23, 23, 2, false}}},
                       ViewCase{"FullSecondScreen", 45, {{1, 22, 23, true}, {23, 45, 24, false}}},
-                      ViewCase{"OneBeyondTheSecondScreen", 46,
-                               {{1, 22, 23, true}, {23, 45, 24, true}, {46, 46, 2, false}}}),
+                      ViewCase{
+                          "OneBeyondTheSecondScreen", 46, {{1, 22, 23, true}, {23, 45, 24, true}, {46, 46, 2, false}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RowsCase {
