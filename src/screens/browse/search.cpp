@@ -7,6 +7,7 @@
 #include "console/colours.h"
 #include "screens/browse/line_matcher.h"
 #include "screens/browse/search_progress.h"
+#include "screens/browse/search_rows.h"
 #include "state/tag_file_rules.h"
 #include "state/text.h"
 
@@ -21,7 +22,7 @@ enum class Decision { Tag, Skip, Quit };
 
 std::string askForSearchString(Console& console) {
     for (;;) {
-        console.moveTo(10, 1);
+        console.moveTo(searchRows::searchString, 1);
         console.setColour(colour::lightGreen, colour::black);
         std::string typed = console.readLine("Enter The String to Search For: ");
         if (!typed.empty()) return typed;
@@ -33,19 +34,19 @@ bool isFileLine(std::string_view line) { return firstChars(line, 12).find('.') !
 
 void showHit(Console& console, const std::string& shownString, const std::string& line, std::int64_t position,
              std::int64_t foundCount) {
-    console.moveTo(4, 1);
+    console.moveTo(searchRows::hitHeading, 1);
     console.setColour(colour::lightGreen, colour::black);
     console.printText("Found [ " + shownString);
     console.printLine(" ] At Byte " + numberText(position) + ".  " + shownString + " has been found " +
                       numberText(foundCount) + " time(s).");
-    console.moveTo(5, 1);
+    console.moveTo(searchRows::hitLine, 1);
     console.setColour(colour::brightWhite, colour::black);
     console.printLine(line + spaces(35));
 }
 
 Decision askAboutHit(Console& console) {
     for (;;) {
-        console.moveTo(7, 1);
+        console.moveTo(searchRows::hitChoices, 1);
         console.setColour(colour::lightGreen, colour::black);
         console.printLine("You May Press < T > To Tag For Your FileList < S > To Skip Or < Q > To Quit!");
         const std::string answer = upper(console.ask("What Do You Want To Do With This File"));
@@ -62,7 +63,7 @@ void tagHit(Console& console, SearchProgress& progress, AppState& state, const s
     console.printLine(line);
     state.tagFile.writeLine(line);
     console.pause(2);
-    console.moveTo(9, 1);
+    console.moveTo(searchRows::taggedLine, 1);
     console.printLine(spaces(78));
     reopenTagFile(state);
 }

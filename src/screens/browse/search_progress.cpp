@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/colours.h"
+#include "screens/browse/search_rows.h"
 #include "state/text.h"
 
 namespace kelpin {
@@ -12,9 +13,10 @@ namespace {
 
 constexpr std::size_t progressPadding = 30;
 constexpr std::size_t blankRowWidth = 78;
-// Cells from row 1 and from row 2 to the end of row 6.
-constexpr std::size_t cellsFromRowOne = 6 * screenColumns;
-static_assert(SearchProgress::longestHeldLine + progressPadding == cellsFromRowOne - screenColumns);
+// Cells from the progress heading's row to the end of the row above the hit's
+// choices: a display that stays there never meets the question rows.
+constexpr std::size_t cellsAboveChoices = (searchRows::hitChoices - searchRows::progressHeading) * screenColumns;
+static_assert(SearchProgress::longestHeldLine + progressPadding == cellsAboveChoices - screenColumns);
 // Digits of the largest byte position.
 constexpr std::size_t positionDigits = 19;
 
@@ -25,7 +27,7 @@ int colourOf(const ScreenModel& screen) { return screen.foreground() * 16 + scre
 SearchProgress::SearchProgress(Console& console, std::string heading)
     : console_(console),
       heading_(std::move(heading)),
-      headingFits_(heading_.size() + positionDigits <= cellsFromRowOne) {}
+      headingFits_(heading_.size() + positionDigits <= cellsAboveChoices) {}
 
 SearchProgress::~SearchProgress() { console_.dropDrawing(*this); }
 
@@ -60,17 +62,17 @@ void SearchProgress::drawPending(Console&) {
 }
 
 void SearchProgress::drawProgress(std::string_view line, std::int64_t position) {
-    console_.moveTo(1, 1);
+    console_.moveTo(searchRows::progressHeading, 1);
     console_.setColour(colour::lightBlue, colour::black);
     console_.printLine(heading_ + numberText(position));
-    console_.moveTo(2, 1);
+    console_.moveTo(searchRows::progressLine, 1);
     console_.printLine(std::string(line) + spaces(progressPadding));
 }
 
 void SearchProgress::drawBlankRows() {
-    console_.moveTo(7, 1);
+    console_.moveTo(searchRows::hitChoices, 1);
     console_.printLine(spaces(blankRowWidth));
-    console_.moveTo(8, 1);
+    console_.moveTo(searchRows::hitQuestion, 1);
     console_.printLine(spaces(blankRowWidth));
     versionAfterBlank_ = console_.screen().version();
     colourAfterBlank_ = colourOf(console_.screen());
@@ -80,8 +82,9 @@ void SearchProgress::drawBlankRows() {
 // still waits at row 9, column 1.
 bool SearchProgress::blankRowsStillStand() const {
     const ScreenModel& screen = console_.screen();
-    return screen.version() == versionAfterBlank_ && colourOf(screen) == colourAfterBlank_ && screen.cursorRow() == 9 &&
-           screen.cursorColumn() == 1 && !screen.cursorWaitingAtRowEnd();
+    return screen.version() == versionAfterBlank_ && colourOf(screen) == colourAfterBlank_ &&
+           screen.cursorRow() == searchRows::taggedLine && screen.cursorColumn() == 1 &&
+           !screen.cursorWaitingAtRowEnd();
 }
 
 }  // namespace kelpin

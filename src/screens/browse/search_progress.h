@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "screens/browse/search_rows.h"
 
 namespace kelpin {
 
@@ -41,8 +42,10 @@ public:
 
     void drawPending(Console& console) override;
 
-    // The longest line whose display stays on rows 1 to 6 with its blanks.
-    static constexpr std::size_t longestHeldLine = 5 * screenColumns - 30;
+    // The longest line whose display, with its blanks, stays above the hit's
+    // choices.
+    static constexpr std::size_t longestHeldLine =
+        (searchRows::hitChoices - searchRows::progressLine) * screenColumns - 30;
 
 private:
     struct Shown {
