@@ -27,4 +27,12 @@ private:
     struct sigaction previous_[std::size(caught)];
 };
 
+// For any wait of the program, also outside the terminal (the print spooler):
+// the interrupting signal that has arrived, or 0; and a descriptor that turns
+// readable when a caught signal arrives, to poll beside the descriptors waited
+// on (-1 while no TerminalSignals is installed). Never drained here: once an
+// interrupting signal has come, the run ends.
+int pendingInterruptSignal();
+int signalWakeDescriptor();
+
 }  // namespace kelpin
