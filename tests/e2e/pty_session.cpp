@@ -94,15 +94,36 @@ struct EmulatorCallbacks {
     }
 };
 
+namespace {
+
+Launch launchOf(const std::map<std::string, std::string>& environment, int rows, int columns) {
+    Launch launch;
+    launch.environment = environment;
+    launch.rows = rows;
+    launch.columns = columns;
+    return launch;
+}
+
+}  // namespace
+
 PtySession::PtySession(const std::string& binary, const std::string& workingDirectory,
                        const std::map<std::string, std::string>& environment, int rows, int columns)
-    : rows_(rows), columns_(columns) {
-    std::vector<std::string> variables = childEnvironment(environment);
+    : PtySession(binary, workingDirectory, launchOf(environment, rows, columns)) {}
+
+PtySession::PtySession(const std::string& binary, const std::string& workingDirectory, const Launch& launch)
+    : rows_(launch.rows), columns_(launch.columns) {
+    const int rows = launch.rows;
+    const int columns = launch.columns;
+    std::vector<std::string> variables = childEnvironment(launch.environment);
     std::vector<char*> envp;
     for (auto& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
-    std::string program = binary;
-    char* argv[] = {program.data(), nullptr};
+    std::vector<std::string> words{binary};
+    words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string& program = words.front();
 
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
@@ -121,14 +142,30 @@ PtySession::PtySession(const std::string& binary, const std::string& workingDire
     }
     if (pid_ == 0) {
         close(master_);
-        // A session of its own with the pseudo-terminal as controlling
-        // terminal and standard input, output and error.
-        if (login_tty(slave) != 0) failInChild("login_tty");
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
+        // A session of its own with the pseudo-terminal as standard input,
+        // output and error, and as controlling terminal unless told not.
+        if (launch.controllingTerminal) {
+            if (login_tty(slave) != 0) failInChild("login_tty");
+        } else {
+            if (setsid() < 0) failInChild("setsid");
+            for (int fd = 0; fd < 3; ++fd) {
+                if (dup2(slave, fd) < 0) failInChild("dup2");
+            }
+            if (slave > 2) close(slave);
+        }
+        for (int signal = 1; signal < NSIG; ++signal) {
+            if (signal != SIGKILL && signal != SIGSTOP) ::signal(signal, SIG_DFL);
+        }
+        sigset_t mask;
+        sigemptyset(&mask);
+        for (const int signal : launch.blockedSignals) sigaddset(&mask, signal);
+        sigprocmask(SIG_SETMASK, &mask, nullptr);
+        for (const auto& [resource, value] : launch.limits) {
+            const rlimit limit{value, value};
+            if (setrlimit(resource, &limit) != 0) failInChild("setrlimit");
+        }
         if (chdir(workingDirectory.c_str()) != 0) failInChild(workingDirectory.c_str());
-        execve(program.c_str(), argv, envp.data());
+        execve(program.c_str(), argv.data(), envp.data());
         failInChild(program.c_str());
     }
     close(slave);

@@ -27,6 +27,7 @@
 // for the last thing a screen draws before asserting on the rest of it.
 // Works without a controlling terminal and without standard input.
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <vterm.h>
@@ -37,6 +38,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kelpin::e2e {
@@ -84,15 +86,33 @@ struct Position {
     bool operator==(const Position&) const = default;
 };
 
+// How the program is started. The child always begins with every signal at
+// its default disposition, as a user's shell leaves them (a test runner may
+// ignore SIGPIPE or SIGXFSZ).
+struct Launch {
+    std::vector<std::string> arguments;  // after the program's name
+    // The environment is this process's with TERM=xterm-256color,
+    // LANG=LC_ALL=C.UTF-8 and without LINES and COLUMNS; these override any.
+    std::map<std::string, std::string> environment;
+    int rows = 25;
+    int columns = 80;
+    // setrlimit(resource, {soft, hard}) in the child, as `ulimit` would.
+    std::vector<std::pair<int, rlim_t>> limits;
+    // The signal mask the program inherits (empty by default).
+    std::vector<int> blockedSignals;
+    // false: a session of its own without a controlling terminal (as under
+    // setsid), the pseudo-terminal still its standard input, output and error.
+    bool controllingTerminal = true;
+};
+
 class PtySession {
 public:
     using Timeout = std::chrono::milliseconds;
     static constexpr Timeout defaultTimeout{10'000};
 
+    PtySession(const std::string& binary, const std::string& workingDirectory, const Launch& launch);
+
     // Starts the binary in the working directory on a terminal of that size.
-    // The environment is this process's with TERM=xterm-256color,
-    // LANG=LC_ALL=C.UTF-8 and without LINES and COLUMNS; `environment`
-    // overrides any of these.
     PtySession(const std::string& binary, const std::string& workingDirectory,
                const std::map<std::string, std::string>& environment = {}, int rows = 25, int columns = 80);
     ~PtySession();
