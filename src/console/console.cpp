@@ -121,6 +121,11 @@ void Console::present() {
     lastPresent_ = terminal_.monotonicMillis();
 }
 
+void Console::redrawWhole() {
+    terminal_.forgetShownScreen();
+    present();
+}
+
 void Console::deferDrawing(PendingDrawing& drawing) {
     if (pending_ != &drawing) drawPending();
     pending_ = &drawing;

@@ -49,6 +49,9 @@ public:
 
     // Presents the model now, as at the end of the program.
     void present();
+    // Draws the whole screen afresh, after another program (the print
+    // spooler) may have written on the terminal.
+    void redrawWhole();
 
     // Presents the model if it changed and enough time has passed since the
     // last present. Cheap enough to call once per line of long work.

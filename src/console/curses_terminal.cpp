@@ -137,6 +137,11 @@ std::optional<Key> CursesTerminal::readKey(std::optional<Millis> deadline) {
 
 void CursesTerminal::beep() { ::beep(); }
 
+void CursesTerminal::forgetShownScreen() {
+    clearok(curscr, TRUE);
+    presented_.reset();
+}
+
 Millis CursesTerminal::monotonicMillis() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);

@@ -39,6 +39,7 @@ public:
     void present(const ScreenModel& screen) override;
     std::optional<Key> readKey(std::optional<Millis> deadline) override;
     void beep() override;
+    void forgetShownScreen() override;
     Millis monotonicMillis() override;
     std::tm localTime() override;
 

@@ -37,6 +37,7 @@ public:
     void present(const ScreenModel& screen) override;
     std::optional<Key> readKey(std::optional<Millis> deadline) override;
     void beep() override;
+    void forgetShownScreen() override { ++wholeRedraws_; }
     Millis monotonicMillis() override { return now_; }
     std::tm localTime() override;
 
@@ -46,6 +47,8 @@ public:
     const std::vector<Frame>& frames() const { return frames_; }
     const std::vector<Millis>& beeps() const { return beeps_; }
     bool scriptDone() const { return script_.empty(); }
+    // How often the screen was to be drawn afresh.
+    int wholeRedraws() const { return wholeRedraws_; }
 
 private:
     struct Idle {
@@ -55,6 +58,7 @@ private:
     std::vector<Frame> frames_;
     std::vector<Millis> beeps_;
     Millis now_ = 0;
+    int wholeRedraws_ = 0;
     std::time_t start_;
 };
 

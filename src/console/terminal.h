@@ -45,6 +45,9 @@ public:
     // ever without one; nothing when the deadline passes first.
     virtual std::optional<Key> readKey(std::optional<Millis> deadline) = 0;
     virtual void beep() = 0;
+    // The device's screen may hold what another program wrote: the next
+    // present draws every cell afresh.
+    virtual void forgetShownScreen() = 0;
     virtual Millis monotonicMillis() = 0;
     // The local wall-clock time, broken down.
     virtual std::tm localTime() = 0;
