@@ -12,9 +12,12 @@
 
 #include "pty_session.h"
 #include "support/temporary_directory.h"
+#include "support/case_name.h"
 
 namespace kelpin::e2e {
 namespace {
+
+using test::PrintTo;
 
 const std::string wideLine = "Wide line" + std::string(61, '.') + "column 80|";
 const std::string namePrompt = "Your name:";
@@ -151,7 +154,6 @@ struct TypingCase {
     std::string echoed;
 };
 
-void PrintTo(const TypingCase& c, std::ostream* out) { *out << c.name; }
 
 class ConsoleDemoTypingTest : public ConsoleDemoTest, public ::testing::WithParamInterface<TypingCase> {};
 
@@ -205,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, ConsoleDemoTypingTest,
                                            TypingCase{"deleteKeyIgnored", "A", SpecialKey::Delete, "da\r", "Ada"},
                                            TypingCase{"functionKeyIgnored", "A", SpecialKey::F1, "da\r", "Ada"},
                                            TypingCase{"tabIgnored", "A", SpecialKey::Tab, "da\r", "Ada"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::caseName);
 
 TEST_F(ConsoleDemoTest, BackspaceTakesBackTheEchoedCharacter) {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -233,7 +235,6 @@ struct InterruptCase {
     int exitCode;
 };
 
-void PrintTo(const InterruptCase& c, std::ostream* out) { *out << c.name; }
 
 class ConsoleDemoInterruptTest : public ConsoleDemoTest, public ::testing::WithParamInterface<InterruptCase> {};
 
@@ -255,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, ConsoleDemoInterruptTest,
                          ::testing::Values(InterruptCase{"controlC", "\x03", 0, 130},
                                            InterruptCase{"sigterm", "", SIGTERM, 143},
                                            InterruptCase{"sighup", "", SIGHUP, 129}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::caseName);
 
 TEST_F(ConsoleDemoTest, AResizeRedrawsEverythingThatFits) {
     ASSERT_NO_FATAL_FAILURE(start());

@@ -12,17 +12,18 @@
 #include "files/text_file.h"
 #include "support/child_run.h"
 #include "support/file_bytes.h"
-#include "support/temp_dir.h"
+#include "support/temporary_directory.h"
+#include "support/case_name.h"
 
 namespace kelpin {
 namespace {
 
+using test::PrintTo;
 using test::readBytes;
-using test::TempDir;
 using test::writeBytes;
 
 TEST(WriteLine, AppendsTheTextAndCrLfAndCountsTheLength) {
-    TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     TextFile file = openForAppending("NEW.TAG");
     EXPECT_EQ(file.length(), 0);
     file.writeLine("abc");
@@ -37,7 +38,7 @@ TEST(WriteLine, AppendsTheTextAndCrLfAndCountsTheLength) {
 }
 
 TEST(WriteLine, AppendsAfterWhatTheFileHeld) {
-    TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     writeBytes("old.tag", "old\r\n");
     TextFile file = openForAppending("OLD.TAG");
     EXPECT_EQ(file.length(), 5);
@@ -48,7 +49,7 @@ TEST(WriteLine, AppendsAfterWhatTheFileHeld) {
 }
 
 TEST(WriteLine, ANewFileGetsTheModeTheUmaskAllows) {
-    TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     const mode_t previous = ::umask(027);
     TextFile file = openForAppending("NEW.TAG");
     ::umask(previous);
@@ -82,7 +83,7 @@ private:
 };
 
 TEST(WriteLine, ALineThatFailsPartWayLeavesNoneOfItBehind) {
-    TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     writeBytes("list.tag", "first\r\n");
     TextFile file = openForAppending("LIST.TAG");
     {
@@ -98,7 +99,7 @@ TEST(WriteLine, ALineThatFailsPartWayLeavesNoneOfItBehind) {
 }
 
 TEST(TextFile, AHandleThatIsNotOpenRefusesEveryOperation) {
-    TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     TextFile closed = openForAppending("NEW.TAG");
     closed.close();
     TextFile never;
@@ -116,7 +117,7 @@ TEST(TextFile, AHandleThatIsNotOpenRefusesEveryOperation) {
 }
 
 TEST(TextFile, EachHandleDoesOnlyWhatItWasOpenedFor) {
-    TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     writeBytes("list.txt", "a\r\n");
     TextFile reader = openForReading("LIST.TXT");
     EXPECT_THROW(reader.writeLine("b"), FileError);
@@ -130,7 +131,7 @@ TEST(TextFile, EachHandleDoesOnlyWhatItWasOpenedFor) {
 }
 
 TEST(TextFile, MovingHandsTheOpenFileOver) {
-    TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     writeBytes("list.txt", "a\r\nb\r\n");
     TextFile first = openForReading("LIST.TXT");
     first.readLine();
@@ -146,7 +147,6 @@ struct OpenFailure {
     bool needsPermissionChecks;  // root reads and writes regardless of mode, so these run as nobody
 };
 
-void PrintTo(const OpenFailure& c, std::ostream* out) { *out << c.name; }
 
 class OpenFails : public ::testing::TestWithParam<OpenFailure> {
 protected:
@@ -160,7 +160,7 @@ protected:
         // Open to the user nobody, for the cases about permissions.
         std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);
     }
-    TempDir dir_;
+    test::TemporaryDirectory dir_{test::asCurrentDirectory};
 };
 
 TEST_P(OpenFails, WithAFileError) {
@@ -194,10 +194,10 @@ INSTANTIATE_TEST_SUITE_P(Targets, OpenFails,
                                            OpenFailure{"AppendFifo", true, "FIFO", false},
                                            OpenFailure{"AppendInMissingDirectory", true, "NODIR/A.TAG", false},
                                            OpenFailure{"AppendReadOnly", true, "READONLY", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::caseName);
 
 TEST(RemoveFile, DeletesTheFileItsNameFinds) {
-    TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     writeBytes("list.tag", "a\r\n");
     removeFile("LIST.TAG");
     EXPECT_FALSE(std::filesystem::exists("list.tag"));

@@ -15,11 +15,13 @@
 #include "support/child_run.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
-#include "support/temp_dir.h"
+#include "support/temporary_directory.h"
+#include "support/case_name.h"
 
 namespace kelpin {
 namespace {
 
+using test::PrintTo;
 using test::readBytes;
 using test::RunAs;
 using test::writeBytes;
@@ -41,7 +43,6 @@ struct NotAListCase {
     RunAs runAs;
 };
 
-void PrintTo(const NotAListCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 const NotAListCase notAListCases[] = {
     {"ListIsADirectory", [](auto&) { std::filesystem::create_directory("FILES.LST"); }, "files.lst", RunAs::ThisUser},
@@ -108,7 +109,7 @@ protected:
         // Open to the user nobody, for the cases that run as nobody.
         std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
     }
-    test::TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
 };
 
 // The run in the child: the name, then X on the not-found screen. What it
@@ -138,7 +139,7 @@ TEST_P(NotAFileList, LeadsToTheNotFoundScreenAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, NotAFileList, ::testing::ValuesIn(notAListCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::caseName);
 
 }  // namespace
 }  // namespace kelpin

@@ -18,11 +18,13 @@
 #include "support/child_run.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
-#include "support/temp_dir.h"
+#include "support/temporary_directory.h"
+#include "support/case_name.h"
 
 namespace kelpin {
 namespace {
 
+using test::PrintTo;
 using test::readBytes;
 using test::writeBytes;
 
@@ -46,7 +48,6 @@ struct Fault {
     void (*stop)();
 };
 
-void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
 
 std::string systemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
@@ -115,7 +116,7 @@ std::string describe(const RunReport& report) {
 
 class TagFileFault : public ::testing::TestWithParam<Fault> {
 protected:
-    test::TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
 };
 
 TEST_P(TagFileFault, LeavesTheTagFileAsBeforeTheLineAndTheNextRunAppendsWholeLines) {
@@ -143,12 +144,12 @@ TEST_P(TagFileFault, LeavesTheTagFileAsBeforeTheLineAndTheNextRunAppendsWholeLin
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, TagFileFault, ::testing::ValuesIn(faults),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::caseName);
 
 // A new tag file whose header line the disk refuses stays empty, and the
 // next start-up writes the header whole.
 TEST(TagFileFaultAtStartUp, AHeaderThatDoesNotFitLeavesAnEmptyTagFile) {
-    test::TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     std::filesystem::create_directory("DISK");
     const auto outcome = test::runInChild([] {
         if (const std::string why = mountSmallTmpfs(); !why.empty()) return "skip: " + why;

@@ -4,7 +4,7 @@
 
 #include "support/file_bytes.h"
 #include "support/program_run.h"
-#include "support/temp_dir.h"
+#include "support/temporary_directory.h"
 
 namespace kelpin {
 namespace {
@@ -23,7 +23,7 @@ protected:
     }
     const ScreenModel& menu() const { return *program.lastFrameShowing("KelPin Main Menu"); }
 
-    test::TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     ProgramRun program;
 };
 

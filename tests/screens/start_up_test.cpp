@@ -4,7 +4,7 @@
 
 #include "support/file_bytes.h"
 #include "support/program_run.h"
-#include "support/temp_dir.h"
+#include "support/temporary_directory.h"
 
 namespace kelpin {
 namespace {
@@ -18,7 +18,7 @@ const std::string header = "<<<  Files Tagged From FILES.LST On 03-07-1993 At 21
 
 class StartUp : public ::testing::Test {
 protected:
-    test::TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     ProgramRun program;
 };
 
@@ -112,7 +112,7 @@ TEST_F(StartUp, ListNamedAsItsOwnTagFileIsOpenedTwice) {
 }
 
 TEST(ClosingScreen, StaysInViewWithItsRowsAndColours) {
-    test::TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     ProgramRun program;
     program.terminal.line("missing").line("X");
     ASSERT_TRUE(program.run());
