@@ -30,7 +30,6 @@ struct TypingCase {
     std::string shown;  // row 5 afterwards, prompt included
 };
 
-
 class ReadLineTest : public ConsoleTest, public ::testing::WithParamInterface<TypingCase> {};
 
 TEST_P(ReadLineTest, ReturnsWhatWasTypedAndShowsIt) {

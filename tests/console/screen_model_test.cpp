@@ -17,7 +17,6 @@ struct WriteCase {
     int columnAfter;
 };
 
-
 class LineEndTest : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(LineEndTest, CursorLandsAtColumnOneOfTheExpectedRow) {

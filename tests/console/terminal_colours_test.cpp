@@ -18,7 +18,6 @@ struct ColourCase {
     TerminalColour eight;  // with 8 colours
 };
 
-
 class TerminalColourTest : public ::testing::TestWithParam<ColourCase> {};
 
 TEST_P(TerminalColourTest, IbmColourOnEachKindOfTerminal) {

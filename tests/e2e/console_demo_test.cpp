@@ -11,8 +11,8 @@
 #include <string>
 
 #include "pty_session.h"
-#include "support/temporary_directory.h"
 #include "support/case_name.h"
+#include "support/temporary_directory.h"
 
 namespace kelpin::e2e {
 namespace {
@@ -154,7 +154,6 @@ struct TypingCase {
     std::string echoed;
 };
 
-
 class ConsoleDemoTypingTest : public ConsoleDemoTest, public ::testing::WithParamInterface<TypingCase> {};
 
 TEST_P(ConsoleDemoTypingTest, TheTypedNameIsEchoedBack) {
@@ -234,7 +233,6 @@ struct InterruptCase {
     int signal;        // otherwise sent
     int exitCode;
 };
-
 
 class ConsoleDemoInterruptTest : public ConsoleDemoTest, public ::testing::WithParamInterface<InterruptCase> {};
 

@@ -49,7 +49,6 @@ struct SignalCase {
     bool duringPause;  // otherwise while the page waits for an answer
 };
 
-
 class SignalAtPage : public SignalJourney, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(SignalAtPage, EndsTheProgramWithTheTerminalRestoredAndTheTagsKept) {

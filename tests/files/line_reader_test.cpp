@@ -10,9 +10,9 @@
 #include "files/file_error.h"
 #include "files/line_reader.h"
 #include "files/text_file.h"
+#include "support/case_name.h"
 #include "support/file_bytes.h"
 #include "support/temporary_directory.h"
-#include "support/case_name.h"
 
 namespace kelpin {
 namespace {
@@ -30,7 +30,6 @@ struct ReadCase {
     std::vector<std::string> lines;
     std::vector<std::int64_t> positionsAfter;  // position() after each line
 };
-
 
 // Filler lines, then a line whose CR lies crOffset bytes from the end of the
 // reader's first buffer load, then tail, which holds tailLines.
@@ -126,8 +125,7 @@ TEST_P(ReadLines, ReturnsEachLineAndCountsEveryByte) {
     EXPECT_EQ(file.position(), size + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, ReadLines, ::testing::ValuesIn(readCases()),
-                         test::caseName);
+INSTANTIATE_TEST_SUITE_P(Inputs, ReadLines, ::testing::ValuesIn(readCases()), test::caseName);
 
 TEST(LineReader, RewindStartsAgainAtTheFirstByte) {
     test::TemporaryDirectory dir{test::asCurrentDirectory};

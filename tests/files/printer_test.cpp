@@ -7,9 +7,9 @@
 
 #include "files/file_error.h"
 #include "files/text_file.h"
+#include "support/case_name.h"
 #include "support/stand_in_lp.h"
 #include "support/temporary_directory.h"
-#include "support/case_name.h"
 
 namespace kelpin {
 namespace {
@@ -59,7 +59,6 @@ struct FailingLp {
     const char* name;
     Behaviour behaviour;
 };
-
 
 class PrinterFails : public ::testing::TestWithParam<FailingLp> {
 protected:

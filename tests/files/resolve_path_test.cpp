@@ -6,9 +6,9 @@
 #include "files/file_error.h"
 #include "files/path_resolver.h"
 #include "files/text_file.h"
+#include "support/case_name.h"
 #include "support/file_bytes.h"
 #include "support/temporary_directory.h"
-#include "support/case_name.h"
 
 namespace kelpin {
 namespace {
@@ -39,7 +39,6 @@ struct NameCase {
     const char* built;
     const char* found;
 };
-
 
 class ResolvesName : public ResolvePath, public ::testing::WithParamInterface<NameCase> {};
 

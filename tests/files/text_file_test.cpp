@@ -10,10 +10,10 @@
 
 #include "files/file_error.h"
 #include "files/text_file.h"
+#include "support/case_name.h"
 #include "support/child_run.h"
 #include "support/file_bytes.h"
 #include "support/temporary_directory.h"
-#include "support/case_name.h"
 
 namespace kelpin {
 namespace {
@@ -146,7 +146,6 @@ struct OpenFailure {
     const char* fileName;
     bool needsPermissionChecks;  // root reads and writes regardless of mode, so these run as nobody
 };
-
 
 class OpenFails : public ::testing::TestWithParam<OpenFailure> {
 protected:

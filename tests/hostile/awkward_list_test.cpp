@@ -14,12 +14,12 @@
 #include "console/console.h"
 #include "console/scripted_terminal.h"
 #include "files/text_file.h"
+#include "support/case_name.h"
 #include "support/child_run.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/temporary_directory.h"
 #include "support/waiting_terminal.h"
-#include "support/case_name.h"
 
 namespace kelpin {
 namespace {
@@ -194,7 +194,6 @@ struct GibibyteCase {
     std::string tagsAfterHeader;
 };
 
-
 const GibibyteCase gibibyteCases[] = {
     // A page of pieces at a time, the first piece tagged; 16384 pieces leave
     // 4 for the last page, so its row 10 is blank.
@@ -258,8 +257,7 @@ TEST_P(Gibibyte, WithoutLineEndsIsReadInPiecesInBoundedMemory) {
     EXPECT_EQ(readBytes("FILES.TAG"), header + testCase.tagsAfterHeader);
 }
 
-INSTANTIATE_TEST_SUITE_P(Reads, Gibibyte, ::testing::ValuesIn(gibibyteCases),
-                         test::caseName);
+INSTANTIATE_TEST_SUITE_P(Reads, Gibibyte, ::testing::ValuesIn(gibibyteCases), test::caseName);
 
 }  // namespace
 }  // namespace kelpin

@@ -12,11 +12,11 @@
 #include <unistd.h>
 
 #include "files/posix_io.h"
+#include "support/case_name.h"
 #include "support/child_run.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/temporary_directory.h"
-#include "support/case_name.h"
 
 namespace kelpin {
 namespace {
@@ -42,7 +42,6 @@ struct NotAListCase {
     const char* typedName;
     RunAs runAs;
 };
-
 
 const NotAListCase notAListCases[] = {
     {"ListIsADirectory", [](auto&) { std::filesystem::create_directory("FILES.LST"); }, "files.lst", RunAs::ThisUser},
@@ -138,8 +137,7 @@ TEST_P(NotAFileList, LeadsToTheNotFoundScreenAtOnce) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, NotAFileList, ::testing::ValuesIn(notAListCases),
-                         test::caseName);
+INSTANTIATE_TEST_SUITE_P(Names, NotAFileList, ::testing::ValuesIn(notAListCases), test::caseName);
 
 }  // namespace
 }  // namespace kelpin

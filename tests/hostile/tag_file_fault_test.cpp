@@ -15,11 +15,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "support/case_name.h"
 #include "support/child_run.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/temporary_directory.h"
-#include "support/case_name.h"
 
 namespace kelpin {
 namespace {
@@ -47,7 +47,6 @@ struct Fault {
     void (*start)();
     void (*stop)();
 };
-
 
 std::string systemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
@@ -143,8 +142,7 @@ TEST_P(TagFileFault, LeavesTheTagFileAsBeforeTheLineAndTheNextRunAppendsWholeLin
                                   describe({true, false, afterFault + longLine + "\r\n" + shortLine + "\r\n"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, TagFileFault, ::testing::ValuesIn(faults),
-                         test::caseName);
+INSTANTIATE_TEST_SUITE_P(Faults, TagFileFault, ::testing::ValuesIn(faults), test::caseName);
 
 // A new tag file whose header line the disk refuses stays empty, and the
 // next start-up writes the header whole.

@@ -36,8 +36,7 @@ inline ::testing::AssertionResult rowIs(const ScreenModel& screen, int row, std:
 }
 
 // The row begins with the text, its cells in the colour.
-inline ::testing::AssertionResult rowStartsWith(const ScreenModel& screen, int row, std::string_view text,
-                                                int colour) {
+inline ::testing::AssertionResult rowStartsWith(const ScreenModel& screen, int row, std::string_view text, int colour) {
     return asAssertion(checkRow(screen, row, text, colour, RowEnd::Anything));
 }
 
@@ -62,12 +61,6 @@ inline ::testing::AssertionResult screenShows(const ScreenModel& screen, const s
 // Two screens alike in every cell, the cursor and the colour in force.
 inline ::testing::AssertionResult sameScreen(const ScreenModel& shown, const ScreenModel& expected) {
     return asAssertion(checkSameScreen(shown, expected));
-}
-
-// A picture read back from a terminal emulator (e2e::PtySession's rows, UTF-8).
-inline ::testing::AssertionResult pictureIs(const std::vector<std::string>& shown,
-                                            const std::vector<std::string>& expected) {
-    return asAssertion(pictureDifference(expected, shown, RowBytes::Utf8));
 }
 
 }  // namespace kelpin::test

@@ -45,8 +45,8 @@ std::string checkRow(const ScreenModel& screen, int row, std::string_view text, 
     return "";
 }
 
-std::string checkCell(const ScreenModel& screen, int row, int column, std::optional<unsigned char> byte,
-                      int foreground, int background) {
+std::string checkCell(const ScreenModel& screen, int row, int column, std::optional<unsigned char> byte, int foreground,
+                      int background) {
     const Cell& cell = screen.cell(row, column);
     if (byte && cell.byte != *byte) {
         return place(row, column) + " holds " + byteText(cell.byte) + ", expected " + byteText(*byte);
@@ -59,7 +59,7 @@ std::string checkCell(const ScreenModel& screen, int row, int column, std::optio
 }
 
 std::string checkPicture(const ScreenModel& screen, const std::vector<std::string>& picture) {
-    return pictureDifference(picture, screenPicture(screen), RowBytes::Cp437);
+    return pictureDifference(picture, screenPicture(screen));
 }
 
 std::string checkSameScreen(const ScreenModel& shown, const ScreenModel& expected) {
@@ -69,7 +69,7 @@ std::string checkSameScreen(const ScreenModel& shown, const ScreenModel& expecte
         expectedRows.push_back(expected.rowText(row));
         shownRows.push_back(shown.rowText(row));
     }
-    if (std::string difference = pictureDifference(expectedRows, shownRows, RowBytes::Cp437); !difference.empty()) {
+    if (std::string difference = pictureDifference(expectedRows, shownRows); !difference.empty()) {
         return difference;
     }
     for (int row = 1; row <= screenRows; ++row) {

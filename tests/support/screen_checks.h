@@ -22,8 +22,8 @@ enum class RowEnd {
 std::string checkRow(const ScreenModel& screen, int row, std::string_view text, int colour, RowEnd end);
 
 // The cell's colours, and its byte when one is given.
-std::string checkCell(const ScreenModel& screen, int row, int column, std::optional<unsigned char> byte,
-                      int foreground, int background);
+std::string checkCell(const ScreenModel& screen, int row, int column, std::optional<unsigned char> byte, int foreground,
+                      int background);
 
 // The whole screen as a picture of text (screen_text.h).
 std::string checkPicture(const ScreenModel& screen, const std::vector<std::string>& picture);

@@ -15,30 +15,19 @@ std::string withoutTrailingBlanks(std::string text) {
     return text;
 }
 
-// A row as a reader of the failure message sees it: glyphs for the screen's
-// bytes, and no control code that could reach the reader's terminal.
-std::string visible(std::string_view row, RowBytes bytes) {
+// A row as the screen shows it, each byte as its glyph: no control code
+// reaches the terminal of whoever reads the failure message.
+std::string glyphs(std::string_view row) {
     std::string text;
-    for (const char byte : row) {
-        const auto value = static_cast<unsigned char>(byte);
-        if (bytes == RowBytes::Cp437) {
-            appendUtf8(text, cp437Glyph(value));
-        } else if (value < 0x20 || value == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02x", value);
-            text += escape;
-        } else {
-            text += byte;
-        }
-    }
+    for (const char byte : row) appendUtf8(text, cp437Glyph(static_cast<unsigned char>(byte)));
     return text;
 }
 
-std::string numberedRow(char mark, std::size_t number, std::string_view row, RowBytes bytes) {
+std::string numberedRow(char mark, std::size_t number, std::string_view row) {
     std::string prefix = std::to_string(number);
     prefix.insert(0, prefix.size() < 3 ? 4 - prefix.size() : 1, ' ');
     prefix[0] = mark;
-    return prefix + "|" + visible(row, bytes) + "\n";
+    return prefix + "|" + glyphs(row) + "\n";
 }
 
 // The byte at a column of each row that tells them apart, where their glyphs
@@ -55,8 +44,7 @@ std::string firstDifferentByte(std::string_view expected, std::string_view shown
         }
         return std::string(text);
     };
-    return "column " + std::to_string(column + 1) + ": " + byteAt(expected) + " expected, " + byteAt(shown) +
-           " shown";
+    return "column " + std::to_string(column + 1) + ": " + byteAt(expected) + " expected, " + byteAt(shown) + " shown";
 }
 
 }  // namespace
@@ -85,8 +73,7 @@ std::vector<std::string> screenPicture(const ScreenModel& screen) {
     return rows;
 }
 
-std::string pictureDifference(const std::vector<std::string>& expected, const std::vector<std::string>& shown,
-                              RowBytes bytes) {
+std::string pictureDifference(const std::vector<std::string>& expected, const std::vector<std::string>& shown) {
     const std::size_t rows = std::max(expected.size(), shown.size());
     auto rowOf = [](const std::vector<std::string>& picture, std::size_t index) {
         return index < picture.size() ? withoutTrailingBlanks(picture[index]) : std::string();
@@ -98,11 +85,11 @@ std::string pictureDifference(const std::vector<std::string>& expected, const st
         const std::string want = rowOf(expected, index);
         const std::string got = rowOf(shown, index);
         if (want == got) {
-            picture += numberedRow(' ', index + 1, got, bytes);
+            picture += numberedRow(' ', index + 1, got);
             continue;
         }
         differing.push_back(index + 1);
-        picture += numberedRow('-', index + 1, want, bytes) + numberedRow('+', index + 1, got, bytes);
+        picture += numberedRow('-', index + 1, want) + numberedRow('+', index + 1, got);
         bytesApart += "  row " + std::to_string(index + 1) + " " + firstDifferentByte(want, got) + "\n";
     }
     if (differing.empty()) return "";

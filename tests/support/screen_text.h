@@ -20,21 +20,18 @@ const ScreenModel* lastFrameShowing(const std::vector<ScriptedTerminal::Frame>& 
 // The screen as a picture of text: its 25 rows, each without trailing blanks.
 std::vector<std::string> screenPicture(const ScreenModel& screen);
 
-// How the bytes of a picture's rows are to be shown in a failure message.
-enum class RowBytes {
-    Cp437,  // the scripted screen's bytes, shown as their glyphs
-    Utf8,   // already text, as a terminal emulator reads it back
-};
-
 // "" when the shown picture is the expected one (rows missing from either
 // are blank, trailing blanks do not count); otherwise both pictures, row by
-// row, the rows that differ marked, for a failure message:
+// row, each byte as its code page 437 glyph, the rows that differ marked and
+// the first byte that tells each pair apart, for a failure message:
 //
-//     rows 3 and 10 differ (- expected, + shown):
-//         1|KelPin BBS File View ...
-//     -   3|KelPin Is Working On The FILES.LST File.
-//     +   3|KelPin Is Working On The FILES.TXT File.
-std::string pictureDifference(const std::vector<std::string>& expected, const std::vector<std::string>& shown,
-                              RowBytes bytes);
+//     row 3 differs (- expected, + shown):
+//        1|KelPin BBS File View ...
+//        2|
+//     -  3|KelPin Is Working On The FILES.LST File.
+//     +  3|KelPin Is Working On The FILES.TXT File.
+//        ...
+//       row 3 column 32: 0x4c expected, 0x54 shown
+std::string pictureDifference(const std::vector<std::string>& expected, const std::vector<std::string>& shown);
 
 }  // namespace kelpin::test

@@ -9,9 +9,9 @@
 #include "files/text_file.h"
 #include "screens/browse/case_blind_matcher.h"
 #include "screens/browse/line_matcher.h"
+#include "support/case_name.h"
 #include "support/file_bytes.h"
 #include "support/temporary_directory.h"
-#include "support/case_name.h"
 
 namespace kelpin {
 namespace {
@@ -23,7 +23,6 @@ struct FileCase {
     std::string needle;
     std::string bytes;
 };
-
 
 // Lines of random lengths over a few letters, some holding the needle, with
 // line ends of either kind.
@@ -96,8 +95,7 @@ TEST_P(LineMatcherOnFiles, TellsWhatTestingEachLineAloneTells) {
     RecordProperty("holding", holding);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, LineMatcherOnFiles, ::testing::ValuesIn(fileCases()),
-                         test::caseName);
+INSTANTIATE_TEST_SUITE_P(Files, LineMatcherOnFiles, ::testing::ValuesIn(fileCases()), test::caseName);
 
 }  // namespace
 }  // namespace kelpin

@@ -17,12 +17,12 @@
 #include "state/session.h"
 #include "state/tag_file_rules.h"
 #include "state/text.h"
+#include "support/case_name.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/racing_clock.h"
 #include "support/screen_assertions.h"
 #include "support/temporary_directory.h"
-#include "support/case_name.h"
 
 namespace kelpin {
 namespace {
@@ -151,7 +151,6 @@ struct EquivalenceCase {
     // a tag run out.
     std::vector<std::string> answers;
 };
-
 
 template <typename Terminal>
 Outcome runSearch(const EquivalenceCase& c, const std::function<NextScreen(Session&)>& search) {
@@ -282,8 +281,7 @@ TEST_P(HeldBackDisplays, LeaveEveryPresentAndTheEndAsDrawingEachStepWould) {
     expectSameEnd(plain, held);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, HeldBackDisplays, ::testing::ValuesIn(cases(true)),
-                         test::caseName);
+INSTANTIATE_TEST_SUITE_P(Lists, HeldBackDisplays, ::testing::ValuesIn(cases(true)), test::caseName);
 
 // With a present due at every chance, the plain search shows the screen after
 // every write; each screen the search presents must be one of those, in order.
@@ -302,8 +300,7 @@ TEST_P(HeldBackDisplaysOnAFastClock, PresentOnlyScreensThatDrawingEachStepPasses
     expectSameEnd(plain, held);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, HeldBackDisplaysOnAFastClock, ::testing::ValuesIn(cases(false)),
-                         test::caseName);
+INSTANTIATE_TEST_SUITE_P(Lists, HeldBackDisplaysOnAFastClock, ::testing::ValuesIn(cases(false)), test::caseName);
 
 TEST(HeldBackDisplaysOnAFastClock, StillShowTheProgressWhileALongSearchRuns) {
     const EquivalenceCase c{"Long", "FILES.LST", "zqz", mixedList(8, 5000, false), {}};

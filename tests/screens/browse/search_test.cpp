@@ -14,8 +14,8 @@ namespace {
 
 using test::hitPrompt;
 using test::hitQuestion;
-using test::rowIs;
 using test::PrintTo;
+using test::rowIs;
 using test::rowStartsWith;
 
 constexpr int blue = colour::lightBlue;
@@ -131,7 +131,6 @@ struct HitCase {
     std::vector<std::string> hits;  // the lines offered, in order
 };
 
-
 std::vector<HitCase> hitCases() {
     const std::string farRight = "Z.Z" + std::string(60, '-') + "zip";
     return {
@@ -179,8 +178,7 @@ TEST_P(SearchHits, OfferEveryFileLineHoldingTheString) {
     EXPECT_TRUE(console.screen().rowText(9).starts_with("End Of FIle"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, SearchHits, ::testing::ValuesIn(hitCases()),
-                         test::caseName);
+INSTANTIATE_TEST_SUITE_P(Lists, SearchHits, ::testing::ValuesIn(hitCases()), test::caseName);
 
 struct AnswerCase {
     const char* name;
@@ -188,7 +186,6 @@ struct AnswerCase {
     bool tags;
     bool quits;
 };
-
 
 class SearchAnswers : public test::SearchFixture, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -272,7 +269,6 @@ struct CountCase {
     const char* name;
     std::vector<std::string> firstSearch;  // the string and the answers
 };
-
 
 class SearchCount : public test::SearchFixture, public ::testing::WithParamInterface<CountCase> {};
 

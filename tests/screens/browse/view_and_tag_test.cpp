@@ -9,11 +9,11 @@
 #include "screens/browse/page_viewer.h"
 #include "screens/browse/view_and_tag.h"
 #include "state/text.h"
+#include "support/case_name.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/screen_assertions.h"
 #include "support/temporary_directory.h"
-#include "support/case_name.h"
 
 namespace kelpin {
 namespace {

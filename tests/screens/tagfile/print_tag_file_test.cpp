@@ -12,16 +12,16 @@
 #include "screens/tagfile/tag_file_fixture.h"
 #include "screens/tagfile/view_tag_file.h"
 #include "state/text.h"
+#include "support/case_name.h"
 #include "support/file_bytes.h"
 #include "support/screen_assertions.h"
 #include "support/stand_in_lp.h"
-#include "support/case_name.h"
 
 namespace kelpin {
 namespace {
 
-using test::PrintTo;
 using test::numberedTagFile;
+using test::PrintTo;
 using test::readBytes;
 using test::rowFrom;
 using test::StandInLp;
@@ -37,7 +37,6 @@ struct PrintCase {
     std::string tagBytes;
     std::string printed;
 };
-
 
 class PrintSuccess : public ::testing::TestWithParam<PrintCase> {
 protected:
@@ -90,7 +89,6 @@ struct FailureCase {
     std::string tagBytes;
     std::optional<Millis> keyAfter;  // a key pressed during the failure screen
 };
-
 
 class PrintFailure : public ::testing::TestWithParam<FailureCase> {
 protected:

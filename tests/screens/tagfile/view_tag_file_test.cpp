@@ -8,15 +8,15 @@
 #include "screens/tagfile/tag_file_fixture.h"
 #include "screens/tagfile/view_tag_file.h"
 #include "state/text.h"
+#include "support/case_name.h"
 #include "support/file_bytes.h"
 #include "support/screen_assertions.h"
-#include "support/case_name.h"
 
 namespace kelpin {
 namespace {
 
-using test::PrintTo;
 using test::numberedTagFile;
+using test::PrintTo;
 using test::rowFrom;
 using test::TagFileSession;
 
@@ -48,7 +48,6 @@ struct ViewCase {
     int lines;
     std::vector<ViewScreen> screens;
 };
-
 
 class ViewScreens : public ::testing::TestWithParam<ViewCase> {
 protected:
@@ -105,7 +104,6 @@ struct RowsCase {
     std::string bytes;
     std::vector<std::string> rows;  // from row 1, ending in the prompt's row
 };
-
 
 class ViewRows : public ::testing::TestWithParam<RowsCase> {
 protected:
