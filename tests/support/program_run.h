@@ -30,7 +30,7 @@ void openAsStartUpLeavesThem(AppState& state, const std::string& listName, const
 //     test::ProgramRun program;
 //     program.terminal.line("files.lst").line("f");
 //     EXPECT_TRUE(program.run());
-//     EXPECT_TRUE(test::rowIs(program.console.screen(), 10, ...));
+//     EXPECT_TRUE(test::showsText(program.console.screen(), "Thanks For Using Kelpin"));
 template <typename TerminalType>
 struct ProgramRunOn {
     TerminalType terminal;
