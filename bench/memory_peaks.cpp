@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <stdexcept>
 
 #include "file_list_generator.h"
@@ -45,7 +45,7 @@ struct JourneyPeaks {
     long search, page, tag, print;
     int searchHits;
     std::uint64_t tagFileBytes;
-    std::string printed;  // what the stand-in spooler counted, or the failure
+    std::optional<std::uint64_t> printedBytes;  // what the stand-in spooler counted; none on a printer failure
 };
 
 // A stand-in `lp` in the directory's bin/, for the front of PATH: it drains
@@ -94,9 +94,7 @@ JourneyPeaks journeyPeaks(const std::string& kelpin, const test::TemporaryDirect
     }
     session.settle(std::chrono::milliseconds(500));
     peaks.print = peakResidentKiB(session.pid());
-    peaks.printed = failed ? "the printer failure screen" : test::readBytes(count);
-    while (!peaks.printed.empty() && peaks.printed.back() == '\n') peaks.printed.pop_back();
-    if (!failed) peaks.printed += " bytes reached the spooler";
+    if (!failed) peaks.printedBytes = std::stoull(test::readBytes(count));
     session.waitForMainMenu();
     session.quit();
     return peaks;
@@ -149,15 +147,25 @@ void measureMemory(const std::string& kelpin, const Sizes& sizes, Report& report
                 kibText(small.print).c_str());
     std::printf("  %-32s %10s %10s %10s %10s\n", longName.c_str(), kibText(longLines.search).c_str(),
                 kibText(longLines.page).c_str(), kibText(longLines.tag).c_str(), kibText(longLines.print).c_str());
+    // The figure counts only when the lines were handled whole: the hit
+    // found, two whole lines in the tag file, all of it printed (each byte
+    // prints as one or more bytes of UTF-8).
+    const bool whole = longLines.searchHits == 1 && longLines.tagFileBytes > 2 * sizes.longLineBytes &&
+                       longLines.printedBytes && *longLines.printedBytes >= longLines.tagFileBytes;
+    const std::string printed =
+        longLines.printedBytes
+            ? format("%llu bytes reached the spooler", static_cast<unsigned long long>(*longLines.printedBytes))
+            : std::string("the printer failure screen came");
     std::printf(
         "    %s: %d hit(s) tagged by the search (the list holds one), tag file %llu bytes (two whole lines "
         "make more than %llu), %s\n",
         longName.c_str(), longLines.searchHits, static_cast<unsigned long long>(longLines.tagFileBytes),
-        static_cast<unsigned long long>(2 * sizes.longLineBytes), longLines.printed.c_str());
+        static_cast<unsigned long long>(2 * sizes.longLineBytes), printed.c_str());
     const long longExcess = longLines.print - small.print;
-    report.goal(format("peak paging, searching, tagging, printing %s within %ld KiB of a %s list", longName.c_str(),
-                       longLineMarginKiB, sizeText(sizes.smallListBytes).c_str()),
-                format("%+ld KiB", longExcess), longExcess <= longLineMarginKiB);
+    report.goal(format("peak paging, searching, tagging, printing %s (whole) within %ld KiB of a %s list",
+                       longName.c_str(), longLineMarginKiB, sizeText(sizes.smallListBytes).c_str()),
+                format("%+ld KiB%s", longExcess, whole ? "" : ", but the lines were not handled whole (see above)"),
+                whole && longExcess <= longLineMarginKiB);
 
     {
         test::TemporaryDirectory directory;
@@ -171,9 +179,11 @@ void measureMemory(const std::string& kelpin, const Sizes& sizes, Report& report
         std::printf("  search, one line of %s: %ld KiB (%d hit(s) offered; the line ends in the string)\n",
                     sizeText(sizes.hugeLineBytes).c_str(), huge.kib, huge.hits);
         report.goal(
-            format("peak searching one line of %s within %ld KiB of searching %s",
+            format("peak searching one line of %s (its hit found) within %ld KiB of searching %s",
                    sizeText(sizes.hugeLineBytes).c_str(), longLineMarginKiB, sizeText(sizes.smallListBytes).c_str()),
-            format("%+ld KiB", huge.kib - smallSearch), huge.kib - smallSearch <= longLineMarginKiB);
+            format("%+ld KiB%s", huge.kib - smallSearch,
+                   huge.hits == 1 ? "" : ", but the hit at the line's end was not offered"),
+            huge.hits == 1 && huge.kib - smallSearch <= longLineMarginKiB);
     }
     std::fflush(stdout);
 }

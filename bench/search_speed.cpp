@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -55,11 +56,13 @@ double kelpinSearch(const std::string& kelpin, const std::string& directory, std
 const std::vector<std::string> cLocale{"LC_ALL=C"};
 
 // The tool's time; it must have found nothing (grep prints 0, rg nothing,
-// both exit 1) or, for cat, copied every byte.
-double toolTime(const std::vector<std::string>& command, std::uint64_t fileBytes) {
-    const ToolRun run = runTool(command, cLocale);
+// both exit 1) or, for cat, copied every byte (into the sink, when there is
+// one, or into the pipe).
+double toolTime(const std::vector<std::string>& command, std::uint64_t fileBytes,
+                const std::optional<std::string>& sink = std::nullopt) {
+    const ToolRun run = runTool(command, cLocale, sink);
     const std::string& tool = command.front();
-    const bool right = tool == "cat"  ? run.exitCode == 0 && run.outputBytes == fileBytes
+    const bool right = tool == "cat"  ? run.exitCode == 0 && (sink || run.outputBytes == fileBytes)
                        : tool == "rg" ? run.exitCode == 1 && run.outputBytes == 0
                                       : run.exitCode == 1 && run.output == "0\n";
     if (!right) {
@@ -89,7 +92,8 @@ void measureSearchSpeed(const std::string& kelpin, const Sizes& sizes, Report& r
     std::string worstRatios;
     bool allRatiosMet = true;
     double realisticFraction = 0;
-    for (const Shape& shape : shapes(sizes)) {
+    const std::vector<Shape> allShapes = shapes(sizes);
+    for (const Shape& shape : allShapes) {
         test::TemporaryDirectory directory;
         const std::string file = directory.path() + "/" + listName;
         shape.write(file);
@@ -97,14 +101,22 @@ void measureSearchSpeed(const std::string& kelpin, const Sizes& sizes, Report& r
         const std::string search(shape.search);
         const std::vector<std::vector<std::string>> tools{
             {"grep", "-F", "-i", "-c", search, file}, {"rg", "-F", "-i", "-c", search, file}, {"cat", file}};
-        toolTime(tools[2], bytes);  // into the page cache
+        // cat's output costs nothing in a device that discards it; a drained
+        // pipe would add two copies and a wake-up per buffer.
+        std::optional<std::string> sink = directory.path() + "/sink";
+        if (!makeDiscardingDevice(*sink)) sink.reset();
+        if (&shape == &allShapes.front()) {
+            std::printf("    (cat into %s)\n", sink ? "a null device made in the temporary directory"
+                                                    : "a drained pipe: no device could be made, so cat is slowed");
+        }
+        toolTime(tools[2], bytes, sink);  // into the page cache
 
         std::vector<double> kelpinTimes, grepTimes, rgTimes, catTimes, ratios, fractions;
         for (int run = 0; run < sizes.runs; ++run) {
             kelpinTimes.push_back(kelpinSearch(kelpin, directory.path(), shape.search));
             grepTimes.push_back(toolTime(tools[0], bytes));
             rgTimes.push_back(toolTime(tools[1], bytes));
-            catTimes.push_back(toolTime(tools[2], bytes));
+            catTimes.push_back(toolTime(tools[2], bytes, sink));
             ratios.push_back(kelpinTimes.back() / std::min(grepTimes.back(), rgTimes.back()));
             fractions.push_back(catTimes.back() / kelpinTimes.back());
         }

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,7 +27,8 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 
 }  // namespace
 
-ToolRun runTool(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+ToolRun runTool(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                const std::optional<std::string>& sink) {
     constexpr std::size_t keptOutput = 4096;
     constexpr std::size_t drainBuffer = 1 << 20;
     std::vector<std::string> argumentCopy = arguments, environmentCopy = environment;
@@ -36,7 +39,11 @@ ToolRun runTool(const std::vector<std::string>& arguments, const std::vector<std
     fcntl(output[0], F_SETPIPE_SZ, static_cast<int>(drainBuffer));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    if (sink) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, sink->c_str(), O_WRONLY, 0);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    }
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
@@ -74,6 +81,11 @@ ToolRun runTool(const std::vector<std::string>& arguments, const std::vector<std
     close(output[0]);
     if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
     return run;
+}
+
+bool makeDiscardingDevice(const std::string& path) {
+    // The null device's numbers on Linux.
+    return ::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
 }
 
 }  // namespace kelpin::bench
