@@ -8,6 +8,7 @@ packages=(
   libncurses-dev libgtest-dev libgmock-dev
   libvterm-dev clang libclang-rt-14-dev
   man-db dpkg-dev file
+  lintian
 )
 
 missing=()
