@@ -1,6 +1,8 @@
 #include "program/command_line.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <string_view>
 
@@ -74,11 +76,23 @@ std::string usageText() {
 
 std::string versionText() { return "kelpin " KELPIN_VERSION "\n"; }
 
+namespace {
+
+// An answer that did not reach standard output (closed, a full disk) is a
+// failure, not a success.
+int answerOnStandardOutput(const std::string& text) {
+    if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+    std::fprintf(stderr, "kelpin: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
+}
+
+}  // namespace
+
 std::optional<int> answerWithoutRunning(const CommandLine& commandLine) {
     switch (commandLine.action) {
     case CommandLine::Action::Run: return std::nullopt;
-    case CommandLine::Action::Help: std::fputs(usageText().c_str(), stdout); return 0;
-    case CommandLine::Action::Version: std::fputs(versionText().c_str(), stdout); return 0;
+    case CommandLine::Action::Help: return answerOnStandardOutput(usageText());
+    case CommandLine::Action::Version: return answerOnStandardOutput(versionText());
     case CommandLine::Action::Misuse: break;
     }
     std::fprintf(stderr, "kelpin: %s\n%s", commandLine.complaint.c_str(), usageText().c_str());

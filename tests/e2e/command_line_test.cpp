@@ -35,12 +35,16 @@ struct Answer {
 
 // Runs the binary as a shell would, standard output and error apart, every
 // signal at its default and none blocked.
-Answer runWithoutTerminal(const std::vector<std::string>& arguments) {
+Answer runWithoutTerminal(const std::vector<std::string>& arguments, bool closedOutput = false) {
     std::array<int, 2> out{}, err{};
     if (::pipe2(out.data(), O_CLOEXEC) != 0 || ::pipe2(err.data(), O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    if (closedOutput) {
+        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    }
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -122,6 +126,15 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputAndAMisuseOnStandardError)
         } else {
             EXPECT_EQ(said, c.outStart);
         }
+    }
+}
+
+TEST(CommandLine, AnAnswerThatCannotBeWrittenFailsWithAReason) {
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        const Answer answer = runWithoutTerminal({option}, true);
+        EXPECT_EQ(answer.status, 1);
+        EXPECT_EQ(answer.err.rfind("kelpin: cannot write to standard output: ", 0), 0u) << answer.err;
     }
 }
 
