@@ -96,8 +96,9 @@ protected:
         AppState& state = program.session.state;
         state.listName = "LIST.TXT";
         state.tagName = "LIST.TAG";
+        state.headerLine = header.substr(0, header.size() - 2);
         state.listFile = openForReading(state.listName);
-        state.tagFile = openForAppending(state.tagName);
+        state.tagFile = openForAppending(state.tagName, state.headerLine);
     }
     // Each answer goes to the tag action; its pause runs out by itself.
     void scriptTags(const std::vector<std::string>& answers) {
@@ -323,14 +324,15 @@ TEST_F(ViewAndTag, EmptyAnswerBeepsAndDrawsThePageAgainWithoutPausingOrTouchingT
 struct ReopenCase {
     const char* name;
     std::string answer;
-    std::string oldFileAfter;  // what the handle open before the answer received
     bool reopened;
+    std::string newFileAfter;  // what the tag name names afterwards, when reopened
 };
 
 class ViewAndTagReopen : public ViewAndTag, public ::testing::WithParamInterface<ReopenCase> {};
 
-// The tag file is renamed under its open handle: a reopen then makes a new,
-// empty file under the tag name, while what was written before it went to the old one.
+// The tag file is renamed under its open handle: a tagged line goes to the
+// file the tag name names, made anew with the header line, and so does a
+// reopen; the renamed file keeps what it held.
 TEST_P(ViewAndTagReopen, TagFileIsClosedAndOpenedAgainAfterEveryTagActionOnly) {
     const ReopenCase& reopen = GetParam();
     openList(numberedLines(45));
@@ -339,17 +341,17 @@ TEST_P(ViewAndTagReopen, TagFileIsClosedAndOpenedAgainAfterEveryTagActionOnly) {
     terminal().line("X");
     EXPECT_EQ(view(), NextScreen::MainMenu);
     program.session.state.tagFile.close();
-    EXPECT_EQ(readBytes("OLD.TAG"), reopen.oldFileAfter);
+    EXPECT_EQ(readBytes("OLD.TAG"), header);
     EXPECT_EQ(std::filesystem::exists("LIST.TAG"), reopen.reopened);
     if (reopen.reopened) {
-        EXPECT_EQ(readBytes("LIST.TAG"), "");
+        EXPECT_EQ(readBytes("LIST.TAG"), reopen.newFileAfter);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ViewAndTagReopen,
-                         ::testing::Values(ReopenCase{"Letter", "E", tagFileWith({listLine(5)}), true},
-                                           ReopenCase{"NoLetter", "Z", header, true},
-                                           ReopenCase{"Empty", "", header, false}),
+                         ::testing::Values(ReopenCase{"Letter", "E", true, tagFileWith({listLine(5)})},
+                                           ReopenCase{"NoLetter", "Z", true, header},
+                                           ReopenCase{"Empty", "", false, ""}),
                          caseName);
 
 struct LineShapeCase {
