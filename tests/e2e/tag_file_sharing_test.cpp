@@ -104,7 +104,7 @@ TEST_F(SharedTagFile, AFailedTagOnAFullDiskCutsOffOnlyItsOwnBytes) {
 
 // Both runs get their names at once, so both open the new tag file together.
 TEST(SharedNewTagFile, TwoRunsStartingTogetherWriteTheHeaderOnce) {
-    constexpr int tries = 20;
+    constexpr int tries = 50;
     int triesWithOneHeader = 0;
     for (int attempt = 1; attempt <= tries; ++attempt) {
         SCOPED_TRACE("try " + std::to_string(attempt));
@@ -112,10 +112,15 @@ TEST(SharedNewTagFile, TwoRunsStartingTogetherWriteTheHeaderOnce) {
         dir.writeFile("FILES.LST", list);
         TagRun first(dir.path());
         TagRun second(dir.path());
-        ASSERT_NO_FATAL_FAILURE(first.expect("Enter the name of the file to search:"));
-        ASSERT_NO_FATAL_FAILURE(second.expect("Enter the name of the file to search:"));
-        first.session().type("files.lst\r");
-        second.session().type("files.lst\r");
+        // The names are typed and shown first, so that the two Enter keys
+        // reach the runs as close together as two writes can.
+        for (TagRun* run : {&first, &second}) {
+            ASSERT_NO_FATAL_FAILURE(run->expect("Enter the name of the file to search:"));
+            run->session().type("files.lst");
+            ASSERT_NO_FATAL_FAILURE(run->expect("search: files.lst"));
+        }
+        first.session().type("\r");
+        second.session().type("\r");
         ASSERT_NO_FATAL_FAILURE(first.expect("Rub A Key <A - F>"));
         ASSERT_NO_FATAL_FAILURE(second.expect("Rub A Key <A - F>"));
         ASSERT_NO_FATAL_FAILURE(first.quitFromMenu());
