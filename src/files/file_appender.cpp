@@ -12,9 +12,9 @@
 namespace kelpin {
 
 FileAppender::FileAppender(std::string name, std::string headerLine)
-    : Impl(std::move(name)), path_(resolvePath(name_)), headerLine_(std::move(headerLine)) {
+    : Impl(std::move(name)), headerLine_(std::move(headerLine)) {
     std::signal(SIGXFSZ, SIG_IGN);
-    fd_ = openAppendTarget(path_, name_);
+    fd_ = openAppendTarget(resolvePath(name_), name_);
     append("");
 }
 
@@ -34,8 +34,10 @@ FileLock FileAppender::lockNamedFile() {
         UniqueFd named;
         {
             FileLock lock(fd_.get(), name_);
-            if (namesOpenFile(path_, fd_.get(), name_)) return lock;
-            named = openAppendTarget(path_, name_);
+            // Resolved again: another file may match the name's case now.
+            const std::string path = resolvePath(name_);
+            if (namesOpenFile(path, fd_.get(), name_)) return lock;
+            named = openAppendTarget(path, name_);
         }
         // Closing the old handle after its lock is gone; the new one is
         // locked and looked at again, as anything may have happened to it.

@@ -38,7 +38,6 @@ private:
     // Under the lock: the header into an empty file, then lines.
     void append(std::string_view lines);
 
-    const std::string path_;
     const std::string headerLine_;
     UniqueFd fd_;
 };

@@ -138,6 +138,8 @@ struct NameChange {
     std::function<void(const test::TemporaryDirectory&)> change;
     std::string tagFileAfter;      // with the header's date and time in the fixed form
     std::string renamedFileAfter;  // OLD.TAG, "" when there is none
+    // The file the tag name names afterwards, as stored.
+    std::string storedTagName = "FILES.TAG";
 };
 
 void PrintTo(const NameChange& c, std::ostream* out) { *out << c.name; }
@@ -166,6 +168,13 @@ const NameChange nameChanges[] = {
      elsewhere + secondLine + "\r\n", ""},
     {"EmptiedInPlace", [](const auto& dir) { dir.writeFile("FILES.TAG", ""); }, header + secondLine + "\r\n", ""},
     {"ErasedByAnotherRun", eraseInAnotherRun, header + secondLine + "\r\n", ""},
+    // The name matches a file without regard to case.
+    {"ReplacedUnderAnotherCase",
+     [](const auto& dir) {
+         std::filesystem::remove(dir.path() + "/FILES.TAG");
+         dir.writeFile("files.tag", elsewhere);
+     },
+     elsewhere + secondLine + "\r\n", "", "files.tag"},
 };
 
 class TagFileNameChange : public SharedTagFile, public ::testing::WithParamInterface<NameChange> {};
@@ -180,7 +189,8 @@ TEST_P(TagFileNameChange, TheNextTagGoesToTheFileTheNameNamesAfterAHeader) {
     ASSERT_NO_FATAL_FAILURE(c.change(dir));
     ASSERT_NO_FATAL_FAILURE(run.tag("B", secondLine));
     ASSERT_NO_FATAL_FAILURE(run.quitFromPage());
-    EXPECT_EQ(headerLines(dir.readFile("FILES.TAG")), c.tagFileAfter);
+    EXPECT_EQ(headerLines(dir.readFile(c.storedTagName)), c.tagFileAfter);
+    EXPECT_EQ(std::filesystem::exists(dir.path() + "/FILES.TAG"), c.storedTagName == "FILES.TAG");
     if (c.renamedFileAfter.empty()) {
         EXPECT_FALSE(std::filesystem::exists(dir.path() + "/OLD.TAG"));
     } else {
