@@ -9,6 +9,7 @@ packages=(
   libncurses-dev libgtest-dev libgmock-dev
   libvterm-dev clang libclang-rt-14-dev
   man-db dpkg-dev file
+  lintian
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(ripgrep)
