@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -48,7 +49,7 @@ void anotherHandleAppends() {
     other.close();
 }
 
-void emptied() { ::truncate("LIST.TAG", 0); }
+void emptied() { std::filesystem::resize_file("LIST.TAG", 0); }
 
 const CutBackCase cutBackCases[] = {
     {"PartWayAfterAnotherWritersLine", anotherHandleAppends, 10,
