@@ -59,13 +59,14 @@ TEST(WriteLine, ANewFileGetsTheModeTheUmaskAllows) {
     EXPECT_EQ(status.st_mode & 0777, 0640u);
 }
 
-// Holds the process's file size limit at limit bytes, with SIGXFSZ ignored so
-// that a write beyond it fails with EFBIG instead of ending the process.
+// Holds the process's file size limit at limit bytes, with SIGXFSZ at its
+// default as a user's shell leaves it: the appender must keep it from ending
+// the process, so that a write beyond the limit fails with EFBIG.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t limit) {
         ::getrlimit(RLIMIT_FSIZE, &previous_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_DFL);
         rlimit lowered = previous_;
         lowered.rlim_cur = limit;
         ok_ = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
@@ -85,11 +86,12 @@ private:
 TEST(WriteLine, ALineThatFailsPartWayLeavesNoneOfItBehind) {
     test::TemporaryDirectory dir{test::asCurrentDirectory};
     writeBytes("list.tag", "first\r\n");
-    TextFile file = openForAppending("LIST.TAG");
+    TextFile file;
     {
         // Room for 10 more bytes: the next line is cut short by the disk.
         FileSizeLimit limit(17);
         ASSERT_TRUE(limit.ok());
+        file = openForAppending("LIST.TAG");
         EXPECT_THROW(file.writeLine(std::string(100, 'h')), FileError);
         EXPECT_EQ(readBytes("list.tag"), "first\r\n");
     }
@@ -156,6 +158,10 @@ protected:
         std::filesystem::permissions("locked", std::filesystem::perms::none);
         writeBytes("readonly", "a\r\n");
         std::filesystem::permissions("readonly", std::filesystem::perms::owner_read);
+        writeBytes("target", "a\r\n");
+        std::filesystem::create_symlink("target", "symlink");
+        std::filesystem::create_symlink("missing", "dangling");
+        std::filesystem::create_hard_link("target", "hardlink");
         // Open to the user nobody, for the cases about permissions.
         std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);
     }
@@ -192,7 +198,10 @@ INSTANTIATE_TEST_SUITE_P(Targets, OpenFails,
                                            OpenFailure{"AppendDirectory", true, "DIR", false},
                                            OpenFailure{"AppendFifo", true, "FIFO", false},
                                            OpenFailure{"AppendInMissingDirectory", true, "NODIR/A.TAG", false},
-                                           OpenFailure{"AppendReadOnly", true, "READONLY", true}),
+                                           OpenFailure{"AppendReadOnly", true, "READONLY", true},
+                                           OpenFailure{"AppendSymbolicLink", true, "SYMLINK", false},
+                                           OpenFailure{"AppendDanglingSymbolicLink", true, "DANGLING", false},
+                                           OpenFailure{"AppendHardLink", true, "HARDLINK", false}),
                          test::caseName);
 
 TEST(RemoveFile, DeletesTheFileItsNameFinds) {

@@ -72,10 +72,11 @@ void emptyDisk() { std::filesystem::remove("DISK/FILLER"); }
 
 rlimit previousLimit{};
 
-// Writing beyond the limit fails with EFBIG (SIGXFSZ ignored), part-way
-// through the long line.
+// The limit falls part-way through the long line. SIGXFSZ at its default, as
+// a user's shell leaves it: the program itself must keep it from ending the
+// run, so that the write fails with EFBIG instead.
 void limitFileSize() {
-    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_DFL);
     ::getrlimit(RLIMIT_FSIZE, &previousLimit);
     rlimit lowered = previousLimit;
     lowered.rlim_cur = oldTags.size() + shortLine.size() + 2 + 100;

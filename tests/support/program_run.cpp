@@ -14,11 +14,13 @@ bool runUntilScriptEnds(Session& session) {
     }
 }
 
-void openAsStartUpLeavesThem(AppState& state, const std::string& listName, const std::string& tagName) {
+void openAsStartUpLeavesThem(AppState& state, const std::string& listName, const std::string& tagName,
+                             const std::string& headerLine) {
     state.listName = listName;
     state.tagName = tagName;
+    state.headerLine = headerLine;
     state.listFile = openForReading(listName);
-    state.tagFile = openForAppending(tagName);
+    state.tagFile = openForAppending(tagName, headerLine);
 }
 
 }  // namespace kelpin::test

@@ -17,7 +17,8 @@ bool runUntilScriptEnds(Session& session);
 // Opens the list for reading and the tag file for appending under these
 // names, as start-up leaves them: for a test of one screen or command that
 // starts past start-up. The files must be there.
-void openAsStartUpLeavesThem(AppState& state, const std::string& listName, const std::string& tagName);
+void openAsStartUpLeavesThem(AppState& state, const std::string& listName, const std::string& tagName,
+                             const std::string& headerLine = {});
 
 // A whole run of the program on a scripted terminal: script the keys on
 // `terminal`, call run(), then look at the screen, the frames and the files.
@@ -46,8 +47,9 @@ struct ProgramRunOn {
         return test::lastFrameShowing(terminal.frames(), text);
     }
 
-    void openFiles(const std::string& listName, const std::string& tagName) {
-        openAsStartUpLeavesThem(session.state, listName, tagName);
+    // A tag file found empty gets headerLine, as at start-up.
+    void openFiles(const std::string& listName, const std::string& tagName, const std::string& headerLine = {}) {
+        openAsStartUpLeavesThem(session.state, listName, tagName, headerLine);
     }
 };
 

@@ -73,7 +73,7 @@ protected:
         for (const std::string& line : lines) bytes += line + "\r\n";
         writeBytes("LIST.TXT", bytes);
         writeBytes("LIST.TAG", header);
-        program.openFiles("LIST.TXT", "LIST.TAG");
+        program.openFiles("LIST.TXT", "LIST.TAG", header.substr(0, header.size() - 2));
     }
     // Each answer goes to the tag action; its pause runs out by itself.
     void scriptTags(const std::vector<std::string>& answers) {
@@ -299,14 +299,15 @@ TEST_F(ViewAndTag, EmptyAnswerBeepsAndDrawsThePageAgainWithoutPausingOrTouchingT
 struct ReopenCase {
     const char* name;
     std::string answer;
-    std::string oldFileAfter;  // what the handle open before the answer received
     bool reopened;
+    std::string newFileAfter;  // what the tag name names afterwards, when reopened
 };
 
 class ViewAndTagReopen : public ViewAndTag, public ::testing::WithParamInterface<ReopenCase> {};
 
-// The tag file is renamed under its open handle: a reopen then makes a new,
-// empty file under the tag name, while what was written before it went to the old one.
+// The tag file is renamed under its open handle: a tagged line goes to the
+// file the tag name names, made anew with the header line, and so does a
+// reopen; the renamed file keeps what it held.
 TEST_P(ViewAndTagReopen, TagFileIsClosedAndOpenedAgainAfterEveryTagActionOnly) {
     const ReopenCase& reopen = GetParam();
     openList(numberedLines(45));
@@ -315,17 +316,17 @@ TEST_P(ViewAndTagReopen, TagFileIsClosedAndOpenedAgainAfterEveryTagActionOnly) {
     terminal().line("X");
     EXPECT_EQ(view(), NextScreen::MainMenu);
     program.session.state.tagFile.close();
-    EXPECT_EQ(readBytes("OLD.TAG"), reopen.oldFileAfter);
+    EXPECT_EQ(readBytes("OLD.TAG"), header);
     EXPECT_EQ(std::filesystem::exists("LIST.TAG"), reopen.reopened);
     if (reopen.reopened) {
-        EXPECT_EQ(readBytes("LIST.TAG"), "");
+        EXPECT_EQ(readBytes("LIST.TAG"), reopen.newFileAfter);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ViewAndTagReopen,
-                         ::testing::Values(ReopenCase{"Letter", "E", tagFileWith({listLine(5)}), true},
-                                           ReopenCase{"NoLetter", "Z", header, true},
-                                           ReopenCase{"Empty", "", header, false}),
+                         ::testing::Values(ReopenCase{"Letter", "E", true, tagFileWith({listLine(5)})},
+                                           ReopenCase{"NoLetter", "Z", true, header},
+                                           ReopenCase{"Empty", "", false, ""}),
                          test::caseName);
 
 struct LineShapeCase {

@@ -8,8 +8,9 @@ namespace kelpin::test {
 void TagFileSession::open(std::string_view tagBytes, const char* storedTagName) {
     writeBytes(listName, listBytes);
     writeBytes(storedTagName, tagBytes);
-    session.state.headerLine = headerLine;
+    // Opened as the tag file stands, even empty; the commands know the header.
     openFiles(listName, tagName);
+    session.state.headerLine = headerLine;
 }
 
 void TagFileSession::tag(std::string_view line) {

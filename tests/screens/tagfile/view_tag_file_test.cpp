@@ -85,7 +85,9 @@ TEST_P(ViewScreens, ShowTheLinesAndThePromptsOnTheirRows) {
     EXPECT_TRUE(tags.terminal.scriptDone());
     EXPECT_FALSE(tags.session.tagViewerHandle.isOpen());
     EXPECT_TRUE(tags.session.state.tagFile.isOpen());
-    EXPECT_EQ(test::readBytes(TagFileSession::tagName), bytes);
+    // The reopen after the viewing gives a tag file it finds empty the header line.
+    const std::string after = bytes.empty() ? std::string(TagFileSession::headerLine) + "\r\n" : bytes;
+    EXPECT_EQ(test::readBytes(TagFileSession::tagName), after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
