@@ -60,9 +60,13 @@ TextFile openForReading(const std::string& name) {
 }
 
 TextFile openForAppending(const std::string& name) {
-    if (name == printerDevice) return TextFile(std::make_unique<PrinterPipe>(name));
+    if (name == printerDevice) throw FileError(name + ": the printer takes print jobs, not appends");
     UniqueFd fd = openRegularFile(resolvePath(name), O_WRONLY | O_APPEND | O_CREAT, name);
     return TextFile(std::make_unique<FileAppender>(std::move(fd), name));
+}
+
+TextFile openPrinter(const std::string& jobTitle, std::chrono::milliseconds stallLimit) {
+    return TextFile(std::make_unique<PrinterPipe>(std::string(printerDevice), jobTitle, stallLimit));
 }
 
 void removeFile(const std::string& name) {

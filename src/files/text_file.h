@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -55,16 +56,24 @@ private:
     explicit TextFile(std::unique_ptr<Impl> impl);
     friend TextFile openForReading(const std::string& name);
     friend TextFile openForAppending(const std::string& name);
+    friend TextFile openPrinter(const std::string& jobTitle, std::chrono::milliseconds stallLimit);
 
     std::unique_ptr<Impl> impl_;
 };
 
 // The device name that stands for the system's print spooler.
 inline constexpr std::string_view printerDevice = "LPT1";
+// How long the spooler may neither read nor end before the job has failed.
+inline constexpr std::chrono::milliseconds spoolerStallLimit{30'000};
 
 TextFile openForReading(const std::string& name);
-// Creates an empty file when none exists. "LPT1" starts the print spooler.
+// Creates an empty file when none exists. The printer is not a file: see
+// openPrinter.
 TextFile openForAppending(const std::string& name);
+// The printer "LPT1": a print job titled jobTitle, which the spooler command
+// gets once the first line is written. Every wait for the command gives way
+// to an interrupting signal (it is stopped, and Interrupted is thrown).
+TextFile openPrinter(const std::string& jobTitle, std::chrono::milliseconds stallLimit = spoolerStallLimit);
 void removeFile(const std::string& name);
 
 }  // namespace kelpin
