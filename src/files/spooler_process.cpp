@@ -157,10 +157,14 @@ void SpoolerProcess::stop() noexcept {
     // lp leads a process group of its own (its session's): whatever it has
     // started goes with it. The group is signalled only while lp is not yet
     // reaped, so its number cannot belong to anyone else.
-    ::kill(-child_, SIGTERM);
+    signalCommand(SIGTERM);
     await(false, false, Clock::now() + stopGrace);
-    ::kill(-child_, SIGKILL);
+    signalCommand(SIGKILL);
     reap();
+}
+
+void SpoolerProcess::signalCommand(int signal) noexcept {
+    if (::kill(-child_, signal) != 0) ::kill(child_, signal);
 }
 
 SpoolerProcess::Wakeup SpoolerProcess::await(bool forPipe, bool forSignals, Clock::time_point deadline) {

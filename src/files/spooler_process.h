@@ -47,6 +47,9 @@ private:
     Wakeup await(bool forPipe, bool forSignals, Clock::time_point deadline);
     // Whether the command has ended; it stays unreaped.
     bool hasEnded();
+    // Sends the signal to the command's process group, or to the command
+    // alone should it have left the group.
+    void signalCommand(int signal) noexcept;
     // Collects the ended command's wait status.
     void reap() noexcept;
     // Stop the command and throw: Interrupted for a signal, FileError else.

@@ -108,8 +108,7 @@ std::optional<StandInLp::Running> StandInLp::running() const {
     std::string stat((std::istreambuf_iterator<char>(statLine)), std::istreambuf_iterator<char>());
     std::istringstream fields(stat.substr(stat.rfind(')') + 2));
     char processState;
-    pid_t parent;
-    fields >> processState >> parent >> state.processGroup >> state.session >> state.terminal;
+    fields >> processState >> state.parent >> state.processGroup >> state.session >> state.terminal;
     std::ifstream status(proc + "/status");
     for (std::string line; std::getline(status, line);) {
         if (line.rfind("SigIgn:", 0) == 0) state.ignoredSignals = std::stoull(line.substr(7), nullptr, 16);

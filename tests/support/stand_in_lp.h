@@ -39,6 +39,7 @@ public:
     // The stand-in's directory first, then this process's PATH (nothing else
     // for Missing, so that no real lp is found either).
     std::string searchPath() const;
+    Behaviour behaviour() const { return behaviour_; }
 
     // The process id of the latest run, once it has started.
     std::optional<pid_t> pid() const;
@@ -53,6 +54,7 @@ public:
     // What the process of a stand-in that hangs has, once it waits in its
     // sleep, as /proc shows it.
     struct Running {
+        pid_t parent;
         pid_t session;
         pid_t processGroup;
         int terminal;                  // the controlling terminal's device number, 0 for none
