@@ -8,6 +8,9 @@ packages=(
   libncurses-dev libgtest-dev libgmock-dev
   libvterm-dev clang libclang-rt-14-dev
   man-db dpkg-dev file
+  # The print journey's private spooler: cupsd, the real lp and lpadmin, and
+  # CUPS's filter for plain text (texttotext).
+  cups-daemon cups-client cups-filters
 )
 
 missing=()
