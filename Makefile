@@ -47,12 +47,14 @@ test: test-unit test-asan test-fuzz
 package: build
 	cd $(BUILD) && cpack -G DEB
 
-# The search against grep and peak memory on a large list (bench/README.md);
-# never part of `make test`.
+# Search speed against grep, ripgrep and cat on every shape of list, peak
+# memory, waking and writing (bench/README.md); exits non-zero when a goal is
+# missed. Never part of `make test`. BENCH_QUICK=1 for small lists.
 bench: build
+	bash scripts/setup.sh --bench
 	cmake -S bench -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	./$(BENCH_BUILD)/search_bench ./$(BUILD)/kelpin
+	./$(BENCH_BUILD)/kelpin_bench ./$(BUILD)/kelpin
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

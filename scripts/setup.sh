@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing kelpin need, and only
-# those that are missing, so a second run costs nothing.
+# those that are missing, so a second run costs nothing. With --bench, also
+# what `make bench` compares kelpin with (ripgrep); the tests never need it.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,9 @@ packages=(
   # CUPS's filter for plain text (texttotext).
   cups-daemon cups-client cups-filters
 )
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(ripgrep)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
