@@ -84,7 +84,7 @@ int openEndDescriptor(pid_t child) {
 // Empties the signal wake-up pipe, so that a resize does not keep the wait
 // awake; the signal's own flag stays set for the terminal to read.
 void drainSignalWakeups(int wakeDescriptor) {
-    char bytes[64];
+    char bytes[256];
     while (::read(wakeDescriptor, bytes, sizeof bytes) > 0) {
     }
 }

@@ -38,7 +38,7 @@ NextScreen printTagFile(Session& session) {
     } while (!session.printReader.atEnd());
     session.printReader.close();
     session.printerHandle.close();
-    // Whatever lp may have done to the terminal, the next screen is whole.
+    // The spooler ran beside the screen: draw all of it again.
     session.console.redrawWhole();
 
     // Printing is over, so later failures elsewhere go to the not-found screen.
