@@ -5,13 +5,15 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
 
-.PHONY: setup build build-asan build-fuzz run test test-unit test-asan test-fuzz fuzz package bench clean
+.PHONY: setup configure build build-asan build-fuzz run test test-unit test-asan test-fuzz fuzz package bench clean
 
 setup:
 	@bash scripts/setup.sh
 
-build: setup
+configure: setup
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELPIN_WERROR=ON
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: setup
@@ -24,8 +26,11 @@ build-fuzz: setup
 		-DCMAKE_CXX_COMPILER=clang++ -DKELPIN_FUZZ=ON -DKELPIN_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
-run: build
-	./$(BUILD)/kelpin
+# Only the program, not the tests, so trying kelpin costs about a minute;
+# `make run ARGS=examples/FILES.LST` opens a list at once.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target kelpin
+	./$(BUILD)/kelpin $(ARGS)
 
 test-unit: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -9,6 +9,7 @@ packages=(
   libncurses-dev libgtest-dev libgmock-dev
   libvterm-dev clang libclang-rt-14-dev
   man-db dpkg-dev file
+  lintian
   # The print journey's private spooler: cupsd, the real lp and lpadmin, and
   # CUPS's filter for plain text (texttotext).
   cups-daemon cups-client cups-filters
