@@ -59,8 +59,12 @@ TextFile openForReading(const std::string& name) {
 }
 
 TextFile openForAppending(const std::string& name, std::string_view headerLine) {
-    if (name == printerDevice) return TextFile(std::make_unique<PrinterPipe>(name));
+    if (name == printerDevice) throw FileError(name + ": the printer takes print jobs, not appends");
     return TextFile(std::make_unique<FileAppender>(name, std::string(headerLine)));
+}
+
+TextFile openPrinter(const std::string& jobTitle, std::chrono::milliseconds stallLimit) {
+    return TextFile(std::make_unique<PrinterPipe>(std::string(printerDevice), jobTitle, stallLimit));
 }
 
 void removeFile(const std::string& name) {

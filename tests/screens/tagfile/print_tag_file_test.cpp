@@ -52,9 +52,12 @@ TEST_P(PrintSuccess, SendsEachLineWithCrLfAndNothingElse) {
     EXPECT_EQ(printTagFile(tags.session), NextScreen::MainMenu);
 
     EXPECT_EQ(printer.received(), GetParam().printed);
-    EXPECT_EQ(printer.arguments(), "-s\n");
+    EXPECT_EQ(printer.arguments(), "-s\n-t\nFILES.TAG\n");
     EXPECT_TRUE(test::sameScreen(tags.console.screen(), before));
-    EXPECT_TRUE(tags.terminal.frames().empty());
+    // Nothing changes on the screen; it is drawn once more in full afterwards.
+    ASSERT_EQ(tags.terminal.frames().size(), 1u);
+    EXPECT_TRUE(test::sameScreen(tags.terminal.frames()[0].screen, before));
+    EXPECT_EQ(tags.terminal.wholeRedraws(), 1);
     EXPECT_EQ(tags.session.state.failureRoute, FailureRoute::NotFound);
     EXPECT_FALSE(tags.session.printReader.isOpen());
     EXPECT_FALSE(tags.session.printerHandle.isOpen());
@@ -116,10 +119,12 @@ TEST_P(PrintFailure, ShowsTheFailureScreenAndTheTagFileGoesOn) {
     EXPECT_TRUE(test::screenShows(wait.screen, picture));
     EXPECT_TRUE(test::cellHasColour(wait.screen, 10, 23, 12));
 
-    // Only the printing stand-in keeps what reached it.
-    if (failure.lp == StandInLp::Behaviour::Prints) {
-        EXPECT_EQ(printer.received(), "");
+    // A tag file without data starts no job at all.
+    if (failure.tagBytes.empty()) {
+        EXPECT_EQ(printer.pid(), std::nullopt);
     }
+    // Whatever the spooler did, the failure screen is drawn in full.
+    EXPECT_EQ(tags.terminal.wholeRedraws(), 1);
     EXPECT_FALSE(tags.session.printReader.isOpen());
     EXPECT_FALSE(tags.session.printerHandle.isOpen());
     EXPECT_EQ(tags.session.state.failureRoute, FailureRoute::NotFound);
