@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <stdexcept>
 
 #include "console/console.h"
@@ -7,25 +8,39 @@
 #include "program/screen_loop.h"
 #include "state/session.h"
 
+namespace {
+
+// Runs the program; every object of the run, the terminal among them, is
+// gone by the time an exception leaves, so the terminal is already restored
+// when main reports it.
+int run() {
+    kelpin::CursesTerminal terminal;
+    kelpin::Console console(terminal);
+    kelpin::Session session(console);
+    try {
+        kelpin::runProgram(session);
+    } catch (const kelpin::Interrupted& interrupted) {
+        // Every tagged line is already on disk.
+        return 128 + interrupted.signal;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char**) {
     if (argc > 1) {
         std::fputs("kelpin takes no arguments; it asks for the file list's name.\n", stderr);
         return 2;
     }
     try {
-        kelpin::CursesTerminal terminal;
-        kelpin::Console console(terminal);
-        kelpin::Session session(console);
-        try {
-            kelpin::runProgram(session);
-        } catch (const kelpin::Interrupted& interrupted) {
-            // Every tagged line is already on disk; the terminal is restored
-            // as the terminal object goes.
-            return 128 + interrupted.signal;
-        }
-    } catch (const std::runtime_error& error) {
+        return run();
+    } catch (const std::bad_alloc&) {
+        std::fputs("kelpin: out of memory\n", stderr);
+    } catch (const std::exception& error) {
         std::fprintf(stderr, "kelpin: %s\n", error.what());
-        return 1;
+    } catch (...) {
+        std::fputs("kelpin: an unexpected error ended the program\n", stderr);
     }
-    return 0;
+    return 1;
 }

@@ -52,8 +52,9 @@ TEST_P(SignalAtPage, EndsTheProgramWithTheTerminalRestoredAndTheTagsKept) {
 INSTANTIATE_TEST_SUITE_P(
     Signals, SignalAtPage,
     ::testing::Values(SignalCase{"sigintAtPage", SIGINT, false}, SignalCase{"sigtermAtPage", SIGTERM, false},
-                      SignalCase{"sighupAtPage", SIGHUP, false}, SignalCase{"sigintInPause", SIGINT, true},
-                      SignalCase{"sigtermInPause", SIGTERM, true}, SignalCase{"sighupInPause", SIGHUP, true}),
+                      SignalCase{"sighupAtPage", SIGHUP, false}, SignalCase{"sigquitAtPage", SIGQUIT, false},
+                      SignalCase{"sigintInPause", SIGINT, true}, SignalCase{"sigtermInPause", SIGTERM, true},
+                      SignalCase{"sighupInPause", SIGHUP, true}, SignalCase{"sigquitInPause", SIGQUIT, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class SignalInSearch : public SignalJourney, public ::testing::WithParamInterface<SignalCase> {};
@@ -77,7 +78,7 @@ TEST_P(SignalInSearch, EndsTheSearchAtOnceWithTheTerminalRestoredAndTheTagsKept)
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalInSearch,
                          ::testing::Values(SignalCase{"sigint", SIGINT, false}, SignalCase{"sigterm", SIGTERM, false},
-                                           SignalCase{"sighup", SIGHUP, false}),
+                                           SignalCase{"sighup", SIGHUP, false}, SignalCase{"sigquit", SIGQUIT, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SignalJourney, ControlCTypedAtAPageEndsLikeSigint) {
