@@ -1,10 +1,13 @@
+#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "console/console.h"
 #include "console/curses_terminal.h"
+#include "program/command_line.h"
 #include "program/screen_loop.h"
 #include "state/session.h"
 
@@ -13,10 +16,11 @@ namespace {
 // Runs the program; every object of the run, the terminal among them, is
 // gone by the time an exception leaves, so the terminal is already restored
 // when main reports it.
-int run() {
+int run(const kelpin::CommandLine& commandLine) {
     kelpin::CursesTerminal terminal;
     kelpin::Console console(terminal);
     kelpin::Session session(console);
+    session.firstListName = commandLine.listName;
     try {
         kelpin::runProgram(session);
     } catch (const kelpin::Interrupted& interrupted) {
@@ -28,13 +32,13 @@ int run() {
 
 }  // namespace
 
-int main(int argc, char**) {
-    if (argc > 1) {
-        std::fputs("kelpin takes no arguments; it asks for the file list's name.\n", stderr);
-        return 2;
-    }
+int main(int argc, char** argv) {
+    // A name on the command line is in the locale's encoding.
+    std::setlocale(LC_CTYPE, "");
+    const kelpin::CommandLine commandLine = kelpin::readCommandLine({argv + 1, argv + argc});
+    if (const std::optional<int> status = kelpin::answerWithoutRunning(commandLine)) return *status;
     try {
-        return run();
+        return run(commandLine);
     } catch (const std::bad_alloc&) {
         std::fputs("kelpin: out of memory\n", stderr);
     } catch (const std::exception& error) {
