@@ -1,36 +1,67 @@
 #include "files/file_appender.h"
 
 #include <cerrno>
+#include <csignal>
 #include <utility>
 
 #include <unistd.h>
 
+#include "files/append_target.h"
+#include "files/path_resolver.h"
+
 namespace kelpin {
 
-FileAppender::FileAppender(UniqueFd fd, std::string name)
-    : Impl(std::move(name)), fd_(std::move(fd)), size_(fileSize(fd_.get(), name_)) {}
+FileAppender::FileAppender(std::string name, std::string headerLine)
+    : Impl(std::move(name)), headerLine_(std::move(headerLine)) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    fd_ = openAppendTarget(resolvePath(name_), name_);
+    append("");
+}
 
+// Every append was forced to disk already; nothing waits for the close.
 void FileAppender::close() {
-    const int syncError = ::fsync(fd_.get()) == 0 ? 0 : errno;
-    const int closeError = fd_.close();
-    if (syncError != 0) throw fileError(name_, syncError);
-    if (closeError != 0) throw fileError(name_, closeError);
+    if (const int error = fd_.close(); error != 0) throw fileError(name_, error);
 }
 
 void FileAppender::closeQuietly() noexcept { fd_.close(); }
 
-void FileAppender::writeLine(std::string_view text) {
-    const std::string line = withLineEnd(text);
-    const WriteOutcome outcome = writeAll(fd_.get(), line);
+std::int64_t FileAppender::length() { return fileSize(fd_.get(), name_); }
+
+void FileAppender::writeLine(std::string_view text) { append(withLineEnd(text)); }
+
+FileLock FileAppender::lockNamedFile() {
+    for (;;) {
+        UniqueFd named;
+        {
+            FileLock lock(fd_.get(), name_);
+            // Resolved again: another file may match the name's case now.
+            const std::string path = resolvePath(name_);
+            if (namesOpenFile(path, fd_.get(), name_)) return lock;
+            named = openAppendTarget(path, name_);
+        }
+        // Closing the old handle after its lock is gone; the new one is
+        // locked and looked at again, as anything may have happened to it.
+        fd_ = std::move(named);
+    }
+}
+
+void FileAppender::append(std::string_view lines) {
+    const FileLock lock = lockNamedFile();
+    // Decided under the lock, so of two runs only one finds the file empty.
+    const std::int64_t sizeBefore = fileSize(fd_.get(), name_);
+    std::string bytes = sizeBefore == 0 && !headerLine_.empty() ? withLineEnd(headerLine_) : std::string();
+    bytes += lines;
+    if (bytes.empty()) return;
+    const WriteOutcome outcome = writeAll(fd_.get(), bytes);
     if (outcome.error != 0) {
-        // The program is the file's only writer while it holds this handle,
-        // so the size before the line is the one tracked here.
-        const bool cutOff = outcome.written == 0 || ::ftruncate(fd_.get(), size_) == 0;
+        // Nobody else appends while the lock is held, so this cuts off only
+        // what this write added.
+        const bool cutOff = outcome.written == 0 || ::ftruncate(fd_.get(), sizeBefore) == 0;
         std::string message = fileError(name_, outcome.error).what();
         if (!cutOff) message += " (and the part written could not be cut off)";
         throw FileError(message);
     }
-    size_ += static_cast<std::int64_t>(line.size());
+    if (::fsync(fd_.get()) != 0) throw fileError(name_, errno);
 }
 
 }  // namespace kelpin

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "files/file_appender.h"
@@ -55,14 +54,13 @@ void TextFile::writeLine(std::string_view text) { openHandle(impl_).writeLine(te
 
 TextFile openForReading(const std::string& name) {
     if (name == printerDevice) throw FileError(name + ": the printer cannot be read");
-    UniqueFd fd = openRegularFile(resolvePath(name), O_RDONLY, name);
+    UniqueFd fd = openRegularFileForReading(resolvePath(name), name);
     return TextFile(std::make_unique<LineReader>(std::move(fd), name));
 }
 
-TextFile openForAppending(const std::string& name) {
+TextFile openForAppending(const std::string& name, std::string_view headerLine) {
     if (name == printerDevice) return TextFile(std::make_unique<PrinterPipe>(name));
-    UniqueFd fd = openRegularFile(resolvePath(name), O_WRONLY | O_APPEND | O_CREAT, name);
-    return TextFile(std::make_unique<FileAppender>(std::move(fd), name));
+    return TextFile(std::make_unique<FileAppender>(name, std::string(headerLine)));
 }
 
 void removeFile(const std::string& name) {

@@ -44,7 +44,8 @@ public:
     void rewind();
 
     // Appends the text and CR LF. The whole line reaches the file or, on
-    // failure, none of it does.
+    // failure, none of it does; a line written to a file is on disk when
+    // this returns.
     void writeLine(std::string_view text);
 
     static constexpr std::size_t maxLineLength = 64 * 1024;
@@ -54,7 +55,7 @@ public:
 private:
     explicit TextFile(std::unique_ptr<Impl> impl);
     friend TextFile openForReading(const std::string& name);
-    friend TextFile openForAppending(const std::string& name);
+    friend TextFile openForAppending(const std::string& name, std::string_view headerLine);
 
     std::unique_ptr<Impl> impl_;
 };
@@ -62,9 +63,15 @@ private:
 // The device name that stands for the system's print spooler.
 inline constexpr std::string_view printerDevice = "LPT1";
 
+// Opens a regular file only, also through symbolic links.
 TextFile openForReading(const std::string& name);
-// Creates an empty file when none exists. "LPT1" starts the print spooler.
-TextFile openForAppending(const std::string& name);
+// Creates an empty file when none exists. Other programs may append to the
+// same file, or remove or replace it, at the same time: each line goes to the
+// file the name names when it is written, and a file found empty then, or at
+// the opening, gets headerLine first (none when it is empty). A symbolic
+// link, a file of more than one hard link or a device is refused. "LPT1"
+// starts the print spooler.
+TextFile openForAppending(const std::string& name, std::string_view headerLine = {});
 void removeFile(const std::string& name);
 
 }  // namespace kelpin

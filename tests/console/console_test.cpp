@@ -6,9 +6,12 @@
 #include <string>
 
 #include "console/scripted_terminal.h"
+#include "support/case_name.h"
 
 namespace kelpin {
 namespace {
+
+using test::PrintTo;
 
 class ConsoleTest : public ::testing::Test {
 protected:
@@ -26,8 +29,6 @@ struct TypingCase {
     std::string line;   // what readLine returns
     std::string shown;  // row 5 afterwards, prompt included
 };
-
-void PrintTo(const TypingCase& c, std::ostream* out) { *out << c.name; }
 
 class ReadLineTest : public ConsoleTest, public ::testing::WithParamInterface<TypingCase> {};
 
@@ -50,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Backspace never eats into the prompt.
                       TypingCase{"backspaceOnNothing", "\b\b\bok\r", "ok", "Name: ok"},
                       TypingCase{"controlBytesAsGlyphs", "a\x1b\x07\r", "a\x1b\x07", "Name: a\x1b\x07"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::caseName);
 
 TEST_F(ConsoleTest, OtherKeysAreIgnoredWhileTyping) {
     terminal.type("A").key(Key::other()).type("b").key(Key::other()).type("\r");
@@ -95,8 +96,6 @@ struct PauseKeyCase {
     std::string nextLine;  // what the next readLine returns, "Z" typed after the key
 };
 
-void PrintTo(const PauseKeyCase& c, std::ostream* out) { *out << c.name; }
-
 class PauseKeyTest : public ConsoleTest, public ::testing::WithParamInterface<PauseKeyCase> {};
 
 TEST_P(PauseKeyTest, AKeyEndsThePauseAndIsKeptOnlyWhereItStartsTheNextAnswer) {
@@ -119,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, PauseKeyTest,
                                            // A wait for a key consumes the key it waited for.
                                            PauseKeyCase{"pressAKeyConsumesALetter", 0, Key::character('k'), "Z"},
                                            PauseKeyCase{"pressAKeyConsumesEscape", 0, Key::escape(), "Z"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::caseName);
 
 TEST_F(ConsoleTest, AKeyTypedAheadEndsTheNextTimedPauseAtOnceAndIsKeptAgain) {
     terminal.idle(100).type("m").type("\r");

@@ -11,9 +11,12 @@
 #include <string>
 
 #include "journey.h"
+#include "support/case_name.h"
 
 namespace kelpin::e2e {
 namespace {
+
+using test::PrintTo;
 
 class SignalJourney : public Journey {
 protected:
@@ -30,8 +33,6 @@ struct SignalCase {
     int signal;
     bool duringPause;  // otherwise while the page waits for an answer
 };
-
-void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
 
 class SignalAtPage : public SignalJourney, public ::testing::WithParamInterface<SignalCase> {};
 
@@ -55,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"sighupAtPage", SIGHUP, false}, SignalCase{"sigquitAtPage", SIGQUIT, false},
                       SignalCase{"sigintInPause", SIGINT, true}, SignalCase{"sigtermInPause", SIGTERM, true},
                       SignalCase{"sighupInPause", SIGHUP, true}, SignalCase{"sigquitInPause", SIGQUIT, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::caseName);
 
 class SignalInSearch : public SignalJourney, public ::testing::WithParamInterface<SignalCase> {};
 
@@ -79,7 +80,7 @@ TEST_P(SignalInSearch, EndsTheSearchAtOnceWithTheTerminalRestoredAndTheTagsKept)
 INSTANTIATE_TEST_SUITE_P(Signals, SignalInSearch,
                          ::testing::Values(SignalCase{"sigint", SIGINT, false}, SignalCase{"sigterm", SIGTERM, false},
                                            SignalCase{"sighup", SIGHUP, false}, SignalCase{"sigquit", SIGQUIT, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::caseName);
 
 TEST_F(SignalJourney, ControlCTypedAtAPageEndsLikeSigint) {
     ASSERT_NO_FATAL_FAILURE(startWith(numberedList(5)));

@@ -8,13 +8,15 @@
 
 #include <csignal>
 #include <fstream>
-#include <ostream>
 #include <string>
 
 #include "journey.h"
+#include "support/case_name.h"
 
 namespace kelpin::e2e {
 namespace {
+
+using test::PrintTo;
 
 class TerminalFault : public Journey {
 protected:
@@ -34,8 +36,6 @@ struct HangUpCase {
     bool sighupBlocked;
     bool duringSearch;  // otherwise while the page waits for an answer
 };
-
-void PrintTo(const HangUpCase& c, std::ostream* out) { *out << c.name; }
 
 class HangUp : public TerminalFault, public ::testing::WithParamInterface<HangUpCase> {};
 
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, HangUp,
                                            HangUpCase{"sighupBlockedAtPage", true, true, false},
                                            HangUpCase{"noControllingTerminalInSearch", false, false, true},
                                            HangUpCase{"sighupBlockedInSearch", true, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::caseName);
 
 TEST_F(TerminalFault, ControlBackslashEndsTheProgramAsControlCDoes) {
     ASSERT_NO_FATAL_FAILURE(startWith(numberedList(5)));

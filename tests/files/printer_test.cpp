@@ -7,21 +7,22 @@
 
 #include "files/file_error.h"
 #include "files/text_file.h"
+#include "support/case_name.h"
 #include "support/stand_in_lp.h"
-#include "support/temp_dir.h"
+#include "support/temporary_directory.h"
 
 namespace kelpin {
 namespace {
 
+using test::PrintTo;
 using test::StandInLp;
-using test::TempDir;
 using Behaviour = StandInLp::Behaviour;
 
 // True when this process has no child left to reap.
 bool noChildLeft() { return ::waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD; }
 
 TEST(Printer, SendsTheLinesWithCrLfToLpAndNothingElse) {
-    TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     StandInLp lp(Behaviour::Prints);
     TextFile printer = openForAppending(std::string(printerDevice));
     printer.writeLine("LIST.TAG header");
@@ -36,7 +37,7 @@ TEST(Printer, SendsTheLinesWithCrLfToLpAndNothingElse) {
 }
 
 TEST(Printer, MeasuringOrReadingItFails) {
-    TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     StandInLp lp(Behaviour::Prints);
     TextFile printer = openForAppending("LPT1");
     EXPECT_THROW(printer.length(), FileError);
@@ -48,7 +49,7 @@ TEST(Printer, MeasuringOrReadingItFails) {
 }
 
 TEST(Printer, NoLpOnPathFailsToOpen) {
-    TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     StandInLp lp(Behaviour::Missing);
     EXPECT_THROW(openForAppending("LPT1"), FileError);
     EXPECT_TRUE(noChildLeft());
@@ -59,11 +60,9 @@ struct FailingLp {
     Behaviour behaviour;
 };
 
-void PrintTo(const FailingLp& c, std::ostream* out) { *out << c.name; }
-
 class PrinterFails : public ::testing::TestWithParam<FailingLp> {
 protected:
-    TempDir dir_;
+    test::TemporaryDirectory dir_{test::asCurrentDirectory};
 };
 
 // Whether the failure shows on a write or only on closing depends on when the
@@ -91,10 +90,10 @@ INSTANTIATE_TEST_SUITE_P(Commands, PrinterFails,
                          ::testing::Values(FailingLp{"ExitsWithStatus1", Behaviour::Fails},
                                            FailingLp{"DiesOfASignal", Behaviour::IsKilled},
                                            FailingLp{"StopsReadingEarly", Behaviour::StopsEarly}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::caseName);
 
 TEST(Printer, ClosingQuietlyStopsTheCommandWithoutThrowing) {
-    TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     StandInLp lp(Behaviour::Prints);
     TextFile printer = openForAppending("LPT1");
     printer.writeLine("half a job");

@@ -7,7 +7,7 @@
 #include "files/line_reader.h"
 #include "files/text_file.h"
 #include "support/file_bytes.h"
-#include "support/temp_dir.h"
+#include "support/temporary_directory.h"
 
 namespace kelpin {
 namespace {
@@ -25,7 +25,7 @@ TEST(ReadLineView, GivesTheLinesAndPositionsOfReadLine) {
         fillsTheBuffer + lastBeforeRefill + "\r\n\x1A",   fillsTheBuffer + lastBeforeRefill + "\r\nn",
     };
     for (const std::string& bytes : inputs) {
-        test::TempDir dir;
+        test::TemporaryDirectory dir{test::asCurrentDirectory};
         test::writeBytes("LIST.TXT", bytes);
         TextFile expected = openForReading("LIST.TXT");
         TextFile file = openForReading("LIST.TXT");
@@ -41,7 +41,7 @@ TEST(ReadLineView, GivesTheLinesAndPositionsOfReadLine) {
 }
 
 TEST(BufferedAhead, HoldsTheBytesReadPastThePositionAndLeavesTheLineInPlace) {
-    test::TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     test::writeBytes("LIST.TXT", "one\r\ntwo\nthree\x1A");
     TextFile file = openForReading("LIST.TXT");
     EXPECT_EQ(file.bufferedAhead(), "");

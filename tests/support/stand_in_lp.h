@@ -8,7 +8,7 @@ namespace kelpin::test {
 // A stand-in for the print spooler command `lp`, first on PATH while the
 // object lives; the destructor puts PATH back. It keeps its script and what
 // it records in the directory "stand-in-lp" of the current directory, so make
-// a TempDir first.
+// a test::TemporaryDirectory{test::asCurrentDirectory} first.
 class StandInLp {
 public:
     enum class Behaviour {

@@ -9,19 +9,20 @@
 #include "files/text_file.h"
 #include "screens/browse/case_blind_matcher.h"
 #include "screens/browse/line_matcher.h"
+#include "support/case_name.h"
 #include "support/file_bytes.h"
-#include "support/temp_dir.h"
+#include "support/temporary_directory.h"
 
 namespace kelpin {
 namespace {
+
+using test::PrintTo;
 
 struct FileCase {
     const char* name;
     std::string needle;
     std::string bytes;
 };
-
-void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
 
 // Lines of random lengths over a few letters, some holding the needle, with
 // line ends of either kind.
@@ -78,7 +79,7 @@ class LineMatcherOnFiles : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(LineMatcherOnFiles, TellsWhatTestingEachLineAloneTells) {
     const FileCase& c = GetParam();
-    test::TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     test::writeBytes("LIST.TXT", c.bytes);
     TextFile file = openForReading("LIST.TXT");
     LineMatcher lines(c.needle);
@@ -94,8 +95,7 @@ TEST_P(LineMatcherOnFiles, TellsWhatTestingEachLineAloneTells) {
     RecordProperty("holding", holding);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, LineMatcherOnFiles, ::testing::ValuesIn(fileCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, LineMatcherOnFiles, ::testing::ValuesIn(fileCases()), test::caseName);
 
 }  // namespace
 }  // namespace kelpin
