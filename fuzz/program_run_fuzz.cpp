@@ -30,7 +30,8 @@ constexpr std::size_t maxKeys = 64;
 constexpr std::size_t maxEarlierTagBytes = 256;
 
 // A byte is the key of that character, except: CR and LF are Enter, BS is
-// Backspace, DEL an unknown key, and '~' a wait that lets any pause run out.
+// Backspace, ESC Escape, DEL an unknown key, and '~' a wait that lets any
+// pause run out.
 // '/', '\\' and '.' are unknown keys too, so that a name typed at a later name
 // prompt never leaves the run's directory nor names a file already in it.
 void scriptKey(kelpin::ScriptedTerminal& terminal, char byte) {
@@ -38,6 +39,7 @@ void scriptKey(kelpin::ScriptedTerminal& terminal, char byte) {
     case '\r':
     case '\n': terminal.key(Key::enter()); break;
     case '\b': terminal.key(Key::backspace()); break;
+    case '\x1B': terminal.key(Key::escape()); break;
     case '~': terminal.idle(3000); break;
     case '\x7F':
     case '/':

@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace kelpin {
 
@@ -40,7 +41,7 @@ std::string Console::readLine(std::string_view prompt) {
     std::string typed;
     for (;;) {
         present();
-        std::optional<Key> key = terminal_.readKey(std::nullopt);
+        const std::optional<Key> key = nextKey(std::nullopt);
         if (!key) continue;
         switch (key->kind) {
         case Key::Kind::Enter:
@@ -59,6 +60,7 @@ std::string Console::readLine(std::string_view prompt) {
                 screen_.write(std::string_view(&typed.back(), 1));
             }
             break;
+        case Key::Kind::Escape:
         case Key::Kind::Other: break;
         }
     }
@@ -82,11 +84,20 @@ void Console::pause(int seconds) {
     std::optional<Millis> deadline;
     if (seconds > 0) deadline = terminal_.monotonicMillis() + Millis{seconds} * 1000;
     for (;;) {
-        std::optional<Key> key = terminal_.readKey(deadline);
-        // A key ends the pause and is consumed; so does the deadline.
-        if (key || (deadline && terminal_.monotonicMillis() >= *deadline)) break;
+        const std::optional<Key> key = nextKey(deadline);
+        if (key) {
+            const bool onlyEnds = key->kind == Key::Kind::Enter || key->kind == Key::Kind::Escape;
+            if (deadline && !onlyEnds) typedAhead_ = key;
+            break;
+        }
+        if (deadline && terminal_.monotonicMillis() >= *deadline) break;
     }
     lastPresent_ = terminal_.monotonicMillis();
+}
+
+std::optional<Key> Console::nextKey(std::optional<Millis> deadline) {
+    if (typedAhead_) return std::exchange(typedAhead_, std::nullopt);
+    return terminal_.readKey(deadline);
 }
 
 std::string Console::dateText() {

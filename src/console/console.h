@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,7 +40,10 @@ public:
     // blanks; an answer of blanks alone comes back as a single blank.
     std::string ask(std::string_view prompt);
     void beep();
-    // Waits that many seconds or until a key, which is consumed; 0 waits for a key.
+    // Waits that many seconds or until a key; 0 waits for a key. The key that
+    // ends a wait for a key is consumed. The key that cuts a timed pause
+    // short is kept as the first key of the next answer, unless it is Enter
+    // or Escape, which only end the pause: keys typed ahead are never lost.
     void pause(int seconds);
     std::string dateText();  // mm-dd-yyyy
     std::string timeText();  // hh:mm:ss, 24-hour clock
@@ -71,8 +75,11 @@ public:
 
 private:
     void drawPending();
+    // The key kept from a pause, else the terminal's next key.
+    std::optional<Key> nextKey(std::optional<Millis> deadline);
 
     Terminal& terminal_;
+    std::optional<Key> typedAhead_;
     PendingDrawing* pending_ = nullptr;
     bool drawingPending_ = false;
     ScreenModel screen_;

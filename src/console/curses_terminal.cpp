@@ -3,33 +3,90 @@
 #define NCURSES_NOMACROS
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
+#include <term.h>
+// term.h names every capability as a macro; these two collide with ours.
+#undef columns
+#undef lines
 
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
 #include "console/cp437.h"
 #include "console/screen_transcript.h"
-#include "console/terminal_colours.h"
 
 namespace kelpin {
 
 namespace {
 
-// The longest a wait for a key goes without looking at the signal flags.
-constexpr Millis waitSlice = 100;
+// Long enough to tell a lone Escape from the start of a function key's
+// sequence, short enough that Escape feels immediate.
+constexpr int escapeDelayMillis = 25;
 
-bool hasCapability(const char* name) {
+const char* capability(const char* name) {
     const char* value = tigetstr(name);
-    return value != nullptr && value != reinterpret_cast<const char*>(-1) && *value != '\0';
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1) || *value == '\0') return nullptr;
+    return value;
+}
+
+// A capability with its padding worked out, as bytes to send.
+std::string* expansionTarget = nullptr;
+int collectByte(int byte) {
+    expansionTarget->push_back(static_cast<char>(byte));
+    return byte;
+}
+std::string expanded(const char* sequence) {
+    std::string bytes;
+    if (sequence == nullptr) return bytes;
+    expansionTarget = &bytes;
+    tputs(sequence, 1, collectByte);
+    expansionTarget = nullptr;
+    return bytes;
+}
+
+std::string terminalType() {
+    const char* term = std::getenv("TERM");
+    return term ? term : "";
+}
+
+// Looks the terminal type up before ncurses starts, so that a terminal that
+// cannot be driven is refused without a byte sent to it or a mode changed.
+void refuseTerminalThatCannotBeDriven(int descriptor) {
+    int status = 0;
+    if (setupterm(nullptr, descriptor, &status) != OK) {
+        throw std::runtime_error("cannot drive the terminal of type \"" + terminalType() + "\" (is TERM set right?)");
+    }
+    const bool addressesTheCursor = capability("cup") != nullptr;
+    del_curterm(cur_term);
+    if (!addressesTheCursor) {
+        throw std::runtime_error("cannot drive the terminal of type \"" + terminalType() +
+                                 "\": it cannot move the cursor (is TERM set right?)");
+    }
+}
+
+// Ctrl-S and Ctrl-Q become keys like any other, so the output can never be
+// frozen (a frozen terminal would hold up even the end on a signal). The
+// modes ncurses restores at the end are those from before it started.
+void turnOffOutputFlowControl(int descriptor) {
+    termios modes{};
+    if (tcgetattr(descriptor, &modes) != 0) return;
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    tcsetattr(descriptor, TCSANOW, &modes);
+    def_prog_mode();
 }
 
 Key keyForFunctionKey(wint_t code) {
@@ -40,6 +97,27 @@ Key keyForFunctionKey(wint_t code) {
     }
 }
 
+int bytesWaiting(int descriptor) {
+    int count = 0;
+    return ioctl(descriptor, FIONREAD, &count) == 0 ? count : 0;
+}
+
+// Writes everything unless the terminal fails; false when it does.
+bool writeAll(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        } else if (written < 0 && errno == EAGAIN) {
+            pollfd writable{descriptor, POLLOUT, 0};
+            ::poll(&writable, 1, -1);
+        } else if (written == 0 || errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 Key keyForTypedCharacter(char32_t character) {
@@ -48,10 +126,17 @@ Key keyForTypedCharacter(char32_t character) {
     case U'\n': return Key::enter();
     case U'\b':
     case U'\x7f': return Key::backspace();
+    case U'\x1b': return Key::escape();
     default: break;
     }
     if (const auto byte = cp437ByteFor(character)) return Key::character(*byte);
     return Key::other();
+}
+
+std::string sizeNotice(int rows, int columns) {
+    return "kelpin needs a terminal of at least " + std::to_string(smallestColumns) + "x" +
+           std::to_string(smallestRows) + "; this one is " + std::to_string(columns) + "x" + std::to_string(rows) +
+           ". Please make it larger.";
 }
 
 CursesTerminal::CursesTerminal() {
@@ -69,78 +154,116 @@ CursesTerminal::CursesTerminal() {
         }
         input = output_ = ownTty_.get();
     }
+    inputDescriptor_ = fileno(input);
+    outputDescriptor_ = fileno(output_);
+    refuseTerminalThatCannotBeDriven(outputDescriptor_);
     screen_ = newterm(nullptr, output_, input);
     if (screen_ == nullptr) {
-        const char* term = std::getenv("TERM");
-        throw std::runtime_error(std::string("cannot drive the terminal of type \"") + (term ? term : "") +
-                                 "\" (is TERM set right?)");
+        throw std::runtime_error("cannot drive the terminal of type \"" + terminalType() + "\" (is TERM set right?)");
     }
     cbreak();
     noecho();
     nonl();
     keypad(stdscr, TRUE);
+    set_escdelay(escapeDelayMillis);
+    turnOffOutputFlowControl(outputDescriptor_);
     if (has_colors()) {
         start_color();
         colourCount_ = COLORS;
     }
     curs_set(1);
-    alternateScreen_ = hasCapability("smcup");
+    alternateScreen_ = capability("smcup") != nullptr;
+    // ncurses clears the screen once and sends what it starts with; it
+    // draws nothing after, since nothing is ever drawn into its windows.
+    refresh();
+
+    TerminalTraits traits;
+    traits.rows = LINES;
+    traits.columns = COLS;
+    traits.unicode = unicode_;
+    traits.colourCount = colourCount_;
+    traits.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+    traits.moveCursor = [cup = capability("cup")](int row, int column) {
+        return expanded(tiparm(cup, row - 1, column - 1));
+    };
+    traits.clearScreen = expanded(capability("clear"));
+    encoder_.emplace(std::move(traits));
 }
 
 CursesTerminal::~CursesTerminal() {
+    // ncurses does not know the colours the last frame left in force.
+    writeAll(outputDescriptor_, FrameEncoder::defaultPen());
     endwin();
     if (alternateScreen_ && presented_) {
-        const std::string transcript = screenTranscript(*presented_, unicode_, colourCount_);
-        std::fwrite(transcript.data(), 1, transcript.size(), output_);
-        std::fflush(output_);
+        try {
+            const std::string transcript = screenTranscript(*presented_, unicode_, colourCount_);
+            writeAll(outputDescriptor_, transcript);
+        } catch (const std::bad_alloc&) {
+            // Out of memory: the terminal is restored all the same.
+        }
     }
     delscreen(screen_);
 }
 
 void CursesTerminal::present(const ScreenModel& screen) {
     throwIfInterrupted();
-    const bool changed = !presented_ || presented_->version() != screen.version();
     presented_ = screen;
     // Long work presents without reading keys, so a resize is noticed here
     // too, without touching typed-ahead keys.
-    if (signals_.takeResize()) {
+    if (signals_.takeRedraw()) {
         redrawAfterResize();
     } else {
-        show(changed);
+        show();
     }
 }
 
 std::optional<Key> CursesTerminal::readKey(std::optional<Millis> deadline) {
     for (;;) {
         throwIfInterrupted();
-        if (signals_.takeResize()) redrawAfterResize();
-        Millis wait = waitSlice;
+        if (signals_.takeRedraw()) redrawAfterResize();
+        // While the notice hides the screen, keys wait to be read.
+        if (!tooSmall()) {
+            if (const std::optional<Key> key = takeTypedKey()) return key;
+        }
+        std::optional<Millis> wait;
         if (deadline) {
-            const Millis left = *deadline - monotonicMillis();
-            if (left <= 0) return std::nullopt;
-            wait = std::min(wait, left);
+            wait = *deadline - monotonicMillis();
+            if (*wait <= 0) return std::nullopt;
         }
-        wtimeout(stdscr, static_cast<int>(wait));
-        wint_t code = 0;
-        switch (wget_wch(stdscr, &code)) {
-        case OK: return keyForTypedCharacter(static_cast<char32_t>(code));
-        case KEY_CODE_YES:
-            if (code == KEY_RESIZE) {
-                redrawAfterResize();
-                continue;
-            }
-            return keyForFunctionKey(code);
-        default: continue;  // the slice ran out, or a signal cut it short
-        }
+        waitForInputOrSignal(wait);
+    }
+}
+
+std::optional<Key> CursesTerminal::takeTypedKey() {
+    wtimeout(stdscr, 0);
+    wint_t code = 0;
+    switch (wget_wch(stdscr, &code)) {
+    case OK: return keyForTypedCharacter(static_cast<char32_t>(code));
+    case KEY_CODE_YES: return code == KEY_RESIZE ? std::nullopt : std::optional<Key>(keyForFunctionKey(code));
+    default: return std::nullopt;
+    }
+}
+
+void CursesTerminal::waitForInputOrSignal(std::optional<Millis> wait) const {
+    pollfd watched[] = {
+        {inputDescriptor_, static_cast<short>(tooSmall() ? 0 : POLLIN), 0},
+        {signalWakeDescriptor(), POLLIN, 0},
+        {signals_.redrawWakeDescriptor(), POLLIN, 0},
+    };
+    const int timeout = wait ? static_cast<int>(std::min<Millis>(*wait, INT_MAX)) : -1;
+    if (::poll(watched, std::size(watched), timeout) <= 0) return;
+    // Input that reads as ended, or a hang-up, means the terminal has gone:
+    // as SIGHUP would have ended the run, had it come.
+    const short terminal = watched[0].revents;
+    if ((terminal & (POLLHUP | POLLERR | POLLNVAL)) != 0 ||
+        ((terminal & POLLIN) != 0 && bytesWaiting(inputDescriptor_) == 0)) {
+        throw Interrupted{SIGHUP};
     }
 }
 
 void CursesTerminal::beep() { ::beep(); }
 
-void CursesTerminal::forgetShownScreen() {
-    clearok(curscr, TRUE);
-    presented_.reset();
-}
+void CursesTerminal::forgetShownScreen() { encoder_->forget(); }
 
 Millis CursesTerminal::monotonicMillis() {
     timespec now{};
@@ -159,48 +282,31 @@ void CursesTerminal::throwIfInterrupted() const {
     if (const int signal = signals_.pendingInterrupt()) throw Interrupted{signal};
 }
 
+bool CursesTerminal::tooSmall() const {
+    return encoder_->traits().rows < smallestRows || encoder_->traits().columns < smallestColumns;
+}
+
 void CursesTerminal::redrawAfterResize() {
     winsize size{};
-    if (ioctl(fileno(output_), TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    if (ioctl(outputDescriptor_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        // ncurses needs the size only to leave the cursor at the bottom in the end.
         resize_term(size.ws_row, size.ws_col);
+        untouchwin(stdscr);
+        encoder_->resize(size.ws_row, size.ws_col);
+    } else {
+        encoder_->forget();
     }
-    erase();
-    clearok(curscr, TRUE);
-    show(true);
+    show();
 }
 
-void CursesTerminal::show(bool cellsChanged) {
-    if (presented_) {
-        if (cellsChanged) drawCells(*presented_);
-        move(std::min(presented_->cursorRow(), LINES) - 1, std::min(presented_->cursorColumn(), COLS) - 1);
-    }
-    refresh();
+void CursesTerminal::show() {
+    if (!presented_) return;
+    const TerminalTraits& traits = encoder_->traits();
+    send(tooSmall() ? encoder_->notice(sizeNotice(traits.rows, traits.columns)) : encoder_->frame(*presented_));
 }
 
-void CursesTerminal::drawCells(const ScreenModel& screen) {
-    const int rows = std::min(screenRows, LINES);
-    const int columns = std::min(screenColumns, COLS);
-    cchar_t line[screenColumns];
-    for (int row = 1; row <= rows; ++row) {
-        for (int column = 1; column <= columns; ++column) {
-            const Cell& cell = screen.cell(row, column);
-            const wchar_t glyph[2] = {static_cast<wchar_t>(displayGlyph(cell.byte, unicode_)), L'\0'};
-            const TerminalColour foreground = terminalForeground(cell.foreground, colourCount_);
-            const short pair =
-                colourCount_ > 0 ? colourPair(foreground.index, terminalBackground(cell.background, colourCount_)) : 0;
-            setcchar(&line[column - 1], glyph, foreground.bold ? A_BOLD : A_NORMAL, pair, nullptr);
-        }
-        mvadd_wchnstr(row - 1, 0, line, columns);
-    }
-}
-
-short CursesTerminal::colourPair(int foreground, int background) {
-    short& pair = pairs_[foreground * 16 + background];
-    // Made on first use; should the terminal run out of pairs, its default colours.
-    if (pair == 0 && nextPair_ < COLOR_PAIRS && init_pair(nextPair_, foreground, background) == OK) {
-        pair = nextPair_++;
-    }
-    return pair;
+void CursesTerminal::send(const std::string& bytes) const {
+    if (!bytes.empty() && !writeAll(outputDescriptor_, bytes)) throw Interrupted{SIGHUP};
 }
 
 }  // namespace kelpin

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 
+#include "console/frame_encoder.h"
 #include "console/screen_model.h"
 #include "console/terminal.h"
 #include "console/terminal_signals.h"
@@ -13,18 +15,34 @@ struct screen;  // ncurses' SCREEN, kept out of this header with its macros
 namespace kelpin {
 
 // What a character that the terminal delivered means to the console: Enter
-// (CR, LF), Backspace (BS, DEL), a character that code page 437 can show, or
-// Other.
+// (CR, LF), Backspace (BS, DEL), Escape, a character that code page 437 can
+// show, or Other.
 Key keyForTypedCharacter(char32_t character);
 
-// The real terminal, through ncursesw. The 80x25 model is drawn at the top
-// left as code page 437 glyphs; a smaller terminal shows the part that fits.
+// The smallest terminal the screen fits: a terminal of 24 rows shows rows 1
+// to 24 of it.
+inline constexpr int smallestRows = 24;
+inline constexpr int smallestColumns = screenColumns;
+
+// What a terminal too small for the screen shows in its place.
+std::string sizeNotice(int rows, int columns);
+
+// The real terminal. ncursesw sets the terminal's modes, reads the keys and
+// restores everything at the end; the frames are drawn by a FrameEncoder and
+// sent in one write each. The 80x25 model is drawn at the top left as code
+// page 437 glyphs; a terminal smaller than 80x24 shows the size notice
+// instead, and keys wait unread until it is made large enough.
 //
 // The constructor sets LC_CTYPE from the environment (UTF-8 glyphs need it),
-// catches SIGINT, SIGTERM, SIGHUP and SIGWINCH, and starts ncurses on standard
-// input and output, or on /dev/tty when they are not a terminal; without a
-// terminal it throws std::runtime_error. From then on present() and readKey()
-// throw Interrupted once one of the interrupting signals has arrived.
+// catches the signals (TerminalSignals), and starts on standard input and
+// output, or on /dev/tty when they are not a terminal; without a terminal, or
+// with one whose type is unknown or cannot address the cursor, it throws
+// std::runtime_error and leaves the terminal untouched. Output flow control
+// (Ctrl-S) is off while it runs. From then on present() and readKey() throw
+// Interrupted once an interrupting signal has arrived, and Interrupted{SIGHUP}
+// once the terminal has hung up (end of file, an error, POLLHUP), also where
+// SIGHUP is blocked or the terminal is not the controlling one. A wait
+// sleeps until a key, a signal or its deadline: it never wakes for nothing.
 //
 // The destructor (also run while Interrupted unwinds) restores the terminal
 // and, where ncurses drew on the alternate screen, prints the last presented
@@ -49,23 +67,28 @@ private:
     };
 
     void throwIfInterrupted() const;
+    bool tooSmall() const;
+    // A key that ncurses holds or the terminal has ready, without waiting.
+    std::optional<Key> takeTypedKey();
+    // Sleeps until the terminal has input, a signal comes or the time is up.
+    void waitForInputOrSignal(std::optional<Millis> wait) const;
     // Follows a window size change, then draws everything afresh.
     void redrawAfterResize();
-    // Draws the presented model where it changed, then puts the cursor in place.
-    void show(bool cellsChanged);
-    void drawCells(const ScreenModel& screen);
-    short colourPair(int foreground, int background);
+    // Draws what was presented (or the notice) where the terminal differs.
+    void show();
+    // Sends the bytes in one write; a terminal that takes none has hung up.
+    void send(const std::string& bytes) const;
 
     TerminalSignals signals_;
     std::unique_ptr<std::FILE, FileCloser> ownTty_;
     std::FILE* output_ = nullptr;
+    int inputDescriptor_ = -1;
+    int outputDescriptor_ = -1;
     ::screen* screen_ = nullptr;
     bool unicode_ = false;
     int colourCount_ = 0;
     bool alternateScreen_ = false;
-    // Pair numbers by terminal foreground * 16 + background, 0 until made.
-    short pairs_[256] = {};
-    short nextPair_ = 1;
+    std::optional<FrameEncoder> encoder_;
     std::optional<ScreenModel> presented_;
 };
 

@@ -12,13 +12,14 @@ class ScreenModel;
 // A key as the console understands it. Typed characters arrive already as
 // code page 437 bytes; everything the console has no use for is Other.
 struct Key {
-    enum class Kind { Character, Enter, Backspace, Other };
+    enum class Kind { Character, Enter, Backspace, Escape, Other };
     Kind kind = Kind::Other;
     unsigned char byte = 0;
 
     static Key character(unsigned char byte) { return {Kind::Character, byte}; }
     static Key enter() { return {Kind::Enter, 0}; }
     static Key backspace() { return {Kind::Backspace, 0}; }
+    static Key escape() { return {Kind::Escape, 0}; }
     static Key other() { return {Kind::Other, 0}; }
     bool operator==(const Key&) const = default;
 };
@@ -27,8 +28,8 @@ struct Key {
 using Millis = std::int64_t;
 
 // Thrown out of a wait or a present when the user interrupts the program
-// (Ctrl-C, or SIGINT, SIGTERM, SIGHUP). It ends the run; it is not a failure
-// that a screen handles.
+// (Ctrl-C, Ctrl-\, or SIGINT, SIGQUIT, SIGTERM, SIGHUP) or the terminal hangs
+// up (as SIGHUP). It ends the run; it is not a failure that a screen handles.
 struct Interrupted {
     int signal;
 };

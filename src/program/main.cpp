@@ -1,6 +1,7 @@
 #include <clocale>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <optional>
 #include <stdexcept>
 
@@ -10,26 +11,40 @@
 #include "program/screen_loop.h"
 #include "state/session.h"
 
+namespace {
+
+// Runs the program; every object of the run, the terminal among them, is
+// gone by the time an exception leaves, so the terminal is already restored
+// when main reports it.
+int run(const kelpin::CommandLine& commandLine) {
+    kelpin::CursesTerminal terminal;
+    kelpin::Console console(terminal);
+    kelpin::Session session(console);
+    session.firstListName = commandLine.listName;
+    try {
+        kelpin::runProgram(session);
+    } catch (const kelpin::Interrupted& interrupted) {
+        // Every tagged line is already on disk.
+        return 128 + interrupted.signal;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // A name on the command line is in the locale's encoding.
     std::setlocale(LC_CTYPE, "");
     const kelpin::CommandLine commandLine = kelpin::readCommandLine({argv + 1, argv + argc});
     if (const std::optional<int> status = kelpin::answerWithoutRunning(commandLine)) return *status;
     try {
-        kelpin::CursesTerminal terminal;
-        kelpin::Console console(terminal);
-        kelpin::Session session(console);
-        session.firstListName = commandLine.listName;
-        try {
-            kelpin::runProgram(session);
-        } catch (const kelpin::Interrupted& interrupted) {
-            // Every tagged line is already on disk; the terminal is restored
-            // as the terminal object goes.
-            return 128 + interrupted.signal;
-        }
-    } catch (const std::runtime_error& error) {
+        return run(commandLine);
+    } catch (const std::bad_alloc&) {
+        std::fputs("kelpin: out of memory\n", stderr);
+    } catch (const std::exception& error) {
         std::fprintf(stderr, "kelpin: %s\n", error.what());
-        return 1;
+    } catch (...) {
+        std::fputs("kelpin: an unexpected error ended the program\n", stderr);
     }
-    return 0;
+    return 1;
 }

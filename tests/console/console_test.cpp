@@ -89,11 +89,48 @@ TEST_F(ConsoleTest, PauseTakesItsSecondsOfTime) {
     EXPECT_EQ(terminal.monotonicMillis(), 2000);
 }
 
-TEST_F(ConsoleTest, AKeyEndsAPauseEarlyAndIsConsumed) {
-    terminal.idle(700).type("k").type("Z\r");
-    console.pause(3);
+struct PauseKeyCase {
+    const char* name;
+    int seconds;
+    Key key;               // pressed after 700 ms
+    std::string nextLine;  // what the next readLine returns, "Z" typed after the key
+};
+
+class PauseKeyTest : public ConsoleTest, public ::testing::WithParamInterface<PauseKeyCase> {};
+
+TEST_P(PauseKeyTest, AKeyEndsThePauseAndIsKeptOnlyWhereItStartsTheNextAnswer) {
+    terminal.idle(700).key(GetParam().key).type("Z\r");
+    console.pause(GetParam().seconds);
     EXPECT_EQ(terminal.monotonicMillis(), 700);
-    EXPECT_EQ(console.readLine(""), "Z");
+    console.moveTo(5, 1);
+    EXPECT_EQ(console.readLine("? "), GetParam().nextLine);
+    EXPECT_EQ(row(5), "? " + GetParam().nextLine);
+    EXPECT_TRUE(terminal.scriptDone());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PauseKeyTest,
+                         ::testing::Values(PauseKeyCase{"letterTypedAhead", 3, Key::character('k'), "kZ"},
+                                           PauseKeyCase{"blankTypedAhead", 2, Key::character(' '), " Z"},
+                                           PauseKeyCase{"enterConsumed", 2, Key::enter(), "Z"},
+                                           PauseKeyCase{"escapeConsumed", 2, Key::escape(), "Z"},
+                                           // Kept, and then ignored as any such key is while typing.
+                                           PauseKeyCase{"otherKeyKeptAndIgnored", 2, Key::other(), "Z"},
+                                           // A wait for a key consumes the key it waited for.
+                                           PauseKeyCase{"pressAKeyConsumesALetter", 0, Key::character('k'), "Z"},
+                                           PauseKeyCase{"pressAKeyConsumesEscape", 0, Key::escape(), "Z"}),
+                         test::caseName);
+
+TEST_F(ConsoleTest, AKeyTypedAheadEndsTheNextTimedPauseAtOnceAndIsKeptAgain) {
+    terminal.idle(100).type("m").type("\r");
+    console.pause(2);
+    console.pause(2);
+    EXPECT_EQ(terminal.monotonicMillis(), 100);
+    EXPECT_EQ(console.readLine(""), "m");
+}
+
+TEST_F(ConsoleTest, EscapeIsIgnoredWhileTyping) {
+    terminal.type("a").key(Key::escape()).type("b\r");
+    EXPECT_EQ(console.readLine(""), "ab");
 }
 
 TEST_F(ConsoleTest, PauseZeroWaitsForAKeyHoweverLongItTakes) {

@@ -21,7 +21,7 @@ TEST(TypedKey, CharactersBecomeTheKeysTheConsoleKnows) {
         {U'\u2591', Key::character(0xB0)},  // light shade
         {U'\u263A', Key::character(0x01)},  // the face that 0x01 shows
         {U'\x03', Key::other()},            // control characters are not text
-        {U'\x1b', Key::other()},
+        {U'\x1b', Key::escape()},
         {U'\t', Key::other()},
         {U'\u009b', Key::other()},
         {U'\u4E2D', Key::other()},  // no code page 437 byte

@@ -256,29 +256,39 @@ INSTANTIATE_TEST_SUITE_P(Signals, ConsoleDemoInterruptTest,
                                            InterruptCase{"sighup", "", SIGHUP, 129}),
                          test::caseName);
 
-TEST_F(ConsoleDemoTest, AResizeRedrawsEverythingThatFits) {
+TEST_F(ConsoleDemoTest, AResizeBelowTheSmallestSizeShowsTheNoticeAndBackRedrawsEverything) {
     ASSERT_NO_FATAL_FAILURE(start());
-    std::size_t mark = session->rawOutput().size();
+    session->type("Ad");
+    ASSERT_TRUE(session->waitForText("Your name: Ad")) << session->screenText();
     session->resize(20, 60);
-    // Drawn afresh, cut to the smaller terminal.
     ASSERT_TRUE(session->waitUntil([&] {
-        return session->rawOutput().find("Light red line", mark) != std::string::npos &&
-               session->cursor() == Position{8, 12};
+        return session->rowText(1) == "kelpin needs a terminal of at least 80x24; this one is" &&
+               session->rowText(2) == "60x20. Please make it larger.";
     })) << session->screenText();
-    EXPECT_EQ(session->rowText(1), "Light red line");
-    EXPECT_EQ(session->rowText(6), wideLine.substr(0, 60));
-    EXPECT_EQ(session->cellForeground(6, 60), 13);
+    EXPECT_EQ(session->findText("Light red line"), std::nullopt);
 
-    mark = session->rawOutput().size();
+    const std::size_t mark = session->rawOutput().size();
     session->resize(25, 80);
     ASSERT_TRUE(session->waitUntil([&] {
-        return session->rawOutput().find("Row 22", mark) != std::string::npos && session->cursor() == Position{8, 12};
+        return session->rawOutput().find("Row 22", mark) != std::string::npos && session->cursor() == Position{8, 14};
     })) << session->screenText();
     for (const ColourRow& line : colourRows) {
-        EXPECT_EQ(session->rowText(line.row), line.text);
+        EXPECT_EQ(session->rowText(line.row), line.row == 8 ? line.text + " Ad" : line.text);
         EXPECT_EQ(session->cellForeground(line.row, 1), line.ansi) << line.text;
     }
     // Typing goes on where it was.
+    session->type("a\r");
+    EXPECT_TRUE(session->waitForText("Hello, Ada!")) << session->screenText();
+}
+
+// The most common size: one row short of the screen, which loses row 25 only.
+TEST_F(ConsoleDemoTest, ATerminalOf24RowsShowsTheRowsAboveTheLast) {
+    session.emplace(KELPIN_CONSOLE_DEMO, directory.path(), std::map<std::string, std::string>{}, 24, 80);
+    ASSERT_TRUE(session->waitUntil([&] {
+        return session->findText("Row 22 is below") && session->cursor() == Position{8, 12};
+    })) << session->screenText();
+    for (const ColourRow& line : colourRows) EXPECT_EQ(session->rowText(line.row), line.text);
+    EXPECT_EQ(session->findText("kelpin needs"), std::nullopt);
     session->type("Ada\r");
     EXPECT_TRUE(session->waitForText("Hello, Ada!")) << session->screenText();
 }

@@ -36,8 +36,13 @@ protected:
     // Starts kelpin in the directory and names the list at the prompt.
     void startWith(const std::string& list, const std::string& typedName = "files.lst",
                    const std::map<std::string, std::string>& environment = {}) {
+        Launch launch;
+        launch.environment = environment;
+        startWith(list, launch, typedName);
+    }
+    void startWith(const std::string& list, const Launch& launch, const std::string& typedName = "files.lst") {
         dir.writeFile("files.lst", list);
-        session = std::make_unique<PtySession>(KELPIN_BINARY, dir.path(), environment);
+        session = std::make_unique<PtySession>(KELPIN_BINARY, dir.path(), launch);
         ASSERT_TRUE(session->waitForText("Enter the name of the file to search:")) << session->screenText();
         session->type(typedName + "\r");
         ASSERT_TRUE(session->waitForText("Rub A Key <A - F>")) << session->screenText();
@@ -64,6 +69,21 @@ protected:
         EXPECT_TRUE(session->cursorVisible());
         EXPECT_TRUE(session->penIsDefault());
         EXPECT_EQ(session->terminalModeChanges(), "");
+    }
+    // The program ended of the signal as its own choice, with the terminal
+    // left as it found it: modes, cursor, pen and the normal screen.
+    void expectEndedBy(int signal) {
+        const auto end = session->waitForExit();
+        ASSERT_TRUE(end.has_value()) << "still running:\n" << session->screenText();
+        EXPECT_TRUE(end->exited) << "killed by signal " << end->signal;
+        EXPECT_EQ(end->code, 128 + signal);
+        EXPECT_EQ(session->terminalModeChanges(), "");
+        EXPECT_FALSE(session->alternateScreen());
+        EXPECT_TRUE(session->cursorVisible());
+        EXPECT_TRUE(session->penIsDefault());
+        // The alternate screen was left after it was last entered.
+        const std::string& raw = session->rawOutput();
+        EXPECT_GT(raw.rfind("\x1b[?1049l"), raw.rfind("\x1b[?1049h"));
     }
     // The tag file's lines after its header, which must be the first line.
     std::string tagLinesAfterHeader() const {

@@ -191,7 +191,7 @@ PtySession::~PtySession() {
         while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
         }
     }
-    close(master_);
+    if (master_ >= 0) close(master_);
     vterm_free(vterm_);
 }
 
@@ -381,6 +381,13 @@ void PtySession::resize(int rows, int columns) {
 }
 
 void PtySession::sendSignal(int signal) { kill(pid_, signal); }
+
+void PtySession::hangUp() {
+    if (master_ < 0) return;
+    close(master_);
+    master_ = -1;
+    outputClosed_ = true;
+}
 
 termios PtySession::terminalModes() const {
     // On Linux the master side reports the modes of the terminal side.

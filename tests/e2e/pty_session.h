@@ -156,6 +156,12 @@ public:
     // Resizes the terminal; the program gets SIGWINCH.
     void resize(int rows, int columns);
     void sendSignal(int signal);
+    // Closes the terminal's other side, as when a terminal window is closed
+    // or a modem line drops: the program's terminal hangs up (with SIGHUP
+    // where it is the controlling terminal). Nothing can be typed or read
+    // after; waitForExit still tells how the program ended.
+    void hangUp();
+    pid_t pid() const { return pid_; }
 
     // The pseudo-terminal's modes now, and which of echo, line mode, signal
     // keys and CR/NL translation differ from those it started with ("" when

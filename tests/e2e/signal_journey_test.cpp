@@ -26,21 +26,6 @@ protected:
         session->type(answer + "\r");
         ASSERT_TRUE(session->waitUntil([&] { return session->rowText(row) == line; })) << session->screenText();
     }
-    // The program ended of the signal as its own choice, with the terminal
-    // left as it found it: modes, cursor, pen and the normal screen.
-    void expectEndedBy(int signal) {
-        const auto end = session->waitForExit();
-        ASSERT_TRUE(end.has_value()) << "still running:\n" << session->screenText();
-        EXPECT_TRUE(end->exited) << "killed by signal " << end->signal;
-        EXPECT_EQ(end->code, 128 + signal);
-        EXPECT_EQ(session->terminalModeChanges(), "");
-        EXPECT_FALSE(session->alternateScreen());
-        EXPECT_TRUE(session->cursorVisible());
-        EXPECT_TRUE(session->penIsDefault());
-        // The alternate screen was left after it was last entered.
-        const std::string& raw = session->rawOutput();
-        EXPECT_GT(raw.rfind("\x1b[?1049l"), raw.rfind("\x1b[?1049h"));
-    }
 };
 
 struct SignalCase {
@@ -68,8 +53,9 @@ TEST_P(SignalAtPage, EndsTheProgramWithTheTerminalRestoredAndTheTagsKept) {
 INSTANTIATE_TEST_SUITE_P(
     Signals, SignalAtPage,
     ::testing::Values(SignalCase{"sigintAtPage", SIGINT, false}, SignalCase{"sigtermAtPage", SIGTERM, false},
-                      SignalCase{"sighupAtPage", SIGHUP, false}, SignalCase{"sigintInPause", SIGINT, true},
-                      SignalCase{"sigtermInPause", SIGTERM, true}, SignalCase{"sighupInPause", SIGHUP, true}),
+                      SignalCase{"sighupAtPage", SIGHUP, false}, SignalCase{"sigquitAtPage", SIGQUIT, false},
+                      SignalCase{"sigintInPause", SIGINT, true}, SignalCase{"sigtermInPause", SIGTERM, true},
+                      SignalCase{"sighupInPause", SIGHUP, true}, SignalCase{"sigquitInPause", SIGQUIT, true}),
     test::caseName);
 
 class SignalInSearch : public SignalJourney, public ::testing::WithParamInterface<SignalCase> {};
@@ -93,7 +79,7 @@ TEST_P(SignalInSearch, EndsTheSearchAtOnceWithTheTerminalRestoredAndTheTagsKept)
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalInSearch,
                          ::testing::Values(SignalCase{"sigint", SIGINT, false}, SignalCase{"sigterm", SIGTERM, false},
-                                           SignalCase{"sighup", SIGHUP, false}),
+                                           SignalCase{"sighup", SIGHUP, false}, SignalCase{"sigquit", SIGQUIT, false}),
                          test::caseName);
 
 TEST_F(SignalJourney, ControlCTypedAtAPageEndsLikeSigint) {
@@ -105,33 +91,36 @@ TEST_F(SignalJourney, ControlCTypedAtAPageEndsLikeSigint) {
     EXPECT_EQ(tagLinesAfterHeader(), numberedLine(5) + "\r\n");
 }
 
-TEST_F(SignalJourney, AResizeToSmallerAndBackRedrawsThePageInFull) {
+// Below 80x24 the page cannot be read whole: one notice of the size stands
+// in its place until the terminal is large again, and nothing typed so far
+// is lost meanwhile.
+TEST_F(SignalJourney, AResizeBelowTheSmallestSizeShowsTheNoticeAndBackRedrawsThePageInFull) {
     ASSERT_NO_FATAL_FAILURE(startWith(numberedList(45)));
     ASSERT_NO_FATAL_FAILURE(answer("A", "What Is Your Decision"));
+    const int questionRow = session->findText("What Is Your Decision")->row;
+    session->type("c");
+    ASSERT_TRUE(session->waitUntil([&] { return session->rowText(questionRow).ends_with("? c"); }))
+        << session->screenText();
     const std::string whole = session->screenText();
     const Position cursor = session->cursor();
 
-    std::size_t mark = session->rawOutput().size();
     session->resize(20, 60);
-    // Drawn afresh and cut to fit: 20 rows of 60 columns, the last row last.
     ASSERT_TRUE(session->waitUntil([&] {
-        return session->rawOutput().find("FILE20.ZIP", mark) != std::string::npos &&
-               session->rowText(20) == "T " + numberedLine(20);
+        return session->rowText(1) == "kelpin needs a terminal of at least 80x24; this one is" &&
+               session->rowText(2) == "60x20. Please make it larger.";
     })) << session->screenText();
-    EXPECT_EQ(session->rowText(1), "A " + numberedLine(1));
+    for (int row = 3; row <= 20; ++row) EXPECT_EQ(session->rowText(row), "") << session->screenText();
 
-    mark = session->rawOutput().size();
     session->resize(25, 80);
     // The emulator lost what the small window did not hold; only a redraw
-    // of the whole screen brings the prompt and the question back.
-    ASSERT_TRUE(session->waitUntil([&] {
-        return session->rawOutput().find("What Is Your Decision", mark) != std::string::npos &&
-               session->screenText() == whole;
-    })) << session->screenText();
+    // of the whole screen brings the page and the typed answer back.
+    ASSERT_TRUE(session->waitUntil([&] { return session->screenText() == whole; })) << session->screenText();
     EXPECT_EQ(session->cursor(), cursor);
-    // And the page still answers.
-    ASSERT_NO_FATAL_FAILURE(tag("B", numberedLine(2)));
-    EXPECT_EQ(tagLinesAfterHeader(), numberedLine(2) + "\r\n");
+    // And the answer goes on where it was.
+    session->type("\r");
+    ASSERT_TRUE(session->waitUntil([&] { return session->rowText(23) == numberedLine(3); })) << session->screenText();
+    ASSERT_TRUE(session->waitForText("What Is Your Decision")) << session->screenText();
+    EXPECT_EQ(tagLinesAfterHeader(), numberedLine(3) + "\r\n");
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ struct FailureCase {
     const char* name;
     StandInLp::Behaviour lp;
     std::string tagBytes;
-    std::optional<Millis> keyAfter;  // a key pressed during the failure screen
+    std::optional<Millis> keyAfter;  // Enter pressed during the failure screen
 };
 
 class PrintFailure : public ::testing::TestWithParam<FailureCase> {
@@ -106,7 +106,8 @@ TEST_P(PrintFailure, ShowsTheFailureScreenAndTheTagFileGoesOn) {
     EXPECT_THROW(printTagFile(tags.session), FileError);
     EXPECT_EQ(tags.session.state.failureRoute, FailureRoute::Printer);
 
-    if (failure.keyAfter) tags.terminal.idle(*failure.keyAfter).type(" ");
+    // Enter only ends the pause; another key would start the next answer.
+    if (failure.keyAfter) tags.terminal.idle(*failure.keyAfter).type("\r");
     EXPECT_EQ(showPrinterFailure(tags.session), NextScreen::MainMenu);
 
     ASSERT_EQ(tags.terminal.waits().size(), 1u);
