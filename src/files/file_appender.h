@@ -23,8 +23,14 @@ public:
     // One write of the whole line; a line that fails part-way is cut off
     // again, so the next line never runs into half of it.
     void writeLine(std::string_view text) override;
+    // A long line, written piece by piece and cut off again as a whole when
+    // any piece fails.
+    void writeLine(const LineBytes& line) override;
 
 private:
+    // Cuts the file back to the size before the line and throws.
+    [[noreturn]] void failLine(WriteOutcome outcome);
+
     UniqueFd fd_;
     std::int64_t size_;
 };

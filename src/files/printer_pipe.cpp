@@ -103,8 +103,15 @@ void PrinterPipe::closeQuietly() noexcept {
     waitForChild(std::exchange(child_, -1), status);
 }
 
-void PrinterPipe::writeLine(std::string_view text) {
-    if (const WriteOutcome outcome = writeAll(pipe_.get(), withLineEnd(text)); outcome.error != 0) {
+void PrinterPipe::writeLine(std::string_view text) { writeBytes(withLineEnd(text)); }
+
+void PrinterPipe::writeLine(const LineBytes& line) {
+    line.forEachPiece([this](std::string_view piece) { writeBytes(piece); });
+    writeBytes("\r\n");
+}
+
+void PrinterPipe::writeBytes(std::string_view bytes) {
+    if (const WriteOutcome outcome = writeAll(pipe_.get(), bytes); outcome.error != 0) {
         throw fileError(name_, outcome.error);
     }
 }

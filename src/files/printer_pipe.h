@@ -26,8 +26,11 @@ public:
     void closeQuietly() noexcept override;
 
     void writeLine(std::string_view text) override;
+    void writeLine(const LineBytes& line) override;
 
 private:
+    void writeBytes(std::string_view bytes);
+
     UniqueFd pipe_;
     pid_t child_ = -1;
 };

@@ -31,7 +31,8 @@ NextScreen printTagFile(Session& session) {
     session.printerHandle = openForAppending(std::string(printerDevice));
     // Read before testing the end: a tag file without data fails at once.
     do {
-        session.printerHandle.writeLine(session.printReader.readLine());
+        const HeldLine line = session.printReader.readLine();
+        session.printerHandle.writeLine(line, session.printReader);
     } while (!session.printReader.atEnd());
     session.printReader.close();
     session.printerHandle.close();
