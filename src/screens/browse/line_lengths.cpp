@@ -53,15 +53,12 @@ std::uint64_t runStarts(std::uint64_t ones, std::size_t length) {
 
 int highestBit(std::uint64_t bits) { return 63 - __builtin_clzll(bits); }
 
-}  // namespace
-
-// A line ends where its line end starts: at an LF, or at the CR of a CR LF.
-// Going back a block of 64 bytes at a time, those bytes are bits of a mask,
-// and a line's length is a run of clear bits; a run of at least `length` + 1
-// is found with a few shifts, without visiting the lines one by one.
-std::size_t latestLineLongerThan(std::string_view region, std::size_t length) {
-    if (region.empty()) return npos;
-    const std::size_t wanted = length + 1;
+// A line ends where its line end starts: at an LF, or at the CR of a CR LF
+// (with lineFeedsOnly, at the LF alone). Going back a block of 64 bytes at a
+// time, those bytes are bits of a mask, and a line's length is a run of clear
+// bits; the latest run of at least `wanted` is found with a few shifts,
+// without visiting the lines one by one. Returns where it ends, or npos.
+std::size_t latestRunAtLeast(std::string_view region, std::size_t wanted, bool lineFeedsOnly) {
     // Where the line being measured ends; the region's last byte is an LF.
     std::size_t lineEnd = region.size() - 1;
     std::size_t high = lineEnd;
@@ -70,9 +67,12 @@ std::size_t latestLineLongerThan(std::string_view region, std::size_t length) {
         const std::size_t count = high - low;
         const char* bytes = region.data() + low;
         const std::uint64_t lineFeeds = count == block ? bytesEqual(bytes, '\n') : someBytesEqual(bytes, count, '\n');
-        const std::uint64_t returns = count == block ? bytesEqual(bytes, '\r') : someBytesEqual(bytes, count, '\r');
-        const std::uint64_t feedAbove = region[high] == '\n' ? std::uint64_t{1} << (count - 1) : 0;
-        const std::uint64_t ends = lineFeeds | (returns & ((lineFeeds >> 1) | feedAbove));
+        std::uint64_t ends = lineFeeds;
+        if (!lineFeedsOnly) {
+            const std::uint64_t returns = count == block ? bytesEqual(bytes, '\r') : someBytesEqual(bytes, count, '\r');
+            const std::uint64_t feedAbove = region[high] == '\n' ? std::uint64_t{1} << (count - 1) : 0;
+            ends |= returns & ((lineFeeds >> 1) | feedAbove);
+        }
         if (ends == 0) {
             if (lineEnd - low >= wanted) return lineEnd;
         } else {
@@ -94,6 +94,27 @@ std::size_t latestLineLongerThan(std::string_view region, std::size_t length) {
     }
     // The first line runs from the region's start.
     return lineEnd >= wanted ? lineEnd : npos;
+}
+
+}  // namespace
+
+std::size_t latestLineLongerThan(std::string_view region, std::size_t length) {
+    const std::size_t wanted = length + 1;
+    // A line at least a block long spans a whole block's worth of bytes
+    // without an LF; looking at LFs alone, the CR of its CR LF can make it
+    // look one byte longer than it is, so such a find is checked.
+    const bool lineFeedsOnly = wanted >= block;
+    while (!region.empty()) {
+        const std::size_t found = latestRunAtLeast(region, wanted, lineFeedsOnly);
+        if (found == npos || !lineFeedsOnly) return found;
+        const std::size_t contentEnd = found > 0 && region[found - 1] == '\r' ? found - 1 : found;
+        const void* before = ::memrchr(region.data(), '\n', found);
+        const std::size_t start =
+            before ? static_cast<std::size_t>(static_cast<const char*>(before) - region.data()) + 1 : 0;
+        if (contentEnd - start > length) return contentEnd;
+        region = region.substr(0, start);
+    }
+    return npos;
 }
 
 }  // namespace kelpin
