@@ -5,13 +5,15 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
 
-.PHONY: setup build build-asan build-fuzz run test test-unit test-asan test-fuzz fuzz package bench clean
+.PHONY: setup configure build build-asan build-fuzz run test test-unit test-asan test-fuzz fuzz package bench clean
 
 setup:
 	@bash scripts/setup.sh
 
-build: setup
+configure: setup
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELPIN_WERROR=ON
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: setup
@@ -24,8 +26,11 @@ build-fuzz: setup
 		-DCMAKE_CXX_COMPILER=clang++ -DKELPIN_FUZZ=ON -DKELPIN_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
-run: build
-	./$(BUILD)/kelpin
+# Only the program, not the tests, so trying kelpin costs about a minute;
+# `make run ARGS=examples/FILES.LST` opens a list at once.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target kelpin
+	./$(BUILD)/kelpin $(ARGS)
 
 test-unit: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -47,12 +52,14 @@ test: test-unit test-asan test-fuzz
 package: build
 	cd $(BUILD) && cpack -G DEB
 
-# The search against grep and peak memory on a large list (bench/README.md);
-# never part of `make test`.
+# Search speed against grep, ripgrep and cat on every shape of list, peak
+# memory, waking and writing (bench/README.md); exits non-zero when a goal is
+# missed. Never part of `make test`. BENCH_QUICK=1 for small lists.
 bench: build
+	bash scripts/setup.sh --bench
 	cmake -S bench -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	./$(BENCH_BUILD)/search_bench ./$(BUILD)/kelpin
+	./$(BENCH_BUILD)/kelpin_bench ./$(BUILD)/kelpin
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

@@ -2,17 +2,52 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kelpin::bench {
 
-// Writes a made-up BBS file list of about `bytes` bytes of CR LF lines: area
+// Every writer makes the same bytes for the same arguments.
+
+// A made-up BBS file list of about `bytes` bytes of CR LF lines: area
 // headings, file lines (name, size, date, description) and indented
-// description lines, always the same for the same size.
+// description lines.
 void writeFileList(const std::string& path, std::uint64_t bytes);
 
-// A string of common letters that such a list holds in no case: names are
-// random capitals of at most nine characters, descriptions are words of a
-// fixed list joined by blanks. The benchmark checks it with grep all the same.
-inline constexpr const char* absentString = "netprint";
+// The same kind of text with a blank in place of every line end: one line of
+// exactly `bytes` bytes and no line end at all.
+void writeOneLine(const std::string& path, std::uint64_t bytes);
+
+// `count` lines that are empty: CR LF, CR LF, ...
+void writeEmptyLines(const std::string& path, std::uint64_t count);
+
+// About `bytes` bytes of lines of exactly twelve characters, each a file name
+// such as QWERTYUI.ZIP.
+void writeTwelveCharacterLines(const std::string& path, std::uint64_t bytes);
+
+// About `bytes` bytes of file lines that each hold `nearMiss` once, in mixed
+// case, followed by a blank or the line end, so that every line is a
+// candidate for a search string that begins with it.
+void writeNearMissLines(const std::string& path, std::uint64_t bytes, std::string_view nearMiss);
+
+// A list of very long lines in a sparse file: most of each line is a hole
+// (NUL bytes that cost no disk), but each line starts as a file line, holds a
+// block of real words every few MiB for the reader to scan, and ends in a
+// real CR LF.
+struct LongLines {
+    std::uint64_t lineCount;
+    std::uint64_t lineBytes;    // each line with its line end
+    bool lastLineEnded = true;  // false: the last line has no CR LF
+    std::uint64_t hitLine = 0;  // the line (1-based) whose text ends in `hit`, 0 for none
+    std::string_view hit;
+    std::string_view nearMiss;  // put among the words of every block
+};
+void writeLongLines(const std::string& path, const LongLines& lines);
+
+// Strings that the lists above hold nowhere. Names are random capitals of at
+// most nine characters and descriptions are words of a fixed list joined by
+// blanks, so neither can spell them; the benchmark checks with grep as well.
+inline constexpr std::string_view absentString = "netprint";
+inline constexpr std::string_view nearMissString = "zmode";
+inline constexpr std::string_view nearMissSearch = "zmodem";
 
 }  // namespace kelpin::bench

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing kelpin need, and only
-# those that are missing, so a second run costs nothing.
+# those that are missing, so a second run costs nothing. With --bench, also
+# what `make bench` compares kelpin with (ripgrep); the tests never need it.
 set -euo pipefail
 
 packages=(
@@ -8,7 +9,11 @@ packages=(
   libncurses-dev libgtest-dev libgmock-dev
   libvterm-dev clang libclang-rt-14-dev
   man-db dpkg-dev file
+  lintian
 )
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(ripgrep)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,5 +1,7 @@
 #include "console/cp437.h"
 
+#include "console/utf8.h"
+
 namespace kelpin {
 
 std::optional<unsigned char> cp437ByteFor(char32_t character) {
@@ -11,6 +13,12 @@ std::optional<unsigned char> cp437ByteFor(char32_t character) {
         if (cp437Glyphs[byte] == character) return static_cast<unsigned char>(byte);
     }
     return std::nullopt;
+}
+
+std::string cp437ToUtf8(std::string_view bytes) {
+    std::string text;
+    for (const char byte : bytes) appendUtf8(text, cp437Glyph(static_cast<unsigned char>(byte)));
+    return text;
 }
 
 }  // namespace kelpin

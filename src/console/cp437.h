@@ -2,6 +2,8 @@
 
 #include <array>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace kelpin {
 
@@ -62,5 +64,8 @@ constexpr char32_t displayGlyph(unsigned char byte, bool unicode) {
 // The byte whose glyph a typed character is: printable ASCII stands for
 // itself; nothing for characters code page 437 cannot show.
 std::optional<unsigned char> cp437ByteFor(char32_t character);
+
+// The bytes as the glyphs the screen shows, in UTF-8.
+std::string cp437ToUtf8(std::string_view bytes);
 
 }  // namespace kelpin

@@ -9,6 +9,7 @@
 
 #include <dirent.h>
 
+#include "files/entry_name.h"
 #include "files/posix_io.h"
 
 namespace kelpin {
@@ -16,17 +17,6 @@ namespace kelpin {
 namespace {
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
-
-// Only the ASCII letters have a case; every other byte stands for itself.
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    }
-    return true;
-}
 
 // The non-empty parts between separators; doubled separators add nothing.
 std::vector<std::string> components(const std::string& name) {
@@ -45,9 +35,10 @@ std::vector<std::string> components(const std::string& name) {
 }
 
 // The entry of directory that component names: the exact one if it exists,
-// otherwise the least in byte order of those equal to it without regard to
-// case; nullopt when none is. A directory that may be searched but not
-// listed keeps the component as it is, and opening then decides.
+// otherwise the least in byte order of those that match it best (the same
+// glyphs in UTF-8 before a match without regard to case); nullopt when none
+// does. A directory that may be searched but not listed keeps the component
+// as it is, and opening then decides.
 std::optional<std::string> findEntry(const std::string& directory, const std::string& component,
                                      const std::string& name) {
     const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(directory.c_str()), ::closedir);
@@ -56,14 +47,17 @@ std::optional<std::string> findEntry(const std::string& directory, const std::st
         throw fileError(name, errno);
     }
     std::optional<std::string> best;
+    EntryMatch bestMatch = EntryMatch::None;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(listing.get());
         if (entry == nullptr) break;
         const std::string_view candidate = entry->d_name;
-        if (candidate == component) return component;
-        if (equalIgnoringCase(candidate, component) && (!best || candidate < *best)) {
+        const EntryMatch match = matchEntry(component, candidate);
+        if (match == EntryMatch::Exact) return component;
+        if (match != EntryMatch::None && (match > bestMatch || (match == bestMatch && candidate < *best))) {
             best = std::string(candidate);
+            bestMatch = match;
         }
     }
     if (errno != 0) throw fileError(name, errno);
@@ -84,6 +78,8 @@ std::string resolvePath(const std::string& name) {
                 entry = std::move(*found);
             } else if (i + 1 < parts.size()) {
                 throw FileError(name + ": no directory " + part);
+            } else {
+                entry = nameToMake(part);
             }
         }
         if (!resolved.empty() && resolved.back() != '/') resolved += '/';

@@ -13,19 +13,34 @@ namespace {
 // The size figure: kilobytes, rounded up.
 std::int64_t kilobytes(std::int64_t bytes) { return (bytes + 1023) / 1024; }
 
-struct MenuCommand {
-    const char* letter;
-    NextScreen screen;
+// One command of the menu: the letter that chooses it, its row and colour, its
+// text after the letter, and the screen it leads to. The question goes below
+// the last row and names the letters from the first to the last, so a new
+// command is one new entry here.
+struct MenuRow {
+    char letter;
+    int row;
+    int colour;
+    std::string (*text)(const AppState& state);
+    NextScreen next;
 };
 
-constexpr std::array<MenuCommand, 6> commands{{
-    {"A", NextScreen::ViewAndTagList},
-    {"B", NextScreen::SearchList},
-    {"C", NextScreen::ViewTagFile},
-    {"D", NextScreen::PrintTagFile},
-    {"E", NextScreen::EraseTagFile},
-    {"F", NextScreen::Closing},
+constexpr std::array<MenuRow, 6> menuRows{{
+    {'A', 9, colour::lightRed, [](const AppState& s) { return "View " + s.listName + " And Tag Files For Your List"; },
+     NextScreen::ViewAndTagList},
+    {'B', 10, colour::brightWhite, [](const AppState& s) { return "Search For Any String In " + s.listName; },
+     NextScreen::SearchList},
+    {'C', 11, colour::lightBlue, [](const AppState& s) { return "View Your Tagged Information In " + s.tagName; },
+     NextScreen::ViewTagFile},
+    {'D', 12, colour::lightRed, [](const AppState&) { return std::string("Print Your Tagged Files To Local Printer"); },
+     NextScreen::PrintTagFile},
+    {'E', 13, colour::brightWhite, [](const AppState& s) { return "Erase Existing " + s.tagName; },
+     NextScreen::EraseTagFile},
+    {'F', 14, colour::lightBlue, [](const AppState&) { return std::string("Exit KelPin And Return To Dos"); },
+     NextScreen::Closing},
 }};
+
+constexpr int questionRow = menuRows.back().row + 1;
 
 void drawMenu(Console& console, AppState& state) {
     const std::string status = "KelPin Is Working On The " + state.listName + " File.  File Size Is " +
@@ -45,20 +60,15 @@ void drawMenu(Console& console, AppState& state) {
     console.setColour(colour::brightWhite, colour::black);
     console.printLine(spaces(32) + "KelPin Main Menu");
 
-    const std::array<std::pair<int, std::string>, 6> lines{{
-        {colour::lightRed, "<A>  View " + state.listName + " And Tag Files For Your List"},
-        {colour::brightWhite, "<B>  Search For Any String In " + state.listName},
-        {colour::lightBlue, "<C>  View Your Tagged Information In " + state.tagName},
-        {colour::lightRed, "<D>  Print Your Tagged Files To Local Printer"},
-        {colour::brightWhite, "<E>  Erase Existing " + state.tagName},
-        {colour::lightBlue, "<F>  Exit KelPin And Return To Dos"},
-    }};
-    int row = 9;
-    for (const auto& [foreground, text] : lines) {
-        console.moveTo(row++, 1);
-        console.setColour(foreground, colour::black);
-        console.printLine(spaces(15) + text);
+    for (const MenuRow& command : menuRows) {
+        console.moveTo(command.row, 1);
+        console.setColour(command.colour, colour::black);
+        console.printLine(spaces(15) + "<" + command.letter + ">  " + command.text(state));
     }
+}
+
+std::string question() {
+    return std::string("<?>  Rub A Key <") + menuRows.front().letter + " - " + menuRows.back().letter + "> ";
 }
 
 }  // namespace
@@ -70,11 +80,11 @@ NextScreen showMainMenu(Session& session) {
         state.listFile.rewind();
         if (session.tagViewerHandle.isOpen()) session.tagViewerHandle.close();
         drawMenu(console, state);
-        console.moveTo(15, 16);
+        console.moveTo(questionRow, 16);
         console.setColour(colour::lightMagenta, colour::black);
-        const std::string answer = upper(console.ask("<?>  Rub A Key <A - F> "));
-        for (const MenuCommand& command : commands) {
-            if (answer == command.letter) return command.screen;
+        const std::string answer = upper(console.ask(question()));
+        for (const MenuRow& command : menuRows) {
+            if (answer == std::string(1, command.letter)) return command.next;
         }
         console.beep();
     }

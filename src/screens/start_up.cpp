@@ -1,6 +1,7 @@
 #include "screens/start_up.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "console/colours.h"
 #include "state/tag_file_rules.h"
@@ -24,6 +25,13 @@ std::string promptForListName(Console& console) {
     }
 }
 
+// The name given at the start stands for the first answer, and the prompt is
+// not shown; after that the prompt asks.
+std::string listNameFor(Session& session) {
+    if (std::optional<std::string> given = std::exchange(session.firstListName, std::nullopt)) return *given;
+    return promptForListName(session.console);
+}
+
 }  // namespace
 
 NextScreen startUp(Session& session) {
@@ -31,7 +39,7 @@ NextScreen startUp(Session& session) {
     Console& console = session.console;
     AppState& state = session.state;
 
-    state.listName = upper(promptForListName(console));
+    state.listName = upper(listNameFor(session));
     state.tagName = tagNameFor(state.listName);
     const std::string date = console.dateText();
     const std::string time = console.timeText();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "console/console.h"
 #include "files/text_file.h"
 #include "state/app_state.h"
@@ -15,6 +18,9 @@ struct Session {
 
     Console& console;
     AppState state;
+    // A name given before the program started (on the command line): the
+    // start-up takes it once as the answer to its first prompt.
+    std::optional<std::string> firstListName;
     PageBuffer pageBuffer;
     // The tag file viewer's reading handle; the main menu closes it if left open.
     TextFile tagViewerHandle;

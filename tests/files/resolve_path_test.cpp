@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"DotsKept", ".\\LISTS\\..\\LISTS\\NEW.LST", "./lists/../lists/new.lst"},
                       NameCase{"BlanksArePartOfNames", "BLANK NAME\\A B.LST", "blank name/a b.lst"},
                       NameCase{"DriveLetterIsAName", "C:\\DRIVE.LST", "c:/drive.lst"},
-                      NameCase{"OnlyAsciiLettersFold", "LISTS/\xC9T\xC9.LST", "lists/\xC9T\xC9.LST"},
+                      NameCase{"Latin1BytesDoNotFold", "LISTS/\xC9T\xC9.LST", "lists/\xC9T\xC9.LST"},
                       NameCase{"BareName", "NEW.TAG", "NEW.TAG"}),
     [](const auto& info) { return std::string(info.param.name); });
 

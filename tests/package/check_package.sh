@@ -2,18 +2,21 @@
 # Makes the Debian package from the build tree into a scratch directory and
 # checks what installing it gives a user: the files and their owners, the
 # control fields, run-time dependencies that cover every library the binary
-# loads, a manual page that renders without warnings, and a binary that
-# starts and ends by itself when there is no terminal.
+# loads, a manual page that renders without warnings, the licence, changelog
+# and sample list, a binary that starts and ends by itself when there is no
+# terminal and answers --version, and a lintian run without errors or
+# warnings.
 #
-# Usage: check_package.sh CPACK BUILD_DIR VERSION
+# Usage: check_package.sh CPACK BUILD_DIR VERSION SOURCE_DIR
 set -uo pipefail
 
 cpack=$1
 build_dir=$2
 version=$3
+source_dir=$4
 skip=77
 
-for tool in dpkg-deb dpkg-shlibdeps dpkg-query objdump ldd man groff lexgrog file perl; do
+for tool in dpkg-deb dpkg-shlibdeps dpkg-query dpkg-parsechangelog objdump ldd man groff lexgrog file perl lintian; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIPPED: $tool is not installed (scripts/setup.sh installs what is needed)"
         exit $skip
@@ -42,13 +45,15 @@ if [ ! -f "$deb" ]; then
     exit 1
 fi
 
-# Files: the binary and the gzipped manual page, everything owned by root.
+# Files: the binary, the gzipped manual page, the documents, everything owned by root.
 contents=$(dpkg-deb -c "$deb")
 echo "$contents"
 grep -Eq '^-rwxr-xr-x root/root .* \./usr/bin/kelpin$' <<<"$contents" ||
     fail "no executable ./usr/bin/kelpin"
-grep -Eq '^-rw-r--r-- root/root .* \./usr/share/man/man1/kelpin\.1\.gz$' <<<"$contents" ||
-    fail "no ./usr/share/man/man1/kelpin.1.gz"
+for document in man/man1/kelpin.1.gz doc/kelpin/copyright doc/kelpin/changelog.gz doc/kelpin/examples/FILES.LST; do
+    grep -Eq "^-rw-r--r-- root/root .* \./usr/share/$document\$" <<<"$contents" ||
+        fail "no ./usr/share/$document"
+done
 not_root=$(awk '$2 != "root/root"' <<<"$contents")
 [ -z "$not_root" ] || fail "entries not owned by root/root: $not_root"
 
@@ -114,6 +119,23 @@ widest=$(LC_ALL=C.UTF-8 wc -L <<<"$rendered")
 [ "$widest" -le 80 ] || fail "the page renders $widest columns wide at MANWIDTH=80"
 lexgrog "$page" | grep -q ': "kelpin - ' || fail "mandb cannot read the NAME line: $(lexgrog "$page")"
 
+# The documents: the licence of LICENSE in Debian's machine-readable form,
+# a changelog whose latest entry is this version, the sample list as shipped.
+doc=$root/usr/share/doc/kelpin
+copyright=$doc/copyright
+head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file does not name the machine-readable format"
+grep -qx 'Copyright: 2026 The Kelpin Developers' "$copyright" || fail "the copyright file names no copyright holder"
+grep -qx 'License: Expat' "$copyright" || fail "the copyright file does not give the MIT (Expat) licence"
+grep -qx 'Copyright (C) 2026 The Kelpin Developers' "$source_dir/LICENSE" || fail "LICENSE names no copyright holder"
+licence_in_package=$(sed -n '/^License: Expat$/,$ { /^License:/d; s/^ //; s/^\.$//; p }' "$copyright")
+licence_in_source=$(sed -n '/^Permission is hereby granted/,$ p' "$source_dir/LICENSE")
+[ "$licence_in_package" = "$licence_in_source" ] || fail "the copyright file's licence text is not that of LICENSE"
+changelog_version=$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version 2>&1)
+[ "$changelog_version" = "$version" ] || fail "the changelog's latest entry is '$changelog_version', not $version"
+cmp -s "$doc/examples/FILES.LST" "$source_dir/examples/FILES.LST" || fail "the sample list differs from examples/FILES.LST"
+zcat "$page" | grep -q '/usr/share/doc/kelpin/examples/FILES.LST' || fail "the manual page does not name the sample list"
+
 # The binary without a terminal: in a session of its own (no controlling
 # terminal), input from /dev/null, output to a file. It must end by itself,
 # not by a signal, and say why when it fails.
@@ -144,6 +166,17 @@ elif [ "$code" -ne 0 ] && [ ! -s "$scratch/output" ]; then
 fi
 cores=$(find "$scratch/run" -name 'core*')
 [ -z "$cores" ] || fail "kelpin left a core file: $cores"
+[ "$("$binary" --version)" = "kelpin $version" ] || fail "kelpin --version says '$("$binary" --version)'"
+
+# lintian, Debian's package checker: no error and no warning. Its notes
+# (I:) are printed for the record.
+lintian_output=$(lintian --display-info "$deb" 2>&1)
+lintian_status=$?
+echo "lintian: exit $lintian_status"
+echo "$lintian_output"
+[ "$lintian_status" -eq 0 ] || fail "lintian exited with $lintian_status"
+objections=$(grep -E '^[EW]: ' <<<"$lintian_output")
+[ -z "$objections" ] || fail "lintian objects: $objections"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"

@@ -1,0 +1,48 @@
+#include "files/entry_name.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "console/cp437.h"
+#include "console/utf8.h"
+
+namespace kelpin {
+
+namespace {
+
+// Simple case folding for the letters code page 437 can show: the capitals of
+// ASCII, of Latin-1 (but the multiplication sign) and of Greek.
+char32_t foldCase(char32_t c) {
+    const bool capital =
+        (c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3A9 && c != 0x3A2);
+    return capital ? c + 0x20 : c;
+}
+
+std::u32string folded(std::u32string text) {
+    std::ranges::transform(text, text.begin(), foldCase);
+    return text;
+}
+
+std::u32string glyphsOf(std::string_view bytes) {
+    std::u32string glyphs;
+    for (const char byte : bytes) glyphs.push_back(cp437Glyph(static_cast<unsigned char>(byte)));
+    return glyphs;
+}
+
+}  // namespace
+
+EntryMatch matchEntry(std::string_view component, std::string_view entry) {
+    if (entry == component) return EntryMatch::Exact;
+    const std::u32string glyphs = glyphsOf(component);
+    const std::optional<std::u32string> utf8 = decodeUtf8(entry);
+    if (utf8 && *utf8 == glyphs) return EntryMatch::SameGlyphs;
+    const std::u32string wanted = folded(glyphs);
+    if ((utf8 && folded(*utf8) == wanted) || folded(glyphsOf(entry)) == wanted) return EntryMatch::WithoutCase;
+    return EntryMatch::None;
+}
+
+std::string nameToMake(std::string_view component) {
+    return localeUsesUtf8() ? cp437ToUtf8(component) : std::string(component);
+}
+
+}  // namespace kelpin

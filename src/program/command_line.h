@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+namespace kelpin {
+
+// What the arguments after the program's name ask for.
+struct CommandLine {
+    enum class Action { Run, Help, Version, Misuse };
+    Action action = Action::Run;
+    // With Run: the first answer to the name prompt, as the bytes typing it
+    // would give (code page 437), not yet upper-cased.
+    std::optional<std::string> listName;
+    // With Misuse: what is wrong, one line.
+    std::string complaint;
+};
+
+// Reads the arguments. A list name is in the locale's encoding (LC_CTYPE must
+// be set from the environment first); a character that cannot be typed at the
+// prompt, an empty name or one longer than the prompt takes is a misuse.
+CommandLine readCommandLine(std::span<char* const> arguments);
+
+std::string usageText();
+std::string versionText();
+
+// For every action but Run, prints the answer (help and version on standard
+// output, a misuse and the usage on standard error) and gives the exit status.
+std::optional<int> answerWithoutRunning(const CommandLine& commandLine);
+
+}  // namespace kelpin

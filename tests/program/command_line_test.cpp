@@ -1,0 +1,80 @@
+#include "program/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+
+namespace kelpin {
+namespace {
+
+using Action = CommandLine::Action;
+
+// The locale the program sets from the environment, for the test's length.
+class Utf8Locale {
+public:
+    Utf8Locale() : previous_(std::setlocale(LC_CTYPE, nullptr)) { available_ = std::setlocale(LC_CTYPE, "C.UTF-8"); }
+    ~Utf8Locale() { std::setlocale(LC_CTYPE, previous_.c_str()); }
+    bool available() const { return available_; }
+
+private:
+    std::string previous_;
+    bool available_ = false;
+};
+
+CommandLine read(std::vector<std::string> arguments) {
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    return readCommandLine(pointers);
+}
+
+TEST(CommandLine, EachArgumentAsksForItsAction) {
+    const Utf8Locale locale;
+    if (!locale.available()) GTEST_SKIP() << "no C.UTF-8 locale";
+    const std::string longest(Console::maxTypedLength, 'a');
+    const struct {
+        std::vector<std::string> arguments;
+        Action action;
+        std::optional<std::string> listName;
+        std::string complaint;
+    } cases[] = {
+        {{}, Action::Run, std::nullopt, ""},
+        {{"--help"}, Action::Help, std::nullopt, ""},
+        {{"--version"}, Action::Version, std::nullopt, ""},
+        {{"files.lst"}, Action::Run, "files.lst", ""},
+        {{"C:\\BBS\\Files.Lst"}, Action::Run, "C:\\BBS\\Files.Lst", ""},
+        {{"lists/my list.lst"}, Action::Run, "lists/my list.lst", ""},
+        // UTF-8 characters become the code page 437 bytes typing them gives.
+        {{"caf\xC3\xA9.lst"}, Action::Run, "caf\x82.lst", ""},
+        {{"\xE2\x95\x94\xCE\xA3.lst"}, Action::Run, "\xC9\xE4.lst", ""},
+        {{longest}, Action::Run, longest, ""},
+        {{"--HELP"}, Action::Misuse, std::nullopt, "unknown option --HELP"},
+        {{"-h"}, Action::Misuse, std::nullopt, "unknown option -h"},
+        {{"-"}, Action::Misuse, std::nullopt, "unknown option -"},
+        {{"--help", "files.lst"}, Action::Misuse, std::nullopt, "more than one argument"},
+        {{"a.lst", "b.lst"}, Action::Misuse, std::nullopt, "more than one argument"},
+        {{""}, Action::Misuse, std::nullopt, "the file list's name is empty"},
+        {{"\xE6\x97\xA5.lst"}, Action::Misuse, std::nullopt, "holds a character that cannot be typed"},
+        {{"caf\xE9.lst"}, Action::Misuse, std::nullopt, "holds a character that cannot be typed"},
+        {{"tab\there"}, Action::Misuse, std::nullopt, "holds a character that cannot be typed"},
+        {{longest + "a"}, Action::Misuse, std::nullopt, "longer than the prompt takes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.front().substr(0, 40));
+        const CommandLine commandLine = read(c.arguments);
+        EXPECT_EQ(commandLine.action, c.action);
+        EXPECT_EQ(commandLine.listName, c.listName);
+        if (c.complaint.empty()) {
+            EXPECT_EQ(commandLine.complaint, "");
+        } else {
+            EXPECT_NE(commandLine.complaint.find(c.complaint), std::string::npos) << commandLine.complaint;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kelpin
