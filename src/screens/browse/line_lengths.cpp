@@ -18,13 +18,11 @@ constexpr std::size_t block = 64;
 std::uint64_t bytesEqual(const char* bytes, char wanted) {
 #if defined(__SSE2__)
     const __m128i pattern = _mm_set1_epi8(wanted);
-    std::uint64_t mask = 0;
-    for (int part = 0; part < 4; ++part) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-        mask |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, pattern)))}
-                << (16 * part);
-    }
-    return mask;
+    auto part = [&](int index) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * index));
+        return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, pattern)))};
+    };
+    return part(0) | part(1) << 16 | part(2) << 32 | part(3) << 48;
 #else
     std::uint64_t mask = 0;
     for (std::size_t i = 0; i < block; ++i) mask |= std::uint64_t{bytes[i] == wanted} << i;
