@@ -19,7 +19,7 @@
 #include "fuzz_check.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
-#include "support/temp_dir.h"
+#include "support/temporary_directory.h"
 
 namespace {
 
@@ -180,7 +180,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
-    kelpin::test::TempDir dir;
+    kelpin::test::TemporaryDirectory dir{kelpin::test::asCurrentDirectory};
     SpoolerForRun printer(input.ConsumeIntegral<std::uint8_t>());
 
     const bool tagFileExists = input.ConsumeBool();

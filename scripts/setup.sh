@@ -10,6 +10,9 @@ packages=(
   libvterm-dev clang libclang-rt-14-dev
   man-db dpkg-dev file
   lintian
+  # The print journey's private spooler: cupsd, the real lp and lpadmin, and
+  # CUPS's filter for plain text (texttotext).
+  cups-daemon cups-client cups-filters
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(ripgrep)

@@ -1,60 +1,100 @@
 #include "files/file_appender.h"
 
 #include <cerrno>
+#include <csignal>
 #include <utility>
 
 #include <unistd.h>
 
+#include "files/append_target.h"
+#include "files/path_resolver.h"
+
 namespace kelpin {
 
-FileAppender::FileAppender(UniqueFd fd, std::string name)
-    : Impl(std::move(name)), fd_(std::move(fd)), size_(fileSize(fd_.get(), name_)) {}
+FileAppender::FileAppender(std::string name, std::string headerLine)
+    : Impl(std::move(name)), headerLine_(std::move(headerLine)) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    fd_ = openAppendTarget(resolvePath(name_), name_);
+    append(WholeLineBytes(""));
+}
 
+// Every append was forced to disk already; nothing waits for the close.
 void FileAppender::close() {
-    const int syncError = ::fsync(fd_.get()) == 0 ? 0 : errno;
-    const int closeError = fd_.close();
-    if (syncError != 0) throw fileError(name_, syncError);
-    if (closeError != 0) throw fileError(name_, closeError);
+    if (const int error = fd_.close(); error != 0) throw fileError(name_, error);
 }
 
 void FileAppender::closeQuietly() noexcept { fd_.close(); }
 
-void FileAppender::writeLine(std::string_view text) {
-    const std::string line = withLineEnd(text);
-    const WriteOutcome outcome = writeAll(fd_.get(), line);
-    if (outcome.error != 0) failLine(outcome);
-    size_ += static_cast<std::int64_t>(line.size());
+std::int64_t FileAppender::length() { return fileSize(fd_.get(), name_); }
+
+void FileAppender::writeLine(std::string_view text) { append(WholeLineBytes(withLineEnd(text))); }
+
+namespace {
+
+// A line's pieces, then its CR LF.
+class EndedLine final : public LineBytes {
+public:
+    explicit EndedLine(const LineBytes& line) : line_(line) {}
+    void forEachPiece(const std::function<void(std::string_view)>& take) const override {
+        line_.forEachPiece(take);
+        take("\r\n");
+    }
+
+private:
+    const LineBytes& line_;
+};
+
+}  // namespace
+
+void FileAppender::writeLine(const LineBytes& line) { append(EndedLine(line)); }
+
+FileLock FileAppender::lockNamedFile() {
+    for (;;) {
+        UniqueFd named;
+        {
+            FileLock lock(fd_.get(), name_);
+            // Resolved again: another file may match the name's case now.
+            const std::string path = resolvePath(name_);
+            if (namesOpenFile(path, fd_.get(), name_)) return lock;
+            named = openAppendTarget(path, name_);
+        }
+        // Closing the old handle after its lock is gone; the new one is
+        // locked and looked at again, as anything may have happened to it.
+        fd_ = std::move(named);
+    }
 }
 
-void FileAppender::writeLine(const LineBytes& line) {
+void FileAppender::append(const LineBytes& lines) {
+    const FileLock lock = lockNamedFile();
+    // Decided under the lock, so of two runs only one finds the file empty.
+    const std::int64_t sizeBefore = fileSize(fd_.get(), name_);
     WriteOutcome total{0, 0};
-    auto write = [&](std::string_view piece) {
-        if (total.error != 0) return;
-        const WriteOutcome outcome = writeAll(fd_.get(), piece);
+    auto write = [&](std::string_view bytes) {
+        if (total.error != 0 || bytes.empty()) return;
+        const WriteOutcome outcome = writeAll(fd_.get(), bytes);
         total.written += outcome.written;
         total.error = outcome.error;
     };
+    if (sizeBefore == 0 && !headerLine_.empty()) write(withLineEnd(headerLine_));
     try {
-        line.forEachPiece(write);
+        lines.forEachPiece(write);
     } catch (const FileError&) {
-        // The source failed: what was written of the line goes again.
-        if (total.written > 0 && ::ftruncate(fd_.get(), size_) != 0) {
+        // A long line's source failed: what was written of it goes again.
+        if (total.written > 0 && ::ftruncate(fd_.get(), sizeBefore) != 0) {
             throw FileError(name_ + ": a line could not be cut off after its source failed");
         }
         throw;
     }
-    write("\r\n");
-    if (total.error != 0) failLine(total);
-    size_ += static_cast<std::int64_t>(total.written);
-}
-
-void FileAppender::failLine(WriteOutcome outcome) {
-    // The program is the file's only writer while it holds this handle,
-    // so the size before the line is the one tracked here.
-    const bool cutOff = outcome.written == 0 || ::ftruncate(fd_.get(), size_) == 0;
-    std::string message = fileError(name_, outcome.error).what();
-    if (!cutOff) message += " (and the part written could not be cut off)";
-    throw FileError(message);
+    if (total.written == 0 && total.error == 0) return;
+    if (total.error != 0) {
+        // Nobody else appends while the lock is held, so this cuts off only
+        // what this write added.
+        const bool cutOff = total.written == 0 || ::ftruncate(fd_.get(), sizeBefore) == 0;
+        std::string message = fileError(name_, total.error).what();
+        if (!cutOff) message += " (and the part written could not be cut off)";
+        throw FileError(message);
+    }
+    if (::fsync(fd_.get()) != 0) throw fileError(name_, errno);
 }
 
 }  // namespace kelpin

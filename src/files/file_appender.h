@@ -4,35 +4,44 @@
 #include <string>
 #include <string_view>
 
+#include "files/file_lock.h"
 #include "files/posix_io.h"
 #include "files/text_file_impl.h"
 
 namespace kelpin {
 
-// Appends CR LF lines to a regular file opened with O_APPEND.
+// Appends CR LF lines to the file a name names, a file that other programs
+// may append to, remove or replace at the same time. Each line is appended
+// under an exclusive lock to the file the name names at that moment, and is
+// on disk before writeLine returns.
 class FileAppender final : public TextFile::Impl {
 public:
-    FileAppender(UniqueFd fd, std::string name);
+    // Opens the file (made when missing); a file found empty, now or before
+    // a later line, gets headerLine first unless it is empty. SIGXFSZ is
+    // ignored from then on, so a file size limit fails a write instead of
+    // ending the program.
+    FileAppender(std::string name, std::string headerLine);
 
-    // Forces the data to disk, then releases the descriptor.
     void close() override;
     void closeQuietly() noexcept override;
 
-    // The size seen at opening plus what this handle has written since.
-    std::int64_t length() override { return size_; }
-    // One write of the whole line; a line that fails part-way is cut off
-    // again, so the next line never runs into half of it.
+    // The size of the file this handle last wrote to.
+    std::int64_t length() override;
+    // The whole line reaches the file or none of it does: a write that fails
+    // part-way is cut back by what it added, never by another writer's lines.
     void writeLine(std::string_view text) override;
-    // A long line, written piece by piece and cut off again as a whole when
-    // any piece fails.
+    // A long line, piece by piece, under the one lock and cut back whole.
     void writeLine(const LineBytes& line) override;
 
 private:
-    // Cuts the file back to the size before the line and throws.
-    [[noreturn]] void failLine(WriteOutcome outcome);
+    // Locks the file the name names, opening the name again when the held
+    // file was removed, renamed or replaced.
+    FileLock lockNamedFile();
+    // Under the lock: the header into an empty file, then lines.
+    void append(const LineBytes& lines);
 
+    const std::string headerLine_;
     UniqueFd fd_;
-    std::int64_t size_;
 };
 
 }  // namespace kelpin

@@ -30,18 +30,27 @@ FileError fileError(const std::string& name, int error) {
     return FileError(name + ": " + std::system_category().message(error));
 }
 
-UniqueFd openRegularFile(const std::string& path, int flags, const std::string& name) {
-    // 0666 is narrowed by the umask when the file is created.
-    UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666));
+UniqueFd openRegularFileForReading(const std::string& path, const std::string& name) {
+    struct stat seen {};
+    if (::stat(path.c_str(), &seen) != 0) throw fileError(name, errno);
+    if (!S_ISREG(seen.st_mode)) throw FileError(name + ": not a regular file");
+    // Checked again on the handle: the name may have been replaced meanwhile.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.valid()) throw fileError(name, errno);
-    struct stat status {};
-    if (::fstat(fd.get(), &status) != 0) throw fileError(name, errno);
-    if (!S_ISREG(status.st_mode)) throw FileError(name + ": not a regular file");
-    const int statusFlags = ::fcntl(fd.get(), F_GETFL);
-    if (statusFlags < 0 || ::fcntl(fd.get(), F_SETFL, statusFlags & ~O_NONBLOCK) != 0) {
-        throw fileError(name, errno);
-    }
+    if (!S_ISREG(statusOf(fd.get(), name).st_mode)) throw FileError(name + ": not a regular file");
+    makeBlocking(fd.get(), name);
     return fd;
+}
+
+struct stat statusOf(int fd, const std::string& name) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) throw fileError(name, errno);
+    return status;
+}
+
+void makeBlocking(int fd, const std::string& name) {
+    const int statusFlags = ::fcntl(fd, F_GETFL);
+    if (statusFlags < 0 || ::fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK) != 0) throw fileError(name, errno);
 }
 
 std::size_t readSome(int fd, char* into, std::size_t capacity, const std::string& name) {
@@ -67,10 +76,6 @@ WriteOutcome writeAll(int fd, std::string_view data) {
     return {written, 0};
 }
 
-std::int64_t fileSize(int fd, const std::string& name) {
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) throw fileError(name, errno);
-    return static_cast<std::int64_t>(status.st_size);
-}
+std::int64_t fileSize(int fd, const std::string& name) { return static_cast<std::int64_t>(statusOf(fd, name).st_size); }
 
 }  // namespace kelpin

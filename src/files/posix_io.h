@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include <sys/stat.h>
+
 #include "files/file_error.h"
 
 // Thin wrappers over the POSIX calls the file services share: an owned
@@ -36,9 +38,16 @@ private:
 // A FileError of the form "NAME: reason" for the given errno.
 FileError fileError(const std::string& name, int error);
 
-// Opens path with flags (plus O_CLOEXEC) and refuses anything but a regular
-// file. The open does not block, so a FIFO without a writer is refused too.
-UniqueFd openRegularFile(const std::string& path, int flags, const std::string& name);
+// Opens path (symbolic links followed) for reading, refusing anything but a
+// regular file; a device or FIFO is refused before it is opened, since
+// opening one can act on it.
+UniqueFd openRegularFileForReading(const std::string& path, const std::string& name);
+
+// fstat(2) of the open file; throws FileError.
+struct stat statusOf(int fd, const std::string& name);
+// Clears O_NONBLOCK, with which a file is opened so that the open itself
+// never waits; throws FileError.
+void makeBlocking(int fd, const std::string& name);
 
 // read(2) retrying EINTR; throws FileError on failure, 0 at the end.
 std::size_t readSome(int fd, char* into, std::size_t capacity, const std::string& name);

@@ -1,38 +1,40 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include <sys/types.h>
-
-#include "files/posix_io.h"
+#include "files/spooler_process.h"
 #include "files/text_file_impl.h"
 
 namespace kelpin {
 
-// The printer: the spooler command `lp -s`, found on PATH and run without a
-// shell, reading the printed lines from a pipe. Its own output is discarded.
+// The printer: a print job on the system's spooler, titled as asked. The
+// paper shows what the screen shows: each byte of a line goes out as its
+// code page 437 glyph in UTF-8, and each line ends with CR LF. The spooler
+// command starts with the first line, so a job without lines starts none.
 class PrinterPipe final : public TextFile::Impl {
 public:
-    // Starts the command; SIGPIPE is ignored from then on, so a command that
-    // stops reading makes writes fail instead of ending the program.
-    explicit PrinterPipe(std::string name);
-    ~PrinterPipe() override;
+    PrinterPipe(std::string name, std::string jobTitle, std::chrono::milliseconds stallLimit);
 
-    // Ends the input and waits for the command; anything but exit status 0
-    // is a failure.
+    // Hands the job to the spooler and waits for the command to end; anything
+    // but its exit status 0 is a failure.
     void close() override;
-    // Ends the input and stops the command, abandoning the print job.
+    // Stops the command, abandoning the print job.
     void closeQuietly() noexcept override;
 
     void writeLine(std::string_view text) override;
+    // A long line, piece by piece.
     void writeLine(const LineBytes& line) override;
 
 private:
-    void writeBytes(std::string_view bytes);
+    // Started at the first line written.
+    SpoolerProcess& spooler();
 
-    UniqueFd pipe_;
-    pid_t child_ = -1;
+    const std::string jobTitle_;
+    const std::chrono::milliseconds stallLimit_;
+    std::optional<SpoolerProcess> spooler_;
 };
 
 }  // namespace kelpin

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "files/file_appender.h"
@@ -96,14 +95,17 @@ void TextFile::writeLine(const HeldLine& line, const TextFile& source) {
 
 TextFile openForReading(const std::string& name) {
     if (name == printerDevice) throw FileError(name + ": the printer cannot be read");
-    UniqueFd fd = openRegularFile(resolvePath(name), O_RDONLY, name);
+    UniqueFd fd = openRegularFileForReading(resolvePath(name), name);
     return TextFile(std::make_unique<LineReader>(std::move(fd), name));
 }
 
-TextFile openForAppending(const std::string& name) {
-    if (name == printerDevice) return TextFile(std::make_unique<PrinterPipe>(name));
-    UniqueFd fd = openRegularFile(resolvePath(name), O_WRONLY | O_APPEND | O_CREAT, name);
-    return TextFile(std::make_unique<FileAppender>(std::move(fd), name));
+TextFile openForAppending(const std::string& name, std::string_view headerLine) {
+    if (name == printerDevice) throw FileError(name + ": the printer takes print jobs, not appends");
+    return TextFile(std::make_unique<FileAppender>(name, std::string(headerLine)));
+}
+
+TextFile openPrinter(const std::string& jobTitle, std::chrono::milliseconds stallLimit) {
+    return TextFile(std::make_unique<PrinterPipe>(std::string(printerDevice), jobTitle, stallLimit));
 }
 
 void removeFile(const std::string& name) {

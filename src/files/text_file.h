@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -71,7 +72,8 @@ public:
     void rewind();
 
     // Appends the text and CR LF. The whole line reaches the file or, on
-    // failure, none of it does.
+    // failure, none of it does; a line written to a file is on disk when
+    // this returns.
     void writeLine(std::string_view text);
     // As writeLine, for a line read from source; what the line does not
     // hold is copied from there.
@@ -82,17 +84,30 @@ public:
 private:
     explicit TextFile(std::unique_ptr<Impl> impl);
     friend TextFile openForReading(const std::string& name);
-    friend TextFile openForAppending(const std::string& name);
+    friend TextFile openForAppending(const std::string& name, std::string_view headerLine);
+    friend TextFile openPrinter(const std::string& jobTitle, std::chrono::milliseconds stallLimit);
 
     std::unique_ptr<Impl> impl_;
 };
 
 // The device name that stands for the system's print spooler.
 inline constexpr std::string_view printerDevice = "LPT1";
+// How long the spooler may neither read nor end before the job has failed.
+inline constexpr std::chrono::milliseconds spoolerStallLimit{30'000};
 
+// Opens a regular file only, also through symbolic links.
 TextFile openForReading(const std::string& name);
-// Creates an empty file when none exists. "LPT1" starts the print spooler.
-TextFile openForAppending(const std::string& name);
+// Creates an empty file when none exists. Other programs may append to the
+// same file, or remove or replace it, at the same time: each line goes to the
+// file the name names when it is written, and a file found empty then, or at
+// the opening, gets headerLine first (none when it is empty). A symbolic
+// link, a file of more than one hard link or a device is refused. The printer
+// is not a file: see openPrinter.
+TextFile openForAppending(const std::string& name, std::string_view headerLine = {});
+// The printer "LPT1": a print job titled jobTitle, which the spooler command
+// gets once the first line is written. Every wait for the command gives way
+// to an interrupting signal (it is stopped, and Interrupted is thrown).
+TextFile openPrinter(const std::string& jobTitle, std::chrono::milliseconds stallLimit = spoolerStallLimit);
 void removeFile(const std::string& name);
 
 }  // namespace kelpin

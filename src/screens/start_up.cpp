@@ -47,11 +47,9 @@ NextScreen startUp(Session& session) {
 
     state.failureRoute = FailureRoute::NotFound;
     state.listFile = openForReading(state.listName);
-    state.tagFile = openForAppending(state.tagName);
-    if (state.tagFile.length() == 0) {
-        state.tagFile.writeLine(state.headerLine);
-        reopenTagFile(state);
-    }
+    // An empty tag file gets the header line as it is opened, decided under
+    // the lock, so of two runs starting together only one writes it.
+    state.tagFile = openForAppending(state.tagName, state.headerLine);
     return NextScreen::MainMenu;
 }
 

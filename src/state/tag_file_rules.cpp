@@ -23,7 +23,7 @@ std::string headerLineFor(std::string_view listName, std::string_view date, std:
 
 void reopenTagFile(AppState& state) {
     state.tagFile.close();
-    state.tagFile = openForAppending(state.tagName);
+    state.tagFile = openForAppending(state.tagName, state.headerLine);
 }
 
 }  // namespace kelpin

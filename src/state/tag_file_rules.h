@@ -10,8 +10,8 @@ namespace kelpin {
 // The tag file's name: the list name cut by the count |L - 4|, plus ".TAG".
 std::string tagNameFor(std::string_view listName);
 std::string headerLineFor(std::string_view listName, std::string_view date, std::string_view time);
-// Closes the tag file and opens it again for appending, so that what was
-// written is on disk before anything else is asked.
+// Closes the tag file and opens it again for appending; a tag file found
+// empty gets the header line.
 void reopenTagFile(AppState& state);
 
 }  // namespace kelpin

@@ -6,9 +6,12 @@
 #include <string>
 
 #include "console/scripted_terminal.h"
+#include "support/case_name.h"
 
 namespace kelpin {
 namespace {
+
+using test::PrintTo;
 
 class ConsoleTest : public ::testing::Test {
 protected:
@@ -26,8 +29,6 @@ struct TypingCase {
     std::string line;   // what readLine returns
     std::string shown;  // row 5 afterwards, prompt included
 };
-
-void PrintTo(const TypingCase& c, std::ostream* out) { *out << c.name; }
 
 class ReadLineTest : public ConsoleTest, public ::testing::WithParamInterface<TypingCase> {};
 
@@ -50,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Backspace never eats into the prompt.
                       TypingCase{"backspaceOnNothing", "\b\b\bok\r", "ok", "Name: ok"},
                       TypingCase{"controlBytesAsGlyphs", "a\x1b\x07\r", "a\x1b\x07", "Name: a\x1b\x07"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::caseName);
 
 TEST_F(ConsoleTest, OtherKeysAreIgnoredWhileTyping) {
     terminal.type("A").key(Key::other()).type("b").key(Key::other()).type("\r");

@@ -4,9 +4,12 @@
 
 #include "console/console.h"
 #include "console/scripted_terminal.h"
+#include "support/racing_clock.h"
 
 namespace kelpin {
 namespace {
+
+using test::RacingClock;
 
 // Writes two rows, so a present between them would show it half done.
 struct TwoRows final : PendingDrawing {
@@ -18,13 +21,6 @@ struct TwoRows final : PendingDrawing {
         console.printLine("second half");
     }
     int draws = 0;
-};
-
-// A clock that moves on by a whole present interval at every look, so the
-// console finds a present due at every chance it gets.
-struct RacingClock final : ScriptedTerminal {
-    Millis monotonicMillis() override { return ticks += Console::presentInterval; }
-    Millis ticks = 0;
 };
 
 std::string rowStart(const ScreenModel& screen, int row, std::size_t length) {

@@ -1,4 +1,5 @@
 #include "console/screen_model.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +8,14 @@
 namespace kelpin {
 namespace {
 
+using test::PrintTo;
+
 struct WriteCase {
     const char* name;
     std::string text;  // written with write() then lineEnd()
     int rowAfter;
     int columnAfter;
 };
-
-void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
 
 class LineEndTest : public ::testing::TestWithParam<WriteCase> {};
 

@@ -1,4 +1,5 @@
 #include "console/terminal_colours.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +9,14 @@
 namespace kelpin {
 namespace {
 
+using test::PrintTo;
+
 struct ColourCase {
     int ibm;
     const char* name;
     int ansi;              // with 16 colours or more
     TerminalColour eight;  // with 8 colours
 };
-
-void PrintTo(const ColourCase& c, std::ostream* out) { *out << c.name; }
 
 class TerminalColourTest : public ::testing::TestWithParam<ColourCase> {};
 
@@ -39,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{10, "lightGreen", 10, {2, true}}, ColourCase{11, "lightCyan", 14, {6, true}},
                       ColourCase{12, "lightRed", 9, {1, true}}, ColourCase{13, "lightMagenta", 13, {5, true}},
                       ColourCase{14, "yellow", 11, {3, true}}, ColourCase{15, "brightWhite", 15, {7, true}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::caseName);
 
 TEST(Sgr, SetsForegroundAndBackgroundAfterAReset) {
     const struct {

@@ -11,10 +11,13 @@
 #include <string>
 
 #include "pty_session.h"
+#include "support/case_name.h"
 #include "support/temporary_directory.h"
 
 namespace kelpin::e2e {
 namespace {
+
+using test::PrintTo;
 
 const std::string wideLine = "Wide line" + std::string(61, '.') + "column 80|";
 const std::string namePrompt = "Your name:";
@@ -151,8 +154,6 @@ struct TypingCase {
     std::string echoed;
 };
 
-void PrintTo(const TypingCase& c, std::ostream* out) { *out << c.name; }
-
 class ConsoleDemoTypingTest : public ConsoleDemoTest, public ::testing::WithParamInterface<TypingCase> {};
 
 TEST_P(ConsoleDemoTypingTest, TheTypedNameIsEchoedBack) {
@@ -205,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, ConsoleDemoTypingTest,
                                            TypingCase{"deleteKeyIgnored", "A", SpecialKey::Delete, "da\r", "Ada"},
                                            TypingCase{"functionKeyIgnored", "A", SpecialKey::F1, "da\r", "Ada"},
                                            TypingCase{"tabIgnored", "A", SpecialKey::Tab, "da\r", "Ada"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::caseName);
 
 TEST_F(ConsoleDemoTest, BackspaceTakesBackTheEchoedCharacter) {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -233,8 +234,6 @@ struct InterruptCase {
     int exitCode;
 };
 
-void PrintTo(const InterruptCase& c, std::ostream* out) { *out << c.name; }
-
 class ConsoleDemoInterruptTest : public ConsoleDemoTest, public ::testing::WithParamInterface<InterruptCase> {};
 
 TEST_P(ConsoleDemoInterruptTest, EndsAtOnceWithTheTerminalRestored) {
@@ -255,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, ConsoleDemoInterruptTest,
                          ::testing::Values(InterruptCase{"controlC", "\x03", 0, 130},
                                            InterruptCase{"sigterm", "", SIGTERM, 143},
                                            InterruptCase{"sighup", "", SIGHUP, 129}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::caseName);
 
 TEST_F(ConsoleDemoTest, AResizeRedrawsEverythingThatFits) {
     ASSERT_NO_FATAL_FAILURE(start());

@@ -12,13 +12,11 @@
 #include <string>
 #include <string_view>
 
+#include "ansi_colours.h"
 #include "pty_session.h"
 #include "support/temporary_directory.h"
 
 namespace kelpin::e2e {
-
-// IBM palette colours as the terminal shows them (bright ANSI colours).
-inline constexpr int lightBlue = 12, lightGreen = 10, lightCyan = 14, lightRed = 9, lightMagenta = 13, brightWhite = 15;
 
 inline std::string numberedLine(int n) {
     return "FILE" + std::to_string(n) + ".ZIP  Archive number " + std::to_string(n);
@@ -52,7 +50,7 @@ protected:
     void tag(const std::string& letter, const std::string& line) {
         session->type(letter + "\r");
         ASSERT_TRUE(session->waitUntil([&] { return session->rowText(23) == line; })) << session->screenText();
-        EXPECT_EQ(session->cellForeground(23, 1), lightRed);
+        EXPECT_EQ(session->cellForeground(23, 1), ansi::brightRed);
         ASSERT_TRUE(session->waitUntil([&] { return session->rowText(23).empty(); })) << session->screenText();
     }
     // Leaves through F and checks that the closing screen stays and the terminal is sane.

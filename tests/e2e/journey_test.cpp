@@ -23,13 +23,13 @@ TEST_F(Journey, MenuAsTheTerminalShowsItThenTheClosingScreenStaysAfterExit) {
         std::string text;
     };
     const Row rows[] = {
-        {1, 3, lightRed, "KelPin BBS File View \\ Tag Utility From Trevanik, Sysop Quarvel BBS"},
-        {3, 11, brightWhite, "KelPin Is Working On The FILES.LST File.  File Size Is 1 K!"},
-        {5, 17, lightGreen, "KelPin Will Write Your Tagged Files To FILES.TAG!"},
-        {7, 33, brightWhite, "KelPin Main Menu"},
-        {9, 16, lightRed, "<A>  View FILES.LST And Tag Files For Your List"},
-        {11, 16, lightBlue, "<C>  View Your Tagged Information In FILES.TAG"},
-        {15, 16, lightMagenta, "<?>  Rub A Key <A - F> ?"},
+        {1, 3, ansi::brightRed, "KelPin BBS File View \\ Tag Utility From Trevanik, Sysop Quarvel BBS"},
+        {3, 11, ansi::brightWhite, "KelPin Is Working On The FILES.LST File.  File Size Is 1 K!"},
+        {5, 17, ansi::brightGreen, "KelPin Will Write Your Tagged Files To FILES.TAG!"},
+        {7, 33, ansi::brightWhite, "KelPin Main Menu"},
+        {9, 16, ansi::brightRed, "<A>  View FILES.LST And Tag Files For Your List"},
+        {11, 16, ansi::brightBlue, "<C>  View Your Tagged Information In FILES.TAG"},
+        {15, 16, ansi::brightMagenta, "<?>  Rub A Key <A - F> ?"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -54,8 +54,8 @@ TEST_F(Journey, TagsOnTwoPagesReachTheTagFileInOrder) {
     EXPECT_EQ(session->cellText(3, 13), "│");
     EXPECT_EQ(session->cellText(3, 14), "█");
     EXPECT_EQ(session->cellText(3, 15), "─");
-    EXPECT_EQ(session->cellForeground(1, 1), lightGreen);
-    EXPECT_EQ(session->cellForeground(21, 1), lightCyan);
+    EXPECT_EQ(session->cellForeground(1, 1), ansi::brightGreen);
+    EXPECT_EQ(session->cellForeground(21, 1), ansi::brightCyan);
 
     tag("b", "FILE2.ZIP  Archive number 2");
     tag("D", "FILE4.ZIP  Archive number 4");
@@ -81,7 +81,7 @@ TEST_F(Journey, TagViewPrintEraseAndViewAgain) {
     EXPECT_TRUE(std::regex_match(session->rowText(1), headerLine)) << session->screenText();
     EXPECT_EQ(session->rowText(2), "FILE3.ZIP  Archive number 3");
     EXPECT_EQ(session->rowText(3), "Press Any Key To Continue!");
-    EXPECT_EQ(session->cellForeground(3, 1), lightRed);
+    EXPECT_EQ(session->cellForeground(3, 1), ansi::brightRed);
     session->type("k");
     ASSERT_TRUE(session->waitForText("KelPin Main Menu")) << session->screenText();
 

@@ -14,7 +14,7 @@
 //     session.type("FILES.LST\r");                   // "\r" Enter, "\x7f" Backspace, "\x03" Ctrl-C
 //     session.press(SpecialKey::Up);                 // as the terminal encodes it
 //     ASSERT_TRUE(session.waitForText("Main Menu")) << session.screenText();
-//     EXPECT_EQ(session.cellForeground(3, 1), 9);    // ANSI index: light red (IBM 12) is 9
+//     EXPECT_EQ(session.cellForeground(3, 1), ansi::brightRed); // IBM light red (12), ansi_colours.h
 //     session.type("F\r");
 //     const auto end = session.waitForExit();
 //     ASSERT_TRUE(end && end->exited);

@@ -5,13 +5,12 @@
 #include <regex>
 #include <string>
 
+#include "ansi_colours.h"
 #include "pty_session.h"
 #include "support/temporary_directory.h"
 
 namespace kelpin::e2e {
 namespace {
-
-constexpr int lightGreen = 10, brightWhite = 15;
 
 TEST(SearchJourney, TagsOneHitSkipsOneAndReachesTheEndOfTheList) {
     test::TemporaryDirectory dir;
@@ -29,9 +28,9 @@ TEST(SearchJourney, TagsOneHitSkipsOneAndReachesTheEndOfTheList) {
     ASSERT_TRUE(session.waitForText("What Do You Want To Do With This File?")) << session.screenText();
     EXPECT_EQ(session.rowText(1), "Searching FILES.LST For [ ZIP ] At Byte 8");
     EXPECT_EQ(session.rowText(4), "Found [ ZIP ] At Byte 30.  ZIP has been found 1 time(s).");
-    EXPECT_EQ(session.cellForeground(4, 1), lightGreen);
+    EXPECT_EQ(session.cellForeground(4, 1), ansi::brightGreen);
     EXPECT_EQ(session.rowText(5), "ZIPPER.EXE  Archiver");
-    EXPECT_EQ(session.cellForeground(5, 1), brightWhite);
+    EXPECT_EQ(session.cellForeground(5, 1), ansi::brightWhite);
     session.type("t\r");
     // The tagged line stands on row 9 for the pause.
     ASSERT_TRUE(session.waitUntil([&] { return session.rowText(9) == "ZIPPER.EXE  Archiver"; }))

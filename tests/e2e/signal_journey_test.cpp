@@ -11,9 +11,12 @@
 #include <string>
 
 #include "journey.h"
+#include "support/case_name.h"
 
 namespace kelpin::e2e {
 namespace {
+
+using test::PrintTo;
 
 class SignalJourney : public Journey {
 protected:
@@ -46,8 +49,6 @@ struct SignalCase {
     bool duringPause;  // otherwise while the page waits for an answer
 };
 
-void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
-
 class SignalAtPage : public SignalJourney, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(SignalAtPage, EndsTheProgramWithTheTerminalRestoredAndTheTagsKept) {
@@ -69,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SignalCase{"sigintAtPage", SIGINT, false}, SignalCase{"sigtermAtPage", SIGTERM, false},
                       SignalCase{"sighupAtPage", SIGHUP, false}, SignalCase{"sigintInPause", SIGINT, true},
                       SignalCase{"sigtermInPause", SIGTERM, true}, SignalCase{"sighupInPause", SIGHUP, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::caseName);
 
 class SignalInSearch : public SignalJourney, public ::testing::WithParamInterface<SignalCase> {};
 
@@ -93,7 +94,7 @@ TEST_P(SignalInSearch, EndsTheSearchAtOnceWithTheTerminalRestoredAndTheTagsKept)
 INSTANTIATE_TEST_SUITE_P(Signals, SignalInSearch,
                          ::testing::Values(SignalCase{"sigint", SIGINT, false}, SignalCase{"sigterm", SIGTERM, false},
                                            SignalCase{"sighup", SIGHUP, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::caseName);
 
 TEST_F(SignalJourney, ControlCTypedAtAPageEndsLikeSigint) {
     ASSERT_NO_FATAL_FAILURE(startWith(numberedList(5)));

@@ -10,13 +10,14 @@
 #include "files/file_error.h"
 #include "files/line_reader.h"
 #include "files/text_file.h"
+#include "support/case_name.h"
 #include "support/file_bytes.h"
-#include "support/temp_dir.h"
+#include "support/temporary_directory.h"
 
 namespace kelpin {
 namespace {
 
-using test::TempDir;
+using test::PrintTo;
 using test::writeBytes;
 
 constexpr std::int64_t piece = LineReader::pieceSize;
@@ -30,8 +31,6 @@ struct ReadCase {
     std::vector<std::string> lines;
     std::vector<std::int64_t> positionsAfter;  // position() after each line
 };
-
-void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
 
 // Filler lines, then a line whose CR lies crOffset bytes from the end of the
 // reader's first buffer load, then tail, which holds tailLines.
@@ -100,7 +99,7 @@ std::vector<ReadCase> readCases() {
 
 class ReadLines : public ::testing::TestWithParam<ReadCase> {
 protected:
-    TempDir dir_;
+    test::TemporaryDirectory dir_{test::asCurrentDirectory};
 };
 
 TEST_P(ReadLines, ReturnsEachLineAndCountsEveryByte) {
@@ -131,11 +130,10 @@ TEST_P(ReadLines, ReturnsEachLineAndCountsEveryByte) {
     EXPECT_EQ(file.position(), size + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, ReadLines, ::testing::ValuesIn(readCases()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Inputs, ReadLines, ::testing::ValuesIn(readCases()), test::caseName);
 
 TEST(LineReader, RewindStartsAgainAtTheFirstByte) {
-    TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     writeBytes("LIST.TXT", "a\r\nb\r\nc");
     TextFile file = openForReading("LIST.TXT");
     file.readLine();
@@ -152,7 +150,7 @@ TEST(LineReader, RewindStartsAgainAtTheFirstByte) {
 }
 
 TEST(LineReader, SeesLinesAppendedThroughASecondHandleOnceItIsClosed) {
-    TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     writeBytes("LIST.TAG", "a\r\n");
     TextFile reader = openForReading("LIST.TAG");
     EXPECT_EQ(reader.readLine().text, "a");
@@ -170,7 +168,7 @@ TEST(LineReader, SeesLinesAppendedThroughASecondHandleOnceItIsClosed) {
 }
 
 TEST(LineReader, RewindTakesTheSizeAfresh) {
-    TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     writeBytes("LIST.TXT", "a\r\nb\r\n");
     TextFile reader = openForReading("LIST.TXT");
     EXPECT_EQ(reader.length(), 6);
@@ -180,7 +178,7 @@ TEST(LineReader, RewindTakesTheSizeAfresh) {
 }
 
 TEST(LineReader, AFileTruncatedWhileReadEndsWithoutHanging) {
-    TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     std::string bytes;
     const std::size_t lineCount = 2 * LineReader::bufferSize / 6;
     for (std::size_t i = 0; i < lineCount; ++i) bytes += "line\r\n";
@@ -202,7 +200,7 @@ TEST(LineReader, AFileTruncatedWhileReadEndsWithoutHanging) {
 }
 
 TEST(LineReader, AFileRemovedWhileReadIsReadToItsEnd) {
-    TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     writeBytes("LIST.TXT", "a\r\nb\r\n");
     TextFile reader = openForReading("LIST.TXT");
     removeFile("LIST.TXT");

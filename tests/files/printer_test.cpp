@@ -1,44 +1,80 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <optional>
 #include <string>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "files/file_error.h"
+#include "files/posix_io.h"
 #include "files/text_file.h"
+#include "support/case_name.h"
 #include "support/stand_in_lp.h"
-#include "support/temp_dir.h"
+#include "support/temporary_directory.h"
 
 namespace kelpin {
 namespace {
 
+using test::PrintTo;
 using test::StandInLp;
-using test::TempDir;
 using Behaviour = StandInLp::Behaviour;
+using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 // True when this process has no child left to reap.
 bool noChildLeft() { return ::waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD; }
 
-TEST(Printer, SendsTheLinesWithCrLfToLpAndNothingElse) {
-    TempDir dir;
+// Waits (up to ten seconds) for the stand-in to wait in its sleep.
+std::optional<StandInLp::Running> runningStandIn(const StandInLp& lp) {
+    for (int tries = 0; tries < 1000; ++tries) {
+        if (auto running = lp.running()) return running;
+        std::this_thread::sleep_for(10ms);
+    }
+    return std::nullopt;
+}
+
+TEST(Printer, SendsEachByteAsItsScreenGlyphInUtf8AndEachLineWithCrLf) {
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     StandInLp lp(Behaviour::Prints);
-    TextFile printer = openForAppending(std::string(printerDevice));
+    TextFile printer = openPrinter("MY LIST.TAG");
     printer.writeLine("LIST.TAG header");
     printer.writeLine("");
-    printer.writeLine("FILE.ZIP  a file");
+    // Box drawing, shading, accented letters, the 0xFD that once swallowed
+    // its line, and control bytes (bell, escape, a lone CR, a tab, NUL).
+    printer.writeLine("\xDA\xC4\xBF \xB0\xB1\xB2\xDB caf\x82 na\x8Bve \xFD \x07\x1B\x0D\x09\x00!"s);
+    printer.writeLine("\x7F\xE0\xFF");
     printer.close();
     EXPECT_FALSE(printer.isOpen());
-    EXPECT_EQ(lp.received(), "LIST.TAG header\r\n\r\nFILE.ZIP  a file\r\n");
-    EXPECT_EQ(lp.arguments(), "-s\n");
+    EXPECT_EQ(lp.received(),
+              "LIST.TAG header\r\n"
+              "\r\n"
+              "┌─┐ ░▒▓█ café naïve ² •←♪○ !\r\n"
+              "⌂α\u00A0\r\n");
+    EXPECT_EQ(lp.arguments(), "-s\n-t\nMY LIST.TAG\n");
     EXPECT_EQ(lp.outputs(), "/dev/null\n/dev/null\n");
     EXPECT_TRUE(noChildLeft());
 }
 
-TEST(Printer, MeasuringOrReadingItFails) {
-    TempDir dir;
+TEST(Printer, AJobWithoutLinesStartsNoCommand) {
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     StandInLp lp(Behaviour::Prints);
-    TextFile printer = openForAppending("LPT1");
+    TextFile printer = openPrinter("EMPTY.TAG");
+    printer.close();
+    EXPECT_EQ(lp.pid(), std::nullopt);
+    EXPECT_TRUE(noChildLeft());
+}
+
+TEST(Printer, IsNotAFileToAppendToMeasureOrRead) {
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
+    StandInLp lp(Behaviour::Prints);
+    EXPECT_THROW(openForAppending("LPT1"), FileError);
+    TextFile printer = openPrinter("LIST.TAG");
     EXPECT_THROW(printer.length(), FileError);
     EXPECT_THROW(printer.position(), FileError);
     EXPECT_THROW(printer.readLine(), FileError);
@@ -47,10 +83,49 @@ TEST(Printer, MeasuringOrReadingItFails) {
     printer.close();
 }
 
-TEST(Printer, NoLpOnPathFailsToOpen) {
-    TempDir dir;
+TEST(Printer, NoLpOnPathFailsAtTheFirstLine) {
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     StandInLp lp(Behaviour::Missing);
-    EXPECT_THROW(openForAppending("LPT1"), FileError);
+    TextFile printer = openPrinter("LIST.TAG");
+    EXPECT_THROW(printer.writeLine("header"), FileError);
+    EXPECT_TRUE(noChildLeft());
+}
+
+// The command sees nothing of this process but the pipe: not a descriptor
+// opened without O_CLOEXEC, not an ignored SIGPIPE, not a blocked signal,
+// not the controlling terminal.
+TEST(Printer, RunsLpInASessionOfItsOwnWithOnlyItsInputAndDefaultSignals) {
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
+    StandInLp lp(Behaviour::Hangs);
+    const UniqueFd leaky(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY));
+    ASSERT_TRUE(leaky.valid());
+    const auto previousPipe = std::signal(SIGPIPE, SIG_IGN);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    sigset_t previousMask;
+    ::pthread_sigmask(SIG_BLOCK, &blocked, &previousMask);
+
+    TextFile printer = openPrinter("LIST.TAG");
+    printer.writeLine("header");
+    ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    std::signal(SIGPIPE, previousPipe);
+    const auto running = runningStandIn(lp);
+    ASSERT_TRUE(running.has_value());
+    EXPECT_EQ(running->session, *lp.pid());
+    EXPECT_EQ(running->processGroup, *lp.pid());
+    EXPECT_EQ(running->terminal, 0);
+    // Signals 1 to 31; glibc's posix_spawn leaves its own two real-time
+    // signals ignored, which no program of the spooler's uses.
+    EXPECT_EQ(running->ignoredSignals & 0x7FFFFFFFu, 0u);
+    EXPECT_EQ(running->blockedSignals, 0u);
+    ASSERT_EQ(running->descriptors.size(), 3u);
+    EXPECT_EQ(running->descriptors.at(0).rfind("pipe:", 0), 0u) << running->descriptors.at(0);
+    EXPECT_EQ(running->descriptors.at(1), "/dev/null");
+    EXPECT_EQ(running->descriptors.at(2), "/dev/null");
+
+    printer.closeQuietly();
+    EXPECT_TRUE(lp.gone());
     EXPECT_TRUE(noChildLeft());
 }
 
@@ -59,11 +134,9 @@ struct FailingLp {
     Behaviour behaviour;
 };
 
-void PrintTo(const FailingLp& c, std::ostream* out) { *out << c.name; }
-
 class PrinterFails : public ::testing::TestWithParam<FailingLp> {
 protected:
-    TempDir dir_;
+    test::TemporaryDirectory dir_{test::asCurrentDirectory};
 };
 
 // Whether the failure shows on a write or only on closing depends on when the
@@ -71,7 +144,7 @@ protected:
 // reaped afterwards.
 TEST_P(PrinterFails, OnAWriteOrOnClosing) {
     StandInLp lp(GetParam().behaviour);
-    TextFile printer = openForAppending("LPT1");
+    TextFile printer = openPrinter("LIST.TAG");
     // Far more than a pipe holds, so a command that stops reading is noticed.
     const std::string line(1000, 'p');
     bool failed = false;
@@ -91,15 +164,67 @@ INSTANTIATE_TEST_SUITE_P(Commands, PrinterFails,
                          ::testing::Values(FailingLp{"ExitsWithStatus1", Behaviour::Fails},
                                            FailingLp{"DiesOfASignal", Behaviour::IsKilled},
                                            FailingLp{"StopsReadingEarly", Behaviour::StopsEarly}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::caseName);
+
+struct StalledLp {
+    const char* name;
+    Behaviour behaviour;
+    int lines;  // of 1000 bytes: more than a pipe holds waits in a write, fewer for the end
+};
+
+class PrinterStalls : public ::testing::TestWithParam<StalledLp> {
+protected:
+    test::TemporaryDirectory dir_{test::asCurrentDirectory};
+};
+
+// The stall limit is the printer's own (30 seconds for the program); a short
+// one shows the rule here.
+TEST_P(PrinterStalls, AfterTheLimitTheCommandIsStoppedAndTheJobFails) {
+    constexpr auto limit = 300ms;
+    StandInLp lp(GetParam().behaviour);
+    TextFile printer = openPrinter("LIST.TAG", limit);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string line(1000, 'p');
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < GetParam().lines; ++i) printer.writeLine(line);
+            printer.close();
+        },
+        FileError);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, limit);
+    printer.closeQuietly();
+    EXPECT_TRUE(lp.gone());
+    EXPECT_TRUE(noChildLeft());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, PrinterStalls,
+                         ::testing::Values(StalledLp{"NeverReadsAJobBiggerThanThePipe", Behaviour::Hangs, 200},
+                                           StalledLp{"NeverEndsAfterASmallJob", Behaviour::Hangs, 3},
+                                           StalledLp{"IgnoresSigterm", Behaviour::IgnoresSignals, 200}),
+                         test::caseName);
+
+// The limit counts from the last byte the command took, not from the start.
+TEST(Printer, ACommandThatReadsSlowlyButSteadilyIsNotStalled) {
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
+    StandInLp lp(Behaviour::ReadsSlowly);
+    TextFile printer = openPrinter("LIST.TAG", 300ms);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string line(1000, 'p');
+    for (int i = 0; i < 200; ++i) printer.writeLine(line);
+    printer.close();
+    EXPECT_GT(std::chrono::steady_clock::now() - start, 300ms);
+    EXPECT_TRUE(noChildLeft());
+}
 
 TEST(Printer, ClosingQuietlyStopsTheCommandWithoutThrowing) {
-    TempDir dir;
-    StandInLp lp(Behaviour::Prints);
-    TextFile printer = openForAppending("LPT1");
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
+    StandInLp lp(Behaviour::IgnoresSignals);
+    TextFile printer = openPrinter("LIST.TAG");
     printer.writeLine("half a job");
+    ASSERT_TRUE(runningStandIn(lp).has_value());
     printer.closeQuietly();
     EXPECT_FALSE(printer.isOpen());
+    EXPECT_TRUE(lp.gone());
     EXPECT_TRUE(noChildLeft());
 }
 

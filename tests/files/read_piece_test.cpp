@@ -7,7 +7,7 @@
 #include "files/line_reader.h"
 #include "files/text_file.h"
 #include "support/file_bytes.h"
-#include "support/temp_dir.h"
+#include "support/temporary_directory.h"
 
 namespace kelpin {
 namespace {
@@ -31,7 +31,7 @@ TEST(ReadPiece, GivesEachLineInPiecesThatAddUpToIt) {
         longLine,
     };
     for (const std::string& bytes : inputs) {
-        test::TempDir dir;
+        test::TemporaryDirectory dir{test::asCurrentDirectory};
         test::writeBytes("LIST.TXT", bytes);
         TextFile expected = openForReading("LIST.TXT");
         TextFile file = openForReading("LIST.TXT");
@@ -55,7 +55,7 @@ TEST(ReadPiece, GivesEachLineInPiecesThatAddUpToIt) {
 }
 
 TEST(BufferedAhead, HoldsTheBytesReadPastThePositionAndLeavesThePieceInPlace) {
-    test::TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     test::writeBytes("LIST.TXT", "one\r\ntwo\nthree\x1A");
     TextFile file = openForReading("LIST.TXT");
     EXPECT_EQ(file.bufferedAhead(), "");
@@ -73,7 +73,7 @@ TEST(BufferedAhead, HoldsTheBytesReadPastThePositionAndLeavesThePieceInPlace) {
 // What the search does with the buffer: looks at it, consumes some, and
 // reads more after what is left.
 TEST(BufferedAhead, SkipAndReadMoreKeepThePositionExact) {
-    test::TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     std::string bytes;
     for (int i = 0; bytes.size() < 3 * LineReader::bufferSize; ++i) bytes += "line " + std::to_string(i) + "\n";
     test::writeBytes("LIST.TXT", bytes);
@@ -94,7 +94,7 @@ TEST(BufferedAhead, SkipAndReadMoreKeepThePositionExact) {
 }
 
 TEST(CopyBytes, GivesTheFilesBytesFromAnOffsetWhateverHasBeenRead) {
-    test::TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     std::string bytes;
     for (int i = 0; bytes.size() < 300 * 1024; ++i) bytes += static_cast<char>(i * 7 % 251);
     test::writeBytes("LIST.TXT", bytes);

@@ -10,10 +10,13 @@
 
 #include "files/path_resolver.h"
 #include "files/text_file.h"
+#include "support/case_name.h"
 #include "support/temporary_directory.h"
 
 namespace kelpin {
 namespace {
+
+using test::PrintTo;
 
 struct NameCase {
     const char* name;
@@ -21,8 +24,6 @@ struct NameCase {
     const char* built;  // code page 437
     const char* found;  // as on disk
 };
-
-void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
 
 class ResolvesNameBeyondAscii : public ::testing::TestWithParam<NameCase> {
 protected:
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"NewNameAsBuiltOutsideUtf8", "C", "ONE\\CAF\x82.TAG", "one/CAF\x82.TAG"},
         NameCase{"NewNameOfControlBytePictures", "C.UTF-8", "ONE\\\x01\x7F.TAG", "one/\xE2\x98\xBA\xE2\x8C\x82.TAG"},
         NameCase{"NewAsciiNameUnchanged", "C.UTF-8", "ONE\\CAFE.TAG", "one/CAFE.TAG"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::caseName);
 
 // The tag file of a UTF-8 list: made in UTF-8, and found again by the next run.
 TEST(ResolvePathBeyondAscii, ATagFileMadeInUtf8IsAppendedToAgain) {

@@ -6,14 +6,15 @@
 #include "files/file_error.h"
 #include "files/path_resolver.h"
 #include "files/text_file.h"
+#include "support/case_name.h"
 #include "support/file_bytes.h"
-#include "support/temp_dir.h"
+#include "support/temporary_directory.h"
 
 namespace kelpin {
 namespace {
 
+using test::PrintTo;
 using test::readBytes;
-using test::TempDir;
 using test::writeBytes;
 
 // A small tree of names in every case, made fresh for each test.
@@ -30,7 +31,7 @@ protected:
             writeBytes(file, file);
         }
     }
-    TempDir dir_;
+    test::TemporaryDirectory dir_{test::asCurrentDirectory};
 };
 
 struct NameCase {
@@ -38,8 +39,6 @@ struct NameCase {
     const char* built;
     const char* found;
 };
-
-void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
 
 class ResolvesName : public ResolvePath, public ::testing::WithParamInterface<NameCase> {};
 
@@ -62,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"DriveLetterIsAName", "C:\\DRIVE.LST", "c:/drive.lst"},
                       NameCase{"Latin1BytesDoNotFold", "LISTS/\xC9T\xC9.LST", "lists/\xC9T\xC9.LST"},
                       NameCase{"BareName", "NEW.TAG", "NEW.TAG"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::caseName);
 
 TEST_F(ResolvePath, ALeadingSeparatorMakesTheNameAbsolute) {
     std::string built = dir_.path() + "\\LISTS\\NEW.LST";

@@ -10,19 +10,20 @@
 
 #include "files/file_error.h"
 #include "files/text_file.h"
+#include "support/case_name.h"
 #include "support/child_run.h"
 #include "support/file_bytes.h"
-#include "support/temp_dir.h"
+#include "support/temporary_directory.h"
 
 namespace kelpin {
 namespace {
 
+using test::PrintTo;
 using test::readBytes;
-using test::TempDir;
 using test::writeBytes;
 
 TEST(WriteLine, AppendsTheTextAndCrLfAndCountsTheLength) {
-    TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     TextFile file = openForAppending("NEW.TAG");
     EXPECT_EQ(file.length(), 0);
     file.writeLine("abc");
@@ -37,7 +38,7 @@ TEST(WriteLine, AppendsTheTextAndCrLfAndCountsTheLength) {
 }
 
 TEST(WriteLine, AppendsAfterWhatTheFileHeld) {
-    TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     writeBytes("old.tag", "old\r\n");
     TextFile file = openForAppending("OLD.TAG");
     EXPECT_EQ(file.length(), 5);
@@ -48,7 +49,7 @@ TEST(WriteLine, AppendsAfterWhatTheFileHeld) {
 }
 
 TEST(WriteLine, ANewFileGetsTheModeTheUmaskAllows) {
-    TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     const mode_t previous = ::umask(027);
     TextFile file = openForAppending("NEW.TAG");
     ::umask(previous);
@@ -58,13 +59,14 @@ TEST(WriteLine, ANewFileGetsTheModeTheUmaskAllows) {
     EXPECT_EQ(status.st_mode & 0777, 0640u);
 }
 
-// Holds the process's file size limit at limit bytes, with SIGXFSZ ignored so
-// that a write beyond it fails with EFBIG instead of ending the process.
+// Holds the process's file size limit at limit bytes, with SIGXFSZ at its
+// default as a user's shell leaves it: the appender must keep it from ending
+// the process, so that a write beyond the limit fails with EFBIG.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t limit) {
         ::getrlimit(RLIMIT_FSIZE, &previous_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_DFL);
         rlimit lowered = previous_;
         lowered.rlim_cur = limit;
         ok_ = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
@@ -82,13 +84,14 @@ private:
 };
 
 TEST(WriteLine, ALineThatFailsPartWayLeavesNoneOfItBehind) {
-    TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     writeBytes("list.tag", "first\r\n");
-    TextFile file = openForAppending("LIST.TAG");
+    TextFile file;
     {
         // Room for 10 more bytes: the next line is cut short by the disk.
         FileSizeLimit limit(17);
         ASSERT_TRUE(limit.ok());
+        file = openForAppending("LIST.TAG");
         EXPECT_THROW(file.writeLine(std::string(100, 'h')), FileError);
         EXPECT_EQ(readBytes("list.tag"), "first\r\n");
     }
@@ -98,7 +101,7 @@ TEST(WriteLine, ALineThatFailsPartWayLeavesNoneOfItBehind) {
 }
 
 TEST(TextFile, AHandleThatIsNotOpenRefusesEveryOperation) {
-    TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     TextFile closed = openForAppending("NEW.TAG");
     closed.close();
     TextFile never;
@@ -116,7 +119,7 @@ TEST(TextFile, AHandleThatIsNotOpenRefusesEveryOperation) {
 }
 
 TEST(TextFile, EachHandleDoesOnlyWhatItWasOpenedFor) {
-    TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     writeBytes("list.txt", "a\r\n");
     TextFile reader = openForReading("LIST.TXT");
     EXPECT_THROW(reader.writeLine("b"), FileError);
@@ -130,7 +133,7 @@ TEST(TextFile, EachHandleDoesOnlyWhatItWasOpenedFor) {
 }
 
 TEST(TextFile, MovingHandsTheOpenFileOver) {
-    TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     writeBytes("list.txt", "a\r\nb\r\n");
     TextFile first = openForReading("LIST.TXT");
     first.readLine();
@@ -146,8 +149,6 @@ struct OpenFailure {
     bool needsPermissionChecks;  // root reads and writes regardless of mode, so these run as nobody
 };
 
-void PrintTo(const OpenFailure& c, std::ostream* out) { *out << c.name; }
-
 class OpenFails : public ::testing::TestWithParam<OpenFailure> {
 protected:
     void SetUp() override {
@@ -157,10 +158,14 @@ protected:
         std::filesystem::permissions("locked", std::filesystem::perms::none);
         writeBytes("readonly", "a\r\n");
         std::filesystem::permissions("readonly", std::filesystem::perms::owner_read);
+        writeBytes("target", "a\r\n");
+        std::filesystem::create_symlink("target", "symlink");
+        std::filesystem::create_symlink("missing", "dangling");
+        std::filesystem::create_hard_link("target", "hardlink");
         // Open to the user nobody, for the cases about permissions.
         std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);
     }
-    TempDir dir_;
+    test::TemporaryDirectory dir_{test::asCurrentDirectory};
 };
 
 TEST_P(OpenFails, WithAFileError) {
@@ -193,11 +198,14 @@ INSTANTIATE_TEST_SUITE_P(Targets, OpenFails,
                                            OpenFailure{"AppendDirectory", true, "DIR", false},
                                            OpenFailure{"AppendFifo", true, "FIFO", false},
                                            OpenFailure{"AppendInMissingDirectory", true, "NODIR/A.TAG", false},
-                                           OpenFailure{"AppendReadOnly", true, "READONLY", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                           OpenFailure{"AppendReadOnly", true, "READONLY", true},
+                                           OpenFailure{"AppendSymbolicLink", true, "SYMLINK", false},
+                                           OpenFailure{"AppendDanglingSymbolicLink", true, "DANGLING", false},
+                                           OpenFailure{"AppendHardLink", true, "HARDLINK", false}),
+                         test::caseName);
 
 TEST(RemoveFile, DeletesTheFileItsNameFinds) {
-    TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     writeBytes("list.tag", "a\r\n");
     removeFile("LIST.TAG");
     EXPECT_FALSE(std::filesystem::exists("list.tag"));

@@ -14,43 +14,26 @@
 #include "console/console.h"
 #include "console/scripted_terminal.h"
 #include "files/text_file.h"
+#include "support/case_name.h"
 #include "support/child_run.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
-#include "support/temp_dir.h"
+#include "support/temporary_directory.h"
+#include "support/waiting_terminal.h"
 
 namespace kelpin {
 namespace {
 
+using test::PrintTo;
 using test::readBytes;
 using test::rowFrom;
 using test::writeBytes;
 
 const std::string header = "<<<  Files Tagged From FILES.LST On 03-07-1993 At 21:05:09  >>>\r\n";
 
-// Does something to the files once, when the program first presents a screen
-// that shows the text: at a wait, between two reads of the list.
-class TerminalWithAction : public ScriptedTerminal {
-public:
-    void when(std::string text, std::function<void()> action) {
-        text_ = std::move(text);
-        action_ = std::move(action);
-    }
-    void present(const ScreenModel& screen) override {
-        ScriptedTerminal::present(screen);
-        if (action_ && test::showsText(screen, text_)) std::exchange(action_, nullptr)();
-    }
-
-private:
-    std::string text_;
-    std::function<void()> action_;
-};
-
-struct RunWithAction {
-    TerminalWithAction terminal;
-    Console console{terminal};
-    Session session{console};
-};
+// Does something to the files once, at the first wait whose screen shows a
+// text: between two reads of the list.
+using RunWithAction = test::ProgramRunOn<test::WaitingTerminal>;
 
 // Lines of 2000 bytes: 300 of them are more than the reader holds at once, so
 // later pages come from the file after the change, not from the buffer.
@@ -73,7 +56,7 @@ std::string longList(int lines) {
 const ScreenModel& lastFrame(const ScriptedTerminal& terminal) { return terminal.frames().back().screen; }
 
 TEST(AwkwardList, BinaryBytesAreShownAndTaggedAsTheyAre) {
-    test::TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     const std::string first = std::string("NUL\0.ZIP  \0\0 zero bytes \x01\x02\xff", 27);
     const std::string second = std::string("\0\0\0\0", 4);
     writeBytes("FILES.LST", first + "\r\n" + second + "\r\n");
@@ -94,15 +77,15 @@ TEST(AwkwardList, BinaryBytesAreShownAndTaggedAsTheyAre) {
 }
 
 TEST(AwkwardList, RemovedWhileOpenItIsStillReadToItsEnd) {
-    test::TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     writeBytes("FILES.LST", longList(300));
     RunWithAction program;
-    program.terminal.when("What Is Your Decision", [] { ::unlink("FILES.LST"); });
+    program.terminal.whenShown("What Is Your Decision", [] { ::unlink("FILES.LST"); });
     // Page 1, page 2 and a tag on it, then every page to the end of the list.
     program.terminal.line("files.lst").line("A").line("Y").line("C").idle(3000);
     for (int page = 3; page <= 16; ++page) program.terminal.line("Y");
-    ASSERT_TRUE(test::runUntilScriptEnds(program.session));
-    const ScreenModel* last = test::lastFrameShowing(program.terminal.frames(), "What Is Your Decision");
+    ASSERT_TRUE(program.run());
+    const ScreenModel* last = program.lastFrameShowing("What Is Your Decision");
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->rowText(20), "T " + longListLine(300).substr(0, 78));
     EXPECT_TRUE(test::showsText(lastFrame(program.terminal), "Thanks For Using Kelpin"));
@@ -110,20 +93,20 @@ TEST(AwkwardList, RemovedWhileOpenItIsStillReadToItsEnd) {
 }
 
 TEST(AwkwardList, CutShortWhileOpenTheNextViewingShowsWhatIsLeft) {
-    test::TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     writeBytes("FILES.LST", longList(300));
     RunWithAction program;
     const off_t fiveLines = 5 * 2002;
-    program.terminal.when("What Is Your Decision", [&] { ASSERT_EQ(::truncate("FILES.LST", fiveLines), 0); });
+    program.terminal.whenShown("What Is Your Decision", [&] { ASSERT_EQ(::truncate("FILES.LST", fiveLines), 0); });
     // Pages 1 to 7 come from the 256 KiB the reader had read before the cut,
     // the last of them ending in the part of line 131 it held. Then the menu,
     // and a viewing of what is left.
     program.terminal.line("files.lst").line("A");
     for (int page = 1; page <= 6; ++page) program.terminal.line("Y");
     program.terminal.line("X").line("A");
-    ASSERT_FALSE(test::runUntilScriptEnds(program.session));
+    ASSERT_FALSE(program.run());
 
-    const ScreenModel* menu = test::lastFrameShowing(program.terminal.frames(), "File Size Is");
+    const ScreenModel* menu = program.lastFrameShowing("File Size Is");
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(rowFrom(*menu, 3, 11), "KelPin Is Working On The FILES.LST File.  File Size Is 10 K!");
     const ScreenModel& page = lastFrame(program.terminal);
@@ -150,33 +133,33 @@ std::string listWithTwoNeedles() {
 constexpr const char* hitQuestion = "What Do You Want To Do With This File";
 
 TEST(AwkwardList, RemovedDuringASearchTheSearchGoesOnToTheEnd) {
-    test::TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     writeBytes("FILES.LST", listWithTwoNeedles());
     RunWithAction program;
-    program.terminal.when(hitQuestion, [] { ::unlink("FILES.LST"); });
+    program.terminal.whenShown(hitQuestion, [] { ::unlink("FILES.LST"); });
     program.terminal.line("files.lst").line("B").line("needle").line("S").line("S").idle(3000).line("F");
-    ASSERT_TRUE(test::runUntilScriptEnds(program.session));
-    const ScreenModel* hit = test::lastFrameShowing(program.terminal.frames(), hitQuestion);
+    ASSERT_TRUE(program.run());
+    const ScreenModel* hit = program.lastFrameShowing(hitQuestion);
     ASSERT_NE(hit, nullptr);
     EXPECT_TRUE(hit->rowText(5).starts_with("NEEDLE2.ZIP  the second")) << hit->rowText(5);
-    EXPECT_NE(test::lastFrameShowing(program.terminal.frames(), "End Of FIle"), nullptr);
+    EXPECT_NE(program.lastFrameShowing("End Of FIle"), nullptr);
 }
 
 // What the reader had read before the cut is searched; reading on past the
 // cut is a read past the end, which goes to the not-found screen.
 TEST(AwkwardList, CutShortDuringASearchTheReadPastTheCutGoesToTheNotFoundScreen) {
-    test::TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     const std::string list = listWithTwoNeedles();
     writeBytes("FILES.LST", list);
     const auto fiveLines = static_cast<off_t>(list.find("FILE006.ZIP"));
     RunWithAction program;
-    program.terminal.when(hitQuestion, [&] { ASSERT_EQ(::truncate("FILES.LST", fiveLines), 0); });
+    program.terminal.whenShown(hitQuestion, [&] { ASSERT_EQ(::truncate("FILES.LST", fiveLines), 0); });
     program.terminal.line("files.lst").line("B").line("needle").line("S").line("X");
-    ASSERT_TRUE(test::runUntilScriptEnds(program.session));
-    const ScreenModel* hit = test::lastFrameShowing(program.terminal.frames(), hitQuestion);
+    ASSERT_TRUE(program.run());
+    const ScreenModel* hit = program.lastFrameShowing(hitQuestion);
     ASSERT_NE(hit, nullptr);
     EXPECT_TRUE(hit->rowText(5).starts_with("NEEDLE1.ZIP  the first")) << hit->rowText(5);
-    EXPECT_NE(test::lastFrameShowing(program.terminal.frames(), "Was Not Found"), nullptr);
+    EXPECT_NE(program.lastFrameShowing("Was Not Found"), nullptr);
     EXPECT_TRUE(test::showsText(lastFrame(program.terminal), "Thanks For Using Kelpin"));
 }
 
@@ -210,8 +193,6 @@ struct GibibyteCase {
     std::int64_t taggedBytesAfterHeader;  // the whole gibibyte and its CR LF, or none
 };
 
-void PrintTo(const GibibyteCase& testCase, std::ostream* out) { *out << testCase.name; }
-
 const GibibyteCase gibibyteCases[] = {
     // One line, its first 78 bytes on the page, tagged whole; Y then ends
     // the run, and the page's row 10 is blank.
@@ -224,7 +205,7 @@ const GibibyteCase gibibyteCases[] = {
 
 class Gibibyte : public ::testing::TestWithParam<GibibyteCase> {
 protected:
-    test::TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
 };
 
 // A sparse 1 GiB file of NUL bytes without a line end, read to its end: it
@@ -283,8 +264,7 @@ TEST_P(Gibibyte, WithoutLineEndsIsReadInPiecesInBoundedMemory) {
     EXPECT_TRUE(onlyTheLine);
 }
 
-INSTANTIATE_TEST_SUITE_P(Reads, Gibibyte, ::testing::ValuesIn(gibibyteCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Reads, Gibibyte, ::testing::ValuesIn(gibibyteCases), test::caseName);
 
 }  // namespace
 }  // namespace kelpin

@@ -12,14 +12,16 @@
 #include <unistd.h>
 
 #include "files/posix_io.h"
+#include "support/case_name.h"
 #include "support/child_run.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
-#include "support/temp_dir.h"
+#include "support/temporary_directory.h"
 
 namespace kelpin {
 namespace {
 
+using test::PrintTo;
 using test::readBytes;
 using test::RunAs;
 using test::writeBytes;
@@ -40,8 +42,6 @@ struct NotAListCase {
     const char* typedName;
     RunAs runAs;
 };
-
-void PrintTo(const NotAListCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 const NotAListCase notAListCases[] = {
     {"ListIsADirectory", [](auto&) { std::filesystem::create_directory("FILES.LST"); }, "files.lst", RunAs::ThisUser},
@@ -108,7 +108,7 @@ protected:
         // Open to the user nobody, for the cases that run as nobody.
         std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
     }
-    test::TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
 };
 
 // The run in the child: the name, then X on the not-found screen. What it
@@ -137,8 +137,7 @@ TEST_P(NotAFileList, LeadsToTheNotFoundScreenAtOnce) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, NotAFileList, ::testing::ValuesIn(notAListCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, NotAFileList, ::testing::ValuesIn(notAListCases), test::caseName);
 
 }  // namespace
 }  // namespace kelpin

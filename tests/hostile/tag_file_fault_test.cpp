@@ -15,14 +15,16 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "support/case_name.h"
 #include "support/child_run.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
-#include "support/temp_dir.h"
+#include "support/temporary_directory.h"
 
 namespace kelpin {
 namespace {
 
+using test::PrintTo;
 using test::readBytes;
 using test::writeBytes;
 
@@ -45,8 +47,6 @@ struct Fault {
     void (*start)();
     void (*stop)();
 };
-
-void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
 
 std::string systemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
@@ -72,10 +72,11 @@ void emptyDisk() { std::filesystem::remove("DISK/FILLER"); }
 
 rlimit previousLimit{};
 
-// Writing beyond the limit fails with EFBIG (SIGXFSZ ignored), part-way
-// through the long line.
+// The limit falls part-way through the long line. SIGXFSZ at its default, as
+// a user's shell leaves it: the program itself must keep it from ending the
+// run, so that the write fails with EFBIG instead.
 void limitFileSize() {
-    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_DFL);
     ::getrlimit(RLIMIT_FSIZE, &previousLimit);
     rlimit lowered = previousLimit;
     lowered.rlim_cur = oldTags.size() + shortLine.size() + 2 + 100;
@@ -115,7 +116,7 @@ std::string describe(const RunReport& report) {
 
 class TagFileFault : public ::testing::TestWithParam<Fault> {
 protected:
-    test::TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
 };
 
 TEST_P(TagFileFault, LeavesTheTagFileAsBeforeTheLineAndTheNextRunAppendsWholeLines) {
@@ -142,13 +143,12 @@ TEST_P(TagFileFault, LeavesTheTagFileAsBeforeTheLineAndTheNextRunAppendsWholeLin
                                   describe({true, false, afterFault + longLine + "\r\n" + shortLine + "\r\n"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, TagFileFault, ::testing::ValuesIn(faults),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, TagFileFault, ::testing::ValuesIn(faults), test::caseName);
 
 // A new tag file whose header line the disk refuses stays empty, and the
 // next start-up writes the header whole.
 TEST(TagFileFaultAtStartUp, AHeaderThatDoesNotFitLeavesAnEmptyTagFile) {
-    test::TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     std::filesystem::create_directory("DISK");
     const auto outcome = test::runInChild([] {
         if (const std::string why = mountSmallTmpfs(); !why.empty()) return "skip: " + why;

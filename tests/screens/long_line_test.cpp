@@ -17,7 +17,7 @@
 #include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/stand_in_lp.h"
-#include "support/temp_dir.h"
+#include "support/temporary_directory.h"
 
 namespace kelpin {
 namespace {
@@ -60,7 +60,7 @@ std::vector<LongLineCase> cases() {
 
 class LongLine : public ::testing::TestWithParam<LongLineCase> {
 protected:
-    test::TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
 };
 
 // The list: a line before it, placed so that the search string can lie

@@ -4,7 +4,8 @@
 
 #include "support/file_bytes.h"
 #include "support/program_run.h"
-#include "support/temp_dir.h"
+#include "support/screen_assertions.h"
+#include "support/temporary_directory.h"
 
 namespace kelpin {
 namespace {
@@ -23,7 +24,7 @@ protected:
     }
     const ScreenModel& menu() const { return *program.lastFrameShowing("KelPin Main Menu"); }
 
-    test::TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     ProgramRun program;
 };
 
@@ -56,7 +57,7 @@ TEST_F(MainMenu, ShowsEveryRowAtItsColumnInItsColour) {
         SCOPED_TRACE(row.text);
         EXPECT_EQ(screen.rowText(row.row).find_first_not_of(' '), static_cast<std::size_t>(row.column - 1));
         EXPECT_EQ(rowFrom(screen, row.row, row.column), row.text);
-        EXPECT_EQ(screen.cell(row.row, row.column).foreground, row.colour);
+        EXPECT_TRUE(test::cellHasColour(screen, row.row, row.column, row.colour));
     }
     EXPECT_EQ(screen.cursorRow(), 15);
     EXPECT_EQ(screen.cursorColumn(), 16 + 25);

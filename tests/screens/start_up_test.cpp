@@ -4,7 +4,8 @@
 
 #include "support/file_bytes.h"
 #include "support/program_run.h"
-#include "support/temp_dir.h"
+#include "support/screen_assertions.h"
+#include "support/temporary_directory.h"
 
 namespace kelpin {
 namespace {
@@ -18,7 +19,7 @@ const std::string header = "<<<  Files Tagged From FILES.LST On 03-07-1993 At 21
 
 class StartUp : public ::testing::Test {
 protected:
-    test::TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     ProgramRun program;
 };
 
@@ -28,9 +29,9 @@ TEST_F(StartUp, NamePromptShowsItsRowsInTheirColours) {
     EXPECT_EQ(rowFrom(screen, 6), "Kelpin Needs The Name Of The BBS File List You Wish To Work With.");
     EXPECT_EQ(rowFrom(screen, 7), "The File List May Be In Any Directory, But Please Add The Path.");
     EXPECT_EQ(rowFrom(screen, 9), "Enter the name of the file to search:");
-    EXPECT_EQ(screen.cell(6, 1).foreground, 10);
-    EXPECT_EQ(screen.cell(7, 1).foreground, 10);
-    EXPECT_EQ(screen.cell(9, 1).foreground, 14);
+    EXPECT_TRUE(test::cellHasColour(screen, 6, 1, 10));
+    EXPECT_TRUE(test::cellHasColour(screen, 7, 1, 10));
+    EXPECT_TRUE(test::cellHasColour(screen, 9, 1, 14));
     EXPECT_EQ(screen.cursorRow(), 9);
     EXPECT_EQ(screen.cursorColumn(), 39);
 }
@@ -80,9 +81,9 @@ TEST_F(StartUp, MissingListBeepsShowsNotFoundAndXQuits) {
     EXPECT_EQ(rowFrom(*notFound, 6), "The File Name You Entered Was Not Found.  Please Try Again!");
     EXPECT_EQ(rowFrom(*notFound, 7), "You May Press <X> To Quit And Look For The Correct File Name.");
     EXPECT_EQ(rowFrom(*notFound, 9), "Any Other Key Continues.  What Do You Want To Do? x");
-    EXPECT_EQ(notFound->cell(6, 1).foreground, 12);
-    EXPECT_EQ(notFound->cell(7, 1).foreground, 12);
-    EXPECT_EQ(notFound->cell(9, 1).foreground, 10);
+    EXPECT_TRUE(test::cellHasColour(*notFound, 6, 1, 12));
+    EXPECT_TRUE(test::cellHasColour(*notFound, 7, 1, 12));
+    EXPECT_TRUE(test::cellHasColour(*notFound, 9, 1, 10));
     EXPECT_EQ(rowFrom(program.console.screen(), 10, 20), "Thanks For Using Kelpin From Quarvel BBS");
 }
 
@@ -112,20 +113,20 @@ TEST_F(StartUp, ListNamedAsItsOwnTagFileIsOpenedTwice) {
 }
 
 TEST(ClosingScreen, StaysInViewWithItsRowsAndColours) {
-    test::TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     ProgramRun program;
     program.terminal.line("missing").line("X");
     ASSERT_TRUE(program.run());
     const ScreenModel& screen = program.console.screen();
     EXPECT_EQ(screen.rowText(10).find("Thanks For Using Kelpin From Quarvel BBS"), 19u);
-    EXPECT_EQ(screen.cell(10, 20).foreground, 12);
+    EXPECT_TRUE(test::cellHasColour(screen, 10, 20, 12));
     EXPECT_EQ(screen.rowText(11).find_first_not_of(' '), 33u);
-    EXPECT_EQ(screen.cell(11, 34).foreground, 15);
+    EXPECT_TRUE(test::cellHasColour(screen, 11, 34, 15));
     EXPECT_EQ(screen.rowText(12).find_first_not_of(' '), 33u);
-    EXPECT_EQ(screen.cell(12, 34).foreground, 9);
+    EXPECT_TRUE(test::cellHasColour(screen, 12, 34, 9));
     EXPECT_NE(rowFrom(screen, 12).find("555-01"), std::string::npos);
     EXPECT_EQ(screen.rowText(13).find_first_not_of(' '), 20u);
-    EXPECT_EQ(screen.cell(13, 21).foreground, 11);
+    EXPECT_TRUE(test::cellHasColour(screen, 13, 21, 11));
     EXPECT_EQ(screen.foreground(), 11);
 }
 

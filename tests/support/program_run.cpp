@@ -1,10 +1,9 @@
 #include "support/program_run.h"
 
+#include "files/text_file.h"
 #include "program/screen_loop.h"
 
 namespace kelpin::test {
-
-bool ProgramRun::run() { return runUntilScriptEnds(session); }
 
 bool runUntilScriptEnds(Session& session) {
     try {
@@ -15,28 +14,13 @@ bool runUntilScriptEnds(Session& session) {
     }
 }
 
-const ScreenModel* ProgramRun::lastFrameShowing(std::string_view text) const {
-    return test::lastFrameShowing(terminal.frames(), text);
-}
-
-const ScreenModel* lastFrameShowing(const std::vector<ScriptedTerminal::Frame>& frames, std::string_view text) {
-    for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
-        if (showsText(frame->screen, text)) return &frame->screen;
-    }
-    return nullptr;
-}
-
-bool showsText(const ScreenModel& screen, std::string_view text) {
-    for (int row = 1; row <= screenRows; ++row) {
-        if (screen.rowText(row).find(text) != std::string::npos) return true;
-    }
-    return false;
-}
-
-std::string rowFrom(const ScreenModel& screen, int row, int column) {
-    std::string text = screen.rowText(row).substr(static_cast<std::size_t>(column - 1));
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
+void openAsStartUpLeavesThem(AppState& state, const std::string& listName, const std::string& tagName,
+                             const std::string& headerLine) {
+    state.listName = listName;
+    state.tagName = tagName;
+    state.headerLine = headerLine;
+    state.listFile = openForReading(listName);
+    state.tagFile = openForAppending(tagName, headerLine);
 }
 
 }  // namespace kelpin::test

@@ -20,8 +20,14 @@ TemporaryDirectory::TemporaryDirectory() {
     path_ = pattern;
 }
 
+TemporaryDirectory::TemporaryDirectory(AsCurrentDirectory) : TemporaryDirectory() {
+    previous_ = std::filesystem::current_path().string();
+    std::filesystem::current_path(path_);
+}
+
 TemporaryDirectory::~TemporaryDirectory() {
     std::error_code ignored;
+    if (previous_) std::filesystem::current_path(*previous_, ignored);
     std::filesystem::remove_all(path_, ignored);
 }
 

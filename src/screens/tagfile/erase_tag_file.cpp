@@ -1,6 +1,5 @@
 #include "screens/tagfile/erase_tag_file.h"
 
-#include "state/tag_file_rules.h"
 #include "state/text.h"
 
 namespace kelpin {
@@ -12,10 +11,9 @@ NextScreen eraseTagFile(Session& session) {
     console.clearScreen();
     state.tagFile.close();
     removeFile(state.tagName);
-    state.tagFile = openForAppending(state.tagName);
-    // The header of the start-up, unchanged, so it keeps that date and time.
-    state.tagFile.writeLine(state.headerLine);
-    reopenTagFile(state);
+    // The new, empty file gets the header of the start-up, unchanged, so it
+    // keeps that date and time; a file another run made meanwhile has one.
+    state.tagFile = openForAppending(state.tagName, state.headerLine);
 
     // No colour of its own: the menu's question left light magenta in force.
     console.moveTo(10, 25);

@@ -28,14 +28,19 @@ NextScreen printTagFile(Session& session) {
     // Any failure from here on is the printer's screen, whatever its cause.
     state.failureRoute = FailureRoute::Printer;
     session.printReader = openForReading(state.tagName);
-    session.printerHandle = openForAppending(std::string(printerDevice));
-    // Read before testing the end: a tag file without data fails at once.
+    // The job carries the tag file's name; it reaches the spooler with the
+    // first line.
+    session.printerHandle = openPrinter(state.tagName);
+    // Read before testing the end: a tag file without data fails at once,
+    // before any job has started.
     do {
         const HeldLine line = session.printReader.readLine();
         session.printerHandle.writeLine(line, session.printReader);
     } while (!session.printReader.atEnd());
     session.printReader.close();
     session.printerHandle.close();
+    // The spooler ran beside the screen: draw all of it again.
+    session.console.redrawWhole();
 
     // Printing is over, so later failures elsewhere go to the not-found screen.
     state.failureRoute = FailureRoute::NotFound;
@@ -54,6 +59,7 @@ NextScreen showPrinterFailure(Session& session) {
     // opened, from its own close, or from outside printing.
     closePrinterAfterFailure(session.printerHandle);
     if (session.printReader.isOpen()) session.printReader.closeQuietly();
+    session.console.redrawWhole();
 
     console.pause(3);
     session.state.failureRoute = FailureRoute::NotFound;

@@ -17,11 +17,17 @@
 #include "state/session.h"
 #include "state/tag_file_rules.h"
 #include "state/text.h"
+#include "support/case_name.h"
 #include "support/file_bytes.h"
-#include "support/temp_dir.h"
+#include "support/program_run.h"
+#include "support/racing_clock.h"
+#include "support/screen_assertions.h"
+#include "support/temporary_directory.h"
 
 namespace kelpin {
 namespace {
+
+using test::PrintTo;
 
 // The next line whole, however long.
 std::string wholeLine(TextFile& file) {
@@ -122,18 +128,15 @@ std::uint64_t fingerprint(const ScreenModel& screen) {
     return hash;
 }
 
-// The clock moves on by a whole present interval at every look, so the
-// console presents at every chance it gets. Presents are kept as hashes:
-// drawing each step presents thousands of screens.
-struct RacingClock final : ScriptedTerminal {
-    Millis monotonicMillis() override { return ticks += Console::presentInterval; }
+// The console presents at every chance it gets. Presents are kept as
+// hashes: drawing each step presents thousands of screens.
+struct FingerprintingRacingClock final : test::RacingClock {
     void present(const ScreenModel& screen) override {
         presented.push_back(fingerprint(screen));
         if (screen.rowText(1).starts_with("Searching") && screen.cursorRow() >= 3 && screen.cursorRow() <= 6) {
             ++presentsWhileSearching;
         }
     }
-    Millis ticks = 0;
     std::vector<std::uint64_t> presented;
     int presentsWhileSearching = 0;
 };
@@ -159,14 +162,13 @@ struct EquivalenceCase {
     std::vector<std::string> answers;
 };
 
-void PrintTo(const EquivalenceCase& c, std::ostream* out) { *out << c.name; }
-
 template <typename Terminal>
 Outcome runSearch(const EquivalenceCase& c, const std::function<NextScreen(Session&)>& search) {
-    test::TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     test::writeBytes("FILES.LST", c.list);
     test::writeBytes("FILES.TAG", "header\r\n");
-    Terminal terminal;
+    test::ProgramRunOn<Terminal> run;
+    Terminal& terminal = run.terminal;
     // Byte by byte, so that a CR or LF in it is a character, not Enter.
     for (char byte : c.searchString) terminal.key(Key::character(static_cast<unsigned char>(byte)));
     terminal.key(Key::enter());
@@ -177,12 +179,10 @@ Outcome runSearch(const EquivalenceCase& c, const std::function<NextScreen(Sessi
             terminal.line(answer);
         }
     }
-    Console console(terminal);
-    Session session(console);
+    Session& session = run.session;
+    // Shown under its own name, whatever the file is called.
+    run.openFiles("FILES.LST", "FILES.TAG");
     session.state.listName = c.listName;
-    session.state.tagName = "FILES.TAG";
-    session.state.listFile = openForReading("FILES.LST");
-    session.state.tagFile = openForAppending("FILES.TAG");
     Outcome outcome;
     try {
         EXPECT_EQ(search(session), NextScreen::MainMenu);
@@ -190,11 +190,11 @@ Outcome runSearch(const EquivalenceCase& c, const std::function<NextScreen(Sessi
     } catch (const ScriptEnded&) {
     }
     outcome.frames = terminal.frames();
-    if constexpr (std::is_same_v<Terminal, RacingClock>) {
+    if constexpr (std::is_same_v<Terminal, FingerprintingRacingClock>) {
         outcome.presented = terminal.presented;
         outcome.presentsWhileSearching = terminal.presentsWhileSearching;
     }
-    outcome.finalScreen = console.screen();
+    outcome.finalScreen = run.console.screen();
     session.state.tagFile.close();
     outcome.tagFile = test::readBytes("FILES.TAG");
     outcome.foundCount = session.state.foundCount;
@@ -202,30 +202,9 @@ Outcome runSearch(const EquivalenceCase& c, const std::function<NextScreen(Sessi
     return outcome;
 }
 
-::testing::AssertionResult sameScreen(const ScreenModel& a, const ScreenModel& b) {
-    for (int row = 1; row <= screenRows; ++row) {
-        for (int column = 1; column <= screenColumns; ++column) {
-            if (!(a.cell(row, column) == b.cell(row, column))) {
-                return ::testing::AssertionFailure() << "cell " << row << "," << column << " differs; rows:\n"
-                                                     << a.rowText(row) << "\n"
-                                                     << b.rowText(row);
-            }
-        }
-    }
-    if (a.cursorRow() != b.cursorRow() || a.cursorColumn() != b.cursorColumn() ||
-        a.cursorWaitingAtRowEnd() != b.cursorWaitingAtRowEnd()) {
-        return ::testing::AssertionFailure() << "cursor " << a.cursorRow() << "," << a.cursorColumn() << " against "
-                                             << b.cursorRow() << "," << b.cursorColumn();
-    }
-    if (a.foreground() != b.foreground() || a.background() != b.background()) {
-        return ::testing::AssertionFailure() << "colour in force differs";
-    }
-    return ::testing::AssertionSuccess();
-}
-
 void expectSameEnd(const Outcome& plain, const Outcome& held) {
     EXPECT_EQ(held.ended, plain.ended);
-    EXPECT_TRUE(sameScreen(*held.finalScreen, *plain.finalScreen));
+    EXPECT_TRUE(test::sameScreen(*held.finalScreen, *plain.finalScreen));
     EXPECT_EQ(held.tagFile, plain.tagFile);
     EXPECT_EQ(held.foundCount, plain.foundCount);
     EXPECT_EQ(held.position, plain.position);
@@ -307,21 +286,20 @@ TEST_P(HeldBackDisplays, LeaveEveryPresentAndTheEndAsDrawingEachStepWould) {
     ASSERT_EQ(held.frames.size(), plain.frames.size());
     for (std::size_t i = 0; i < plain.frames.size(); ++i) {
         EXPECT_EQ(held.frames[i].at, plain.frames[i].at) << "frame " << i;
-        ASSERT_TRUE(sameScreen(held.frames[i].screen, plain.frames[i].screen)) << "frame " << i;
+        ASSERT_TRUE(test::sameScreen(held.frames[i].screen, plain.frames[i].screen)) << "frame " << i;
     }
     expectSameEnd(plain, held);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, HeldBackDisplays, ::testing::ValuesIn(cases(true)),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lists, HeldBackDisplays, ::testing::ValuesIn(cases(true)), test::caseName);
 
 // With a present due at every chance, the plain search shows the screen after
 // every write; each screen the search presents must be one of those, in order.
 class HeldBackDisplaysOnAFastClock : public ::testing::TestWithParam<EquivalenceCase> {};
 
 TEST_P(HeldBackDisplaysOnAFastClock, PresentOnlyScreensThatDrawingEachStepPasses) {
-    const Outcome plain = runSearch<RacingClock>(GetParam(), searchDrawingEveryStep);
-    const Outcome held = runSearch<RacingClock>(GetParam(), searchList);
+    const Outcome plain = runSearch<FingerprintingRacingClock>(GetParam(), searchDrawingEveryStep);
+    const Outcome held = runSearch<FingerprintingRacingClock>(GetParam(), searchList);
     ASSERT_GT(held.presented.size(), 2u);
     std::size_t next = 0;
     for (std::size_t i = 0; i < held.presented.size(); ++i) {
@@ -332,12 +310,11 @@ TEST_P(HeldBackDisplaysOnAFastClock, PresentOnlyScreensThatDrawingEachStepPasses
     expectSameEnd(plain, held);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, HeldBackDisplaysOnAFastClock, ::testing::ValuesIn(cases(false)),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lists, HeldBackDisplaysOnAFastClock, ::testing::ValuesIn(cases(false)), test::caseName);
 
 TEST(HeldBackDisplaysOnAFastClock, StillShowTheProgressWhileALongSearchRuns) {
     const EquivalenceCase c{"Long", "FILES.LST", "zqz", mixedList(8, 5000, false), {}};
-    const Outcome held = runSearch<RacingClock>(c, searchList);
+    const Outcome held = runSearch<FingerprintingRacingClock>(c, searchList);
     EXPECT_GE(held.presentsWhileSearching, 3);
 }
 

@@ -6,12 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
-#include "console/scripted_terminal.h"
 #include "screens/browse/search.h"
-#include "state/session.h"
 #include "support/file_bytes.h"
-#include "support/temp_dir.h"
+#include "support/program_run.h"
+#include "support/screen_assertions.h"
+#include "support/temporary_directory.h"
 
 namespace kelpin::test {
 
@@ -21,15 +20,12 @@ inline const std::string hitPrompt = "What Do You Want To Do With This File? ";
 
 // A session on FILES.LST in a directory of its own, its tag file holding the
 // header line, ready for the search command.
-class SearchFixture : public ::testing::Test {
+class SearchFixture : public ::testing::Test, public ProgramRun {
 protected:
     void openList(std::string_view bytes) {
         writeBytes("FILES.LST", bytes);
         writeBytes("FILES.TAG", searchHeader);
-        session.state.listName = "FILES.LST";
-        session.state.tagName = "FILES.TAG";
-        session.state.listFile = openForReading("FILES.LST");
-        session.state.tagFile = openForAppending("FILES.TAG");
+        openFiles("FILES.LST", "FILES.TAG");
     }
 
     // Runs the search; false when it waited for a key the script lacks.
@@ -67,40 +63,7 @@ protected:
         return nullptr;
     }
 
-    TempDir dir;
-    ScriptedTerminal terminal;
-    Console console{terminal};
-    Session session{console};
+    TemporaryDirectory dir{asCurrentDirectory};
 };
-
-// The row begins with the text, each of its cells in the colour on black.
-inline ::testing::AssertionResult rowStarts(const ScreenModel& screen, int row, std::string_view text, int colour) {
-    const std::string shown = screen.rowText(row);
-    if (!shown.starts_with(text)) {
-        return ::testing::AssertionFailure()
-               << "row " << row << " is \"" << shown << "\", expected it to begin \"" << text << "\"";
-    }
-    for (std::size_t column = 1; column <= text.size(); ++column) {
-        const Cell& cell = screen.cell(row, static_cast<int>(column));
-        if (cell.foreground != colour || cell.background != 0) {
-            return ::testing::AssertionFailure()
-                   << "row " << row << " column " << column << " has colour " << int{cell.foreground} << " on "
-                   << int{cell.background} << ", expected " << colour << " on 0";
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
-// The row holds the text and blanks after it to column 80, the text's cells
-// in the colour.
-inline ::testing::AssertionResult rowIsOnly(const ScreenModel& screen, int row, std::string_view text, int colour) {
-    std::string whole(text);
-    whole.resize(screenColumns, ' ');
-    if (screen.rowText(row) != whole) {
-        return ::testing::AssertionFailure()
-               << "row " << row << " is \"" << screen.rowText(row) << "\", expected \"" << whole << "\"";
-    }
-    return rowStarts(screen, row, text, colour);
-}
 
 }  // namespace kelpin::test

@@ -7,14 +7,16 @@
 #include "console/colours.h"
 #include "screens/browse/search_fixture.h"
 #include "state/text.h"
+#include "support/case_name.h"
 
 namespace kelpin {
 namespace {
 
 using test::hitPrompt;
 using test::hitQuestion;
-using test::rowIsOnly;
-using test::rowStarts;
+using test::PrintTo;
+using test::rowIs;
+using test::rowStartsWith;
 
 constexpr int blue = colour::lightBlue;
 constexpr int green = colour::lightGreen;
@@ -38,22 +40,22 @@ TEST_F(Search, WorkedExample) {
     const std::vector<ScreenModel> questions = questionScreens();
     ASSERT_EQ(questions.size(), 1u);
     const ScreenModel& hit = questions[0];
-    EXPECT_TRUE(rowIsOnly(hit, 1, "Searching FILES.LST For [ ZIP ] At Byte 8", blue));
-    EXPECT_TRUE(rowStarts(hit, 2, "Games" + blanks(30), blue));
-    EXPECT_TRUE(rowIsOnly(hit, 3, "", 0));
-    EXPECT_TRUE(rowIsOnly(hit, 4, "Found [ ZIP ] At Byte 30.  ZIP has been found 1 time(s).", green));
-    EXPECT_TRUE(rowStarts(hit, 5, "ZIPPER.EXE  Archiver" + blanks(35), white));
-    EXPECT_TRUE(rowIsOnly(hit, 7, hitQuestion, green));
-    EXPECT_TRUE(rowIsOnly(hit, 8, hitPrompt, green));
+    EXPECT_TRUE(rowIs(hit, 1, "Searching FILES.LST For [ ZIP ] At Byte 8", blue));
+    EXPECT_TRUE(rowStartsWith(hit, 2, "Games" + blanks(30), blue));
+    EXPECT_TRUE(rowIs(hit, 3, "", 0));
+    EXPECT_TRUE(rowIs(hit, 4, "Found [ ZIP ] At Byte 30.  ZIP has been found 1 time(s).", green));
+    EXPECT_TRUE(rowStartsWith(hit, 5, "ZIPPER.EXE  Archiver" + blanks(35), white));
+    EXPECT_TRUE(rowIs(hit, 7, hitQuestion, green));
+    EXPECT_TRUE(rowIs(hit, 8, hitPrompt, green));
 
     // Zip tools matches but names no file: passed over, the progress display
     // still shows Games.
     const ScreenModel& end = console.screen();
-    EXPECT_TRUE(rowIsOnly(end, 1, "Searching FILES.LST For [ ZIP ] At Byte 8", blue));
-    EXPECT_TRUE(rowIsOnly(end, 4, "Found [ ZIP ] At Byte 30.  ZIP has been found 1 time(s).", green));
-    EXPECT_TRUE(rowStarts(end, 7, blanks(78), green));
-    EXPECT_TRUE(rowStarts(end, 8, blanks(78), green));
-    EXPECT_TRUE(rowIsOnly(end, 9, "End Of FIle", green));
+    EXPECT_TRUE(rowIs(end, 1, "Searching FILES.LST For [ ZIP ] At Byte 8", blue));
+    EXPECT_TRUE(rowIs(end, 4, "Found [ ZIP ] At Byte 30.  ZIP has been found 1 time(s).", green));
+    EXPECT_TRUE(rowStartsWith(end, 7, blanks(78), green));
+    EXPECT_TRUE(rowStartsWith(end, 8, blanks(78), green));
+    EXPECT_TRUE(rowIs(end, 9, "End Of FIle", green));
     EXPECT_EQ(session.state.foundCount, 0);
     EXPECT_EQ(session.state.listFile.position(), 41);
     EXPECT_EQ(tagged(), "");
@@ -72,9 +74,9 @@ TEST_F(Search, ClearsTheScreenAndAsksAgainInPlaceAfterAnEmptyString) {
     ASSERT_GE(frames.size(), 2u);
     // The first wait for a key, and the first after the empty string.
     for (const ScreenModel* screen : {&frames[0].screen, &frames[1].screen}) {
-        EXPECT_TRUE(rowIsOnly(*screen, 1, "", 0));
-        EXPECT_TRUE(rowIsOnly(*screen, 10, prompt, green));
-        EXPECT_TRUE(rowIsOnly(*screen, 11, "", 0));
+        EXPECT_TRUE(rowIs(*screen, 1, "", 0));
+        EXPECT_TRUE(rowIs(*screen, 10, prompt, green));
+        EXPECT_TRUE(rowIs(*screen, 11, "", 0));
         EXPECT_EQ(screen->cursorRow(), 10);
         EXPECT_EQ(screen->cursorColumn(), 33);
     }
@@ -82,7 +84,7 @@ TEST_F(Search, ClearsTheScreenAndAsksAgainInPlaceAfterAnEmptyString) {
     // Cleared once the string is accepted.
     const std::vector<ScreenModel> questions = questionScreens();
     ASSERT_EQ(questions.size(), 1u);
-    EXPECT_TRUE(rowIsOnly(questions[0], 10, "", 0));
+    EXPECT_TRUE(rowIs(questions[0], 10, "", 0));
 }
 
 TEST_F(Search, AnEmptyListEndsAtOnceInLightGreen) {
@@ -90,9 +92,9 @@ TEST_F(Search, AnEmptyListEndsAtOnceInLightGreen) {
     terminal.line("zip");
     ASSERT_TRUE(search());
     const ScreenModel& end = console.screen();
-    EXPECT_TRUE(rowIsOnly(end, 1, "", 0));
-    EXPECT_TRUE(rowIsOnly(end, 2, "", 0));
-    EXPECT_TRUE(rowIsOnly(end, 9, "End Of FIle", green));
+    EXPECT_TRUE(rowIs(end, 1, "", 0));
+    EXPECT_TRUE(rowIs(end, 2, "", 0));
+    EXPECT_TRUE(rowIs(end, 9, "End Of FIle", green));
     EXPECT_EQ(end.cursorRow(), 10);
     EXPECT_TRUE(questionScreens().empty());
 }
@@ -102,11 +104,11 @@ TEST_F(Search, AListWithoutAMatchShowsTheByteAfterItsEndThenEndsInLightBlue) {
     terminal.line("zip");
     ASSERT_TRUE(search());
     const ScreenModel& end = console.screen();
-    EXPECT_TRUE(rowIsOnly(end, 1, "Searching FILES.LST For [ ZIP ] At Byte 19", blue));
-    EXPECT_TRUE(rowStarts(end, 2, "Utilities" + blanks(30), blue));
-    EXPECT_TRUE(rowStarts(end, 7, blanks(78), blue));
-    EXPECT_TRUE(rowStarts(end, 8, blanks(78), blue));
-    EXPECT_TRUE(rowIsOnly(end, 9, "End Of FIle", blue));
+    EXPECT_TRUE(rowIs(end, 1, "Searching FILES.LST For [ ZIP ] At Byte 19", blue));
+    EXPECT_TRUE(rowStartsWith(end, 2, "Utilities" + blanks(30), blue));
+    EXPECT_TRUE(rowStartsWith(end, 7, blanks(78), blue));
+    EXPECT_TRUE(rowStartsWith(end, 8, blanks(78), blue));
+    EXPECT_TRUE(rowIs(end, 9, "End Of FIle", blue));
     EXPECT_TRUE(questionScreens().empty());
 }
 
@@ -116,10 +118,10 @@ TEST_F(Search, LineFeedsAloneEndLinesAtTheRightPositions) {
     ASSERT_TRUE(search());
     const std::vector<ScreenModel> questions = questionScreens();
     ASSERT_EQ(questions.size(), 1u);
-    EXPECT_TRUE(rowIsOnly(questions[0], 1, "Searching FILES.LST For [ ZIP ] At Byte 7", blue));
-    EXPECT_TRUE(rowIsOnly(questions[0], 4, "Found [ ZIP ] At Byte 28.  ZIP has been found 1 time(s).", green));
+    EXPECT_TRUE(rowIs(questions[0], 1, "Searching FILES.LST For [ ZIP ] At Byte 7", blue));
+    EXPECT_TRUE(rowIs(questions[0], 4, "Found [ ZIP ] At Byte 28.  ZIP has been found 1 time(s).", green));
     EXPECT_EQ(session.state.listFile.position(), 38);
-    EXPECT_TRUE(rowIsOnly(console.screen(), 9, "End Of FIle", green));
+    EXPECT_TRUE(rowIs(console.screen(), 9, "End Of FIle", green));
 }
 
 struct HitCase {
@@ -128,8 +130,6 @@ struct HitCase {
     std::vector<std::string> lines;
     std::vector<std::string> hits;  // the lines offered, in order
 };
-
-void PrintTo(const HitCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<HitCase> hitCases() {
     const std::string farRight = "Z.Z" + std::string(60, '-') + "zip";
@@ -170,7 +170,7 @@ TEST_P(SearchHits, OfferEveryFileLineHoldingTheString) {
     const std::vector<ScreenModel> questions = questionScreens();
     ASSERT_EQ(questions.size(), c.hits.size());
     for (std::size_t i = 0; i < c.hits.size(); ++i) {
-        EXPECT_TRUE(rowStarts(questions[i], 5, (c.hits[i] + blanks(35)).substr(0, 80), white)) << "hit " << i + 1;
+        EXPECT_TRUE(rowStartsWith(questions[i], 5, (c.hits[i] + blanks(35)).substr(0, 80), white)) << "hit " << i + 1;
         const std::string count = " has been found " + std::to_string(i + 1) + " time(s).";
         EXPECT_NE(questions[i].rowText(4).find(upper(c.searchString) + count), std::string::npos)
             << questions[i].rowText(4);
@@ -178,8 +178,7 @@ TEST_P(SearchHits, OfferEveryFileLineHoldingTheString) {
     EXPECT_TRUE(console.screen().rowText(9).starts_with("End Of FIle"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, SearchHits, ::testing::ValuesIn(hitCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lists, SearchHits, ::testing::ValuesIn(hitCases()), test::caseName);
 
 struct AnswerCase {
     const char* name;
@@ -187,8 +186,6 @@ struct AnswerCase {
     bool tags;
     bool quits;
 };
-
-void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
 
 class SearchAnswers : public test::SearchFixture, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -205,18 +202,18 @@ TEST_P(SearchAnswers, DecideTheHit) {
     // The question again after each empty answer, then the second hit unless quit.
     ASSERT_EQ(questions.size(), c.answers.size() + (c.quits ? 0 : 1));
     for (std::size_t i = 0; i < c.answers.size(); ++i) {
-        EXPECT_TRUE(rowIsOnly(questions[i], 4, "Found [ ZIP ] At Byte 17.  ZIP has been found 1 time(s).", green));
-        EXPECT_TRUE(rowStarts(questions[i], 5, "ONE.ZIP  first", white));
-        EXPECT_TRUE(rowIsOnly(questions[i], 7, hitQuestion, green));
-        EXPECT_TRUE(rowIsOnly(questions[i], 8, hitPrompt, green));
+        EXPECT_TRUE(rowIs(questions[i], 4, "Found [ ZIP ] At Byte 17.  ZIP has been found 1 time(s).", green));
+        EXPECT_TRUE(rowStartsWith(questions[i], 5, "ONE.ZIP  first", white));
+        EXPECT_TRUE(rowIs(questions[i], 7, hitQuestion, green));
+        EXPECT_TRUE(rowIs(questions[i], 8, hitPrompt, green));
     }
     if (c.quits) {
         EXPECT_FALSE(terminal.scriptDone());
         EXPECT_EQ(session.state.listFile.position(), 17);
-        EXPECT_TRUE(rowIsOnly(console.screen(), 9, "", 0));
+        EXPECT_TRUE(rowIs(console.screen(), 9, "", 0));
     } else {
-        EXPECT_TRUE(rowIsOnly(questions.back(), 4, "Found [ ZIP ] At Byte 34.  ZIP has been found 2 time(s).", green));
-        EXPECT_TRUE(rowIsOnly(console.screen(), 9, "End Of FIle", green));
+        EXPECT_TRUE(rowIs(questions.back(), 4, "Found [ ZIP ] At Byte 34.  ZIP has been found 2 time(s).", green));
+        EXPECT_TRUE(rowIs(console.screen(), 9, "End Of FIle", green));
     }
     EXPECT_EQ(session.state.foundCount, 0);
 }
@@ -232,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"BlanksAloneTag", {"   "}, true, false},
                       AnswerCase{"EmptyAsksAgain", {"", "", "S"}, false, false},
                       AnswerCase{"EmptyThenQ", {"", "q"}, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::caseName);
 
 TEST_F(Search, TaggingShowsTheLineOnRow9ForTwoSecondsThenBlanksIt) {
     const std::string first = "ONE.ZIP  first";
@@ -244,19 +241,19 @@ TEST_F(Search, TaggingShowsTheLineOnRow9ForTwoSecondsThenBlanksIt) {
 
     const ScreenModel* pause = lastScreenWith(9, first);
     ASSERT_NE(pause, nullptr);
-    EXPECT_TRUE(rowStarts(*pause, 7, blanks(78), green));
-    EXPECT_TRUE(rowStarts(*pause, 8, blanks(78), green));
-    EXPECT_TRUE(rowIsOnly(*pause, 9, first, green));
+    EXPECT_TRUE(rowStartsWith(*pause, 7, blanks(78), green));
+    EXPECT_TRUE(rowStartsWith(*pause, 8, blanks(78), green));
+    EXPECT_TRUE(rowIs(*pause, 9, first, green));
     EXPECT_EQ(pause->cursorRow(), 10);
 
     // Row 9 is blanked to column 78: columns 79 and 80 and the line's tail on
     // row 10 stay.
     const ScreenModel* longPause = lastScreenWith(9, second.substr(0, 80));
     ASSERT_NE(longPause, nullptr);
-    EXPECT_TRUE(rowIsOnly(*longPause, 10, second.substr(80), green));
+    EXPECT_TRUE(rowIs(*longPause, 10, second.substr(80), green));
     const ScreenModel& end = console.screen();
-    EXPECT_TRUE(rowIsOnly(end, 9, "End Of FIle" + blanks(67) + second.substr(78, 2), green));
-    EXPECT_TRUE(rowIsOnly(end, 10, second.substr(80), green));
+    EXPECT_TRUE(rowIs(end, 9, "End Of FIle" + blanks(67) + second.substr(78, 2), green));
+    EXPECT_TRUE(rowIs(end, 10, second.substr(80), green));
 }
 
 TEST_F(Search, TheSameLineTaggedInTwoSearchesIsAppendedTwice) {
@@ -273,8 +270,6 @@ struct CountCase {
     std::vector<std::string> firstSearch;  // the string and the answers
 };
 
-void PrintTo(const CountCase& c, std::ostream* out) { *out << c.name; }
-
 class SearchCount : public test::SearchFixture, public ::testing::WithParamInterface<CountCase> {};
 
 TEST_P(SearchCount, StartsAgainFromOneAfterASearchEnds) {
@@ -287,13 +282,13 @@ TEST_P(SearchCount, StartsAgainFromOneAfterASearchEnds) {
     terminal.line("zip").line("Q");
     ASSERT_TRUE(search());
     const std::vector<ScreenModel> questions = questionScreens();
-    EXPECT_TRUE(rowIsOnly(questions.back(), 4, "Found [ ZIP ] At Byte 17.  ZIP has been found 1 time(s).", green));
+    EXPECT_TRUE(rowIs(questions.back(), 4, "Found [ ZIP ] At Byte 17.  ZIP has been found 1 time(s).", green));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, SearchCount,
                          ::testing::Values(CountCase{"AfterQ", {"zip", "S", "Q"}},
                                            CountCase{"AfterTheEndOfTheList", {"zip", "S", "S"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::caseName);
 
 TEST_F(Search, ACountLeftStandingGoesOnPastSixteenBits) {
     openList("ONE.ZIP  first\r\n");
@@ -301,7 +296,7 @@ TEST_F(Search, ACountLeftStandingGoesOnPastSixteenBits) {
     terminal.line("zip").line("S");
     ASSERT_TRUE(search());
     EXPECT_TRUE(
-        rowIsOnly(questionScreens().at(0), 4, "Found [ ZIP ] At Byte 17.  ZIP has been found 32768 time(s).", green));
+        rowIs(questionScreens().at(0), 4, "Found [ ZIP ] At Byte 17.  ZIP has been found 32768 time(s).", green));
 }
 
 TEST_F(Search, LongTextsWrapOntoTheNextRowsAndLaterWritesOverwriteThem) {
@@ -316,16 +311,16 @@ TEST_F(Search, LongTextsWrapOntoTheNextRowsAndLaterWritesOverwriteThem) {
     const std::vector<ScreenModel> questions = questionScreens();
     ASSERT_EQ(questions.size(), 1u);
     const ScreenModel& hit = questions[0];
-    EXPECT_TRUE(rowIsOnly(hit, 1, "Searching FILES.LST For [ ZIP ] At Byte 157", blue));
+    EXPECT_TRUE(rowIs(hit, 1, "Searching FILES.LST For [ ZIP ] At Byte 157", blue));
     // "ab" and its 30 blanks over the longer line, whose rest stays in view.
-    EXPECT_TRUE(rowIsOnly(hit, 2, "ab" + blanks(30) + longer.substr(32, 48), blue));
-    EXPECT_TRUE(rowStarts(hit, 3, longer.substr(80, 70) + blanks(10), blue));
+    EXPECT_TRUE(rowIs(hit, 2, "ab" + blanks(30) + longer.substr(32, 48), blue));
+    EXPECT_TRUE(rowStartsWith(hit, 3, longer.substr(80, 70) + blanks(10), blue));
     // The hit display over the 30 blanks' last cells on row 4.
-    EXPECT_TRUE(rowIsOnly(hit, 4, "Found [ ZIP ] At Byte 268.  ZIP has been found 1 time(s).", green));
+    EXPECT_TRUE(rowIs(hit, 4, "Found [ ZIP ] At Byte 268.  ZIP has been found 1 time(s).", green));
     // The hit line fills row 5 and goes on into row 6; its blanks end there.
-    EXPECT_TRUE(rowIsOnly(hit, 5, hitLine.substr(0, 80), white));
-    EXPECT_TRUE(rowStarts(hit, 6, hitLine.substr(80) + blanks(35), white));
-    EXPECT_TRUE(rowIsOnly(hit, 7, hitQuestion, green));
+    EXPECT_TRUE(rowIs(hit, 5, hitLine.substr(0, 80), white));
+    EXPECT_TRUE(rowStartsWith(hit, 6, hitLine.substr(80) + blanks(35), white));
+    EXPECT_TRUE(rowIs(hit, 7, hitQuestion, green));
 }
 
 }  // namespace

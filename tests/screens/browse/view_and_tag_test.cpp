@@ -9,15 +9,19 @@
 #include "screens/browse/page_viewer.h"
 #include "screens/browse/view_and_tag.h"
 #include "state/text.h"
+#include "support/case_name.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
-#include "support/temp_dir.h"
+#include "support/screen_assertions.h"
+#include "support/temporary_directory.h"
 
 namespace kelpin {
 namespace {
 
+using test::PrintTo;
 using test::ProgramRun;
 using test::readBytes;
+using test::rowIs;
 using test::writeBytes;
 
 const std::string header = "<<<  Files Tagged From LIST.TXT On 03-07-1993 At 21:05:09  >>>\r\n";
@@ -47,23 +51,6 @@ std::string tagFileWith(const std::vector<std::string>& lines) {
     return bytes;
 }
 
-// The row holds exactly the text (blank to column 80), written in the colour.
-::testing::AssertionResult rowIs(const ScreenModel& screen, int row, const std::string& text, int colour) {
-    std::string expected = text;
-    expected.resize(screenColumns, ' ');
-    if (screen.rowText(row) != expected) {
-        return ::testing::AssertionFailure()
-               << "row " << row << " is \"" << screen.rowText(row) << "\", expected \"" << expected << "\"";
-    }
-    for (int column = 1; column <= static_cast<int>(text.size()); ++column) {
-        if (screen.cell(row, column).foreground != colour) {
-            return ::testing::AssertionFailure() << "row " << row << " column " << column << " has colour "
-                                                 << int{screen.cell(row, column).foreground} << ", expected " << colour;
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
 // The page of `count` list lines from line `first` on, then the prompt line and
 // the question with the typed answer.
 void expectPage(const ScreenModel& screen, int first, int count, const std::string& typed) {
@@ -79,13 +66,6 @@ void expectBlankFrom(const ScreenModel& screen, int firstRow) {
     for (int row = firstRow; row <= screenRows; ++row) EXPECT_EQ(screen.rowText(row), spaces(80)) << "row " << row;
 }
 
-// Names each case of a table after its name field.
-constexpr auto caseName = [](const auto& info) { return std::string(info.param.name); };
-// What gtest prints for a case's parameter: its name, too.
-template <typename Case>
-requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
-
 class ViewAndTag : public ::testing::Test {
 protected:
     void openList(const std::vector<std::string>& lines) {
@@ -93,11 +73,7 @@ protected:
         for (const std::string& line : lines) bytes += line + "\r\n";
         writeBytes("LIST.TXT", bytes);
         writeBytes("LIST.TAG", header);
-        AppState& state = program.session.state;
-        state.listName = "LIST.TXT";
-        state.tagName = "LIST.TAG";
-        state.listFile = openForReading(state.listName);
-        state.tagFile = openForAppending(state.tagName);
+        program.openFiles("LIST.TXT", "LIST.TAG", header.substr(0, header.size() - 2));
     }
     // Each answer goes to the tag action; its pause runs out by itself.
     void scriptTags(const std::vector<std::string>& answers) {
@@ -125,7 +101,7 @@ protected:
         return found ? *found : none;
     }
 
-    test::TempDir dir;
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
     ProgramRun program;
 };
 
@@ -159,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, ViewAndTagPages,
                                            PageCase{"LowerCaseYAndX", 45, {"y", "x"}, 21, 20},
                                            PageCase{"Exactly20", 20, {"X"}, 1, 20},
                                            PageCase{"OneLine", 1, {"X"}, 1, 1}),
-                         caseName);
+                         test::caseName);
 
 struct EndCase {
     const char* name;
@@ -184,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, ViewAndTagEnd,
                          ::testing::Values(EndCase{"Empty", 0, 0}, EndCase{"OneLine", 1, 1},
                                            EndCase{"Exactly20", 20, 1}, EndCase{"Exactly40", 40, 2},
                                            EndCase{"FortyFive", 45, 3}),
-                         caseName);
+                         test::caseName);
 
 TEST_F(ViewAndTag, EmptyListIsClosedWithoutEverAsking) {
     openList({});
@@ -227,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, ViewAndTagTags,
                                            TagCase{"NoLetterYES", 45, {"YES"}, {}},
                                            TagCase{"NoLetterDigit", 45, {"1"}, {}},
                                            TagCase{"LetterOfASlotNeverFilled", 5, {"F"}, {}}),
-                         caseName);
+                         test::caseName);
 
 TEST_F(ViewAndTag, TagOnAFullPageBlanksTheQuestionRowAndShowsTheLineBelowDuringThePause) {
     openList(numberedLines(45));
@@ -306,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NoLetterCase{"Digit", 0, "1", 1, 20},
                       // Blanks alone are an answer apart from Enter alone.
                       NoLetterCase{"Blanks", 0, "   ", 1, 20}),
-    caseName);
+    test::caseName);
 
 TEST_F(ViewAndTag, EmptyAnswerBeepsAndDrawsThePageAgainWithoutPausingOrTouchingTheTagFile) {
     openList(numberedLines(45));
@@ -323,14 +299,15 @@ TEST_F(ViewAndTag, EmptyAnswerBeepsAndDrawsThePageAgainWithoutPausingOrTouchingT
 struct ReopenCase {
     const char* name;
     std::string answer;
-    std::string oldFileAfter;  // what the handle open before the answer received
     bool reopened;
+    std::string newFileAfter;  // what the tag name names afterwards, when reopened
 };
 
 class ViewAndTagReopen : public ViewAndTag, public ::testing::WithParamInterface<ReopenCase> {};
 
-// The tag file is renamed under its open handle: a reopen then makes a new,
-// empty file under the tag name, while what was written before it went to the old one.
+// The tag file is renamed under its open handle: a tagged line goes to the
+// file the tag name names, made anew with the header line, and so does a
+// reopen; the renamed file keeps what it held.
 TEST_P(ViewAndTagReopen, TagFileIsClosedAndOpenedAgainAfterEveryTagActionOnly) {
     const ReopenCase& reopen = GetParam();
     openList(numberedLines(45));
@@ -339,18 +316,18 @@ TEST_P(ViewAndTagReopen, TagFileIsClosedAndOpenedAgainAfterEveryTagActionOnly) {
     terminal().line("X");
     EXPECT_EQ(view(), NextScreen::MainMenu);
     program.session.state.tagFile.close();
-    EXPECT_EQ(readBytes("OLD.TAG"), reopen.oldFileAfter);
+    EXPECT_EQ(readBytes("OLD.TAG"), header);
     EXPECT_EQ(std::filesystem::exists("LIST.TAG"), reopen.reopened);
     if (reopen.reopened) {
-        EXPECT_EQ(readBytes("LIST.TAG"), "");
+        EXPECT_EQ(readBytes("LIST.TAG"), reopen.newFileAfter);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ViewAndTagReopen,
-                         ::testing::Values(ReopenCase{"Letter", "E", tagFileWith({listLine(5)}), true},
-                                           ReopenCase{"NoLetter", "Z", header, true},
-                                           ReopenCase{"Empty", "", header, false}),
-                         caseName);
+                         ::testing::Values(ReopenCase{"Letter", "E", true, tagFileWith({listLine(5)})},
+                                           ReopenCase{"NoLetter", "Z", true, header},
+                                           ReopenCase{"Empty", "", false, ""}),
+                         test::caseName);
 
 struct LineShapeCase {
     const char* name;
@@ -391,7 +368,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineShapeCase{"Width80", digits(80), "A " + digits(78), digits(80), ""},
                       LineShapeCase{"Width100", digits(100), "A " + digits(78), digits(80), digits(100).substr(80)},
                       LineShapeCase{"LeadingAndTrailingBlanks", "  X.ZIP  ", "A   X.ZIP  ", "  X.ZIP  ", ""}),
-    caseName);
+    test::caseName);
 
 TEST_F(ViewAndTag, TaggingDoesNotMoveTheListSoTheNextPageFollowsThePage) {
     openList(numberedLines(45));

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "screens/tagfile/erase_tag_file.h"
 #include "screens/tagfile/print_tag_file.h"
 #include "screens/tagfile/tag_file_fixture.h"
 #include "screens/tagfile/view_tag_file.h"
 #include "support/file_bytes.h"
-#include "support/program_run.h"
+#include "support/screen_assertions.h"
 #include "support/stand_in_lp.h"
 
 namespace kelpin {
@@ -58,11 +59,10 @@ TEST_F(EraseTagFile, ShowsTheNameOnRowTenForTwoSeconds) {
     const auto& wait = tags.terminal.waits()[0];
     EXPECT_EQ(wait.limit, std::optional<Millis>(2000));
     EXPECT_EQ(tags.terminal.monotonicMillis() - wait.at, 2000);
-    for (int row = 1; row <= screenRows; ++row) {
-        EXPECT_EQ(rowFrom(wait.screen, row), row == 10 ? std::string(24, ' ') + "FILES.TAG Has Been Erased!" : "")
-            << "row " << row;
-    }
-    EXPECT_EQ(wait.screen.cell(10, 25).foreground, 13);
+    std::vector<std::string> picture(10);
+    picture[9] = std::string(24, ' ') + "FILES.TAG Has Been Erased!";
+    EXPECT_TRUE(test::screenShows(wait.screen, picture));
+    EXPECT_TRUE(test::cellHasColour(wait.screen, 10, 25, 13));
 }
 
 TEST_F(EraseTagFile, AKeyEndsTheWaitEarly) {
@@ -79,9 +79,7 @@ TEST_F(EraseTagFile, ViewAndPrintRightAfterShowTheHeaderAlone) {
     tags.pressKeys(1);
     viewTagFile(tags.session);
     const ScreenModel& screen = tags.terminal.waits().back().screen;
-    EXPECT_EQ(rowFrom(screen, 1), TagFileSession::headerLine);
-    EXPECT_EQ(rowFrom(screen, 2), "Press Any Key To Continue!");
-    EXPECT_EQ(rowFrom(screen, 3), "");
+    EXPECT_TRUE(test::screenShows(screen, {TagFileSession::headerLine, "Press Any Key To Continue!"}));
 
     StandInLp printer(StandInLp::Behaviour::Prints);
     printTagFile(tags.session);
@@ -109,13 +107,13 @@ TEST(EraseInTheProgram, WritesTheHeaderOfTheStartUp) {
     test::writeBytes(TagFileSession::listName, TagFileSession::listBytes);
     test::writeBytes(TagFileSession::tagName, numberedTagFile(8));
     tags.terminal.line("files.lst").idle(3'600'000).line("e").idle(5000).line("f");
-    EXPECT_TRUE(tags.runProgram());
+    EXPECT_TRUE(tags.run());
     EXPECT_EQ(readBytes(TagFileSession::tagName), headerOnly);
     const auto erased = std::find_if(tags.terminal.waits().begin(), tags.terminal.waits().end(),
-                                     [](const auto& wait) { return test::shows(wait.screen, "Has Been Erased!"); });
+                                     [](const auto& wait) { return test::showsText(wait.screen, "Has Been Erased!"); });
     ASSERT_NE(erased, tags.terminal.waits().end());
     EXPECT_EQ(rowFrom(erased->screen, 10, 25), "FILES.TAG Has Been Erased!");
-    EXPECT_EQ(erased->screen.cell(10, 25).foreground, 13);
+    EXPECT_TRUE(test::cellHasColour(erased->screen, 10, 25, 13));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "files/file_error.h"
 #include "screens/tagfile/erase_tag_file.h"
@@ -11,14 +12,16 @@
 #include "screens/tagfile/tag_file_fixture.h"
 #include "screens/tagfile/view_tag_file.h"
 #include "state/text.h"
+#include "support/case_name.h"
 #include "support/file_bytes.h"
-#include "support/program_run.h"
+#include "support/screen_assertions.h"
 #include "support/stand_in_lp.h"
 
 namespace kelpin {
 namespace {
 
 using test::numberedTagFile;
+using test::PrintTo;
 using test::readBytes;
 using test::rowFrom;
 using test::StandInLp;
@@ -35,8 +38,6 @@ struct PrintCase {
     std::string printed;
 };
 
-void PrintTo(const PrintCase& test, std::ostream* out) { *out << test.name; }
-
 class PrintSuccess : public ::testing::TestWithParam<PrintCase> {
 protected:
     TagFileSession tags;
@@ -51,9 +52,12 @@ TEST_P(PrintSuccess, SendsEachLineWithCrLfAndNothingElse) {
     EXPECT_EQ(printTagFile(tags.session), NextScreen::MainMenu);
 
     EXPECT_EQ(printer.received(), GetParam().printed);
-    EXPECT_EQ(printer.arguments(), "-s\n");
+    EXPECT_EQ(printer.arguments(), "-s\n-t\nFILES.TAG\n");
     EXPECT_TRUE(test::sameScreen(tags.console.screen(), before));
-    EXPECT_TRUE(tags.terminal.frames().empty());
+    // Nothing changes on the screen; it is drawn once more in full afterwards.
+    ASSERT_EQ(tags.terminal.frames().size(), 1u);
+    EXPECT_TRUE(test::sameScreen(tags.terminal.frames()[0].screen, before));
+    EXPECT_EQ(tags.terminal.wholeRedraws(), 1);
     EXPECT_EQ(tags.session.state.failureRoute, FailureRoute::NotFound);
     EXPECT_FALSE(tags.session.printReader.isOpen());
     EXPECT_FALSE(tags.session.printerHandle.isOpen());
@@ -68,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PrintCase{"EmptyLineInside", "HEADER\r\n\r\nLAST.ZIP\r\n", "HEADER\r\n\r\nLAST.ZIP\r\n"},
                       PrintCase{"LineFeedEnds", "HEADER\nLAST.ZIP\n", "HEADER\r\nLAST.ZIP\r\n"},
                       PrintCase{"LastLineWithoutLineEnd", "HEADER\r\nLAST.ZIP", "HEADER\r\nLAST.ZIP\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::caseName);
 
 TEST(PrintTwice, SendsTheWholeTagFileTwice) {
     TagFileSession tags;
@@ -88,8 +92,6 @@ struct FailureCase {
     std::string tagBytes;
     std::optional<Millis> keyAfter;  // a key pressed during the failure screen
 };
-
-void PrintTo(const FailureCase& test, std::ostream* out) { *out << test.name; }
 
 class PrintFailure : public ::testing::TestWithParam<FailureCase> {
 protected:
@@ -112,15 +114,17 @@ TEST_P(PrintFailure, ShowsTheFailureScreenAndTheTagFileGoesOn) {
     EXPECT_EQ(wait.limit, std::optional<Millis>(3000));
     EXPECT_EQ(tags.terminal.monotonicMillis() - wait.at, failure.keyAfter.value_or(3000));
     EXPECT_TRUE(tags.terminal.scriptDone());
-    for (int row = 1; row <= screenRows; ++row) {
-        EXPECT_EQ(rowFrom(wait.screen, row), row == 10 ? failureText : "") << "row " << row;
-    }
-    EXPECT_EQ(wait.screen.cell(10, 23).foreground, 12);
+    std::vector<std::string> picture(10);
+    picture[9] = failureText;
+    EXPECT_TRUE(test::screenShows(wait.screen, picture));
+    EXPECT_TRUE(test::cellHasColour(wait.screen, 10, 23, 12));
 
-    // Only the printing stand-in keeps what reached it.
-    if (failure.lp == StandInLp::Behaviour::Prints) {
-        EXPECT_EQ(printer.received(), "");
+    // A tag file without data starts no job at all.
+    if (failure.tagBytes.empty()) {
+        EXPECT_EQ(printer.pid(), std::nullopt);
     }
+    // Whatever the spooler did, the failure screen is drawn in full.
+    EXPECT_EQ(tags.terminal.wholeRedraws(), 1);
     EXPECT_FALSE(tags.session.printReader.isOpen());
     EXPECT_FALSE(tags.session.printerHandle.isOpen());
     EXPECT_EQ(tags.session.state.failureRoute, FailureRoute::NotFound);
@@ -147,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"LpMissing", StandInLp::Behaviour::Missing, numberedTagFile(3), std::nullopt},
         FailureCase{"LpKilled", StandInLp::Behaviour::IsKilled, longTagFile, std::nullopt},
         FailureCase{"LpStopsReadingMidStream", StandInLp::Behaviour::StopsEarly, longTagFile, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::caseName);
 
 TEST(PrintAfterFailure, StartsAgainAtTheFirstLine) {
     TagFileSession tags;
@@ -174,18 +178,18 @@ TEST(PrintFailureInTheProgram, LeavesLaterFailuresToTheNotFoundScreen) {
                             [] { std::filesystem::remove(TagFileSession::tagName); });
     tags.terminal.line("files.lst").line("d").idle(5000).line("c").line("x");
 
-    EXPECT_TRUE(tags.runProgram());
+    EXPECT_TRUE(tags.run());
 
     const auto& waits = tags.terminal.waits();
     const auto failure = std::find_if(waits.begin(), waits.end(), [](const auto& wait) {
-        return test::shows(wait.screen, "Printer Not Found Or Not Ready!");
+        return test::showsText(wait.screen, "Printer Not Found Or Not Ready!");
     });
     ASSERT_NE(failure, waits.end());
     const auto notFound = std::find_if(failure, waits.end(), [](const auto& wait) {
-        return test::shows(wait.screen, "The File Name You Entered Was Not Found.  Please Try Again!");
+        return test::showsText(wait.screen, "The File Name You Entered Was Not Found.  Please Try Again!");
     });
     EXPECT_NE(notFound, waits.end());
-    EXPECT_TRUE(test::shows(tags.console.screen(), "Thanks For Using Kelpin From Quarvel BBS"));
+    EXPECT_TRUE(test::showsText(tags.console.screen(), "Thanks For Using Kelpin From Quarvel BBS"));
 }
 
 }  // namespace

@@ -1,46 +1,17 @@
 #pragma once
 
-#include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "console/console.h"
-#include "console/scripted_terminal.h"
-#include "state/session.h"
-#include "support/temp_dir.h"
+#include "support/program_run.h"
+#include "support/temporary_directory.h"
+#include "support/waiting_terminal.h"
 
 namespace kelpin::test {
 
-// A scripted terminal that also keeps the screen as it stood at every wait
-// for a key, with how long that wait may last, and can act on the files at
-// the first wait whose screen shows a given text.
-class WaitingTerminal : public ScriptedTerminal {
-public:
-    struct Wait {
-        ScreenModel screen;
-        Millis at;
-        // How long the wait lasts without a key; none for a wait for ever.
-        std::optional<Millis> limit;
-    };
-
-    std::optional<Key> readKey(std::optional<Millis> deadline) override;
-
-    const std::vector<Wait>& waits() const { return waits_; }
-    // Runs the action once, at the first wait whose screen shows the text.
-    void whenShown(std::string text, std::function<void()> action);
-
-private:
-    std::vector<Wait> waits_;
-    std::vector<std::pair<std::string, std::function<void()>>> actions_;
-};
-
-bool shows(const ScreenModel& screen, std::string_view text);
-bool sameScreen(const ScreenModel& a, const ScreenModel& b);
-
-// A session in a temporary directory of its own, on FILES.LST and FILES.TAG.
-struct TagFileSession {
+// A session in a temporary directory of its own, on FILES.LST and FILES.TAG,
+// that keeps the screen of every wait.
+struct TagFileSession : ProgramRunOn<WaitingTerminal> {
     static constexpr const char* listName = "FILES.LST";
     static constexpr const char* tagName = "FILES.TAG";
     static constexpr const char* listBytes = "GAME.ZIP  A game\r\nTOOL.ARJ  A tool\r\n";
@@ -51,15 +22,10 @@ struct TagFileSession {
     void open(std::string_view tagBytes, const char* storedTagName = tagName);
     // Appends a line as the page viewer tags one: written, then reopened.
     void tag(std::string_view line);
-    // Runs the whole program from its start; false when the script ran out.
-    bool runProgram();
     // Scripts that many key presses, one for each wait of a viewing.
     void pressKeys(int keys);
 
-    TempDir dir;
-    WaitingTerminal terminal;
-    Console console{terminal};
-    Session session{console};
+    TemporaryDirectory dir{asCurrentDirectory};
 };
 
 // The header line followed by numbered lines, `lines` in all, CR LF each.

@@ -8,13 +8,15 @@
 #include "screens/tagfile/tag_file_fixture.h"
 #include "screens/tagfile/view_tag_file.h"
 #include "state/text.h"
+#include "support/case_name.h"
 #include "support/file_bytes.h"
-#include "support/program_run.h"
+#include "support/screen_assertions.h"
 
 namespace kelpin {
 namespace {
 
 using test::numberedTagFile;
+using test::PrintTo;
 using test::rowFrom;
 using test::TagFileSession;
 
@@ -47,8 +49,6 @@ struct ViewCase {
     std::vector<ViewScreen> screens;
 };
 
-void PrintTo(const ViewCase& test, std::ostream* out) { *out << test.name; }
-
 class ViewScreens : public ::testing::TestWithParam<ViewCase> {
 protected:
     TagFileSession tags;
@@ -70,25 +70,24 @@ TEST_P(ViewScreens, ShowTheLinesAndThePromptsOnTheirRows) {
         const ViewScreen& expected = test.screens[index];
         const ScreenModel& screen = waits[index].screen;
         EXPECT_FALSE(waits[index].limit) << "a prompt waits for a key";
-        int row = 1;
-        for (int line = expected.firstLine; line <= expected.lastLine; ++line, ++row) {
-            EXPECT_EQ(rowFrom(screen, row), lines[static_cast<std::size_t>(line - 1)]) << "row " << row;
-            EXPECT_EQ(screen.cell(row, 1).foreground, 10) << "row " << row;
-        }
-        ASSERT_EQ(row, expected.promptRow);
+        std::vector<std::string> picture(lines.begin() + expected.firstLine - 1, lines.begin() + expected.lastLine);
+        ASSERT_EQ(static_cast<int>(picture.size()) + 1, expected.promptRow);
+        for (int row = 1; row < expected.promptRow; ++row) EXPECT_TRUE(test::cellHasColour(screen, row, 1, 10));
         if (expected.pageFull) {
-            EXPECT_EQ(rowFrom(screen, row), pageFull);
-            EXPECT_EQ(screen.cell(row, 21).foreground, 10);
+            picture.push_back(pageFull);
+            EXPECT_TRUE(test::cellHasColour(screen, expected.promptRow, 21, 10));
         } else {
-            EXPECT_EQ(rowFrom(screen, row), pressAnyKey);
-            EXPECT_EQ(screen.cell(row, 1).foreground, 12);
+            picture.push_back(pressAnyKey);
+            EXPECT_TRUE(test::cellHasColour(screen, expected.promptRow, 1, 12));
         }
-        for (++row; row <= screenRows; ++row) EXPECT_EQ(rowFrom(screen, row), "") << "row " << row;
+        EXPECT_TRUE(test::screenShows(screen, picture));
     }
     EXPECT_TRUE(tags.terminal.scriptDone());
     EXPECT_FALSE(tags.session.tagViewerHandle.isOpen());
     EXPECT_TRUE(tags.session.state.tagFile.isOpen());
-    EXPECT_EQ(test::readBytes(TagFileSession::tagName), bytes);
+    // The reopen after the viewing gives a tag file it finds empty the header line.
+    const std::string after = bytes.empty() ? std::string(TagFileSession::headerLine) + "\r\n" : bytes;
+    EXPECT_EQ(test::readBytes(TagFileSession::tagName), after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,15 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ViewCase{"FullSecondScreen", 45, {{1, 22, 23, true}, {23, 45, 24, false}}},
                       ViewCase{
                           "OneBeyondTheSecondScreen", 46, {{1, 22, 23, true}, {23, 45, 24, true}, {46, 46, 2, false}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::caseName);
 
 struct RowsCase {
     const char* name;
     std::string bytes;
     std::vector<std::string> rows;  // from row 1, ending in the prompt's row
 };
-
-void PrintTo(const RowsCase& test, std::ostream* out) { *out << test.name; }
 
 class ViewRows : public ::testing::TestWithParam<RowsCase> {
 protected:
@@ -121,10 +118,7 @@ TEST_P(ViewRows, ShowEachLineAsStored) {
     EXPECT_EQ(viewTagFile(tags.session), NextScreen::MainMenu);
     ASSERT_EQ(tags.terminal.waits().size(), 1u);
     const ScreenModel& screen = tags.terminal.waits().back().screen;
-    const std::vector<std::string>& rows = GetParam().rows;
-    for (std::size_t row = 1; row <= screenRows; ++row) {
-        EXPECT_EQ(rowFrom(screen, static_cast<int>(row)), row <= rows.size() ? rows[row - 1] : "") << "row " << row;
-    }
+    EXPECT_TRUE(test::screenShows(screen, GetParam().rows));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"HEADER", std::string(80, 'a'), std::string(20, 'a'), "LAST.ZIP", pressAnyKey}},
         RowsCase{"LastLineWithoutLineEnd", "HEADER\r\nLAST.ZIP", {"HEADER", "LAST.ZIP", pressAnyKey}},
         RowsCase{"EndOfFileMarker", "HEADER\r\nLAST.ZIP\r\n\x1a", {"HEADER", "LAST.ZIP", pressAnyKey}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::caseName);
 
 class ViewTagFile : public ::testing::Test {
 protected:

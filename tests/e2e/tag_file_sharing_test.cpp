@@ -1,0 +1,249 @@
+// One tag file shared by several runs of the real program, as two lists of
+// one folder or two users on one list share it: a failed tag cuts off only
+// its own bytes, two runs starting together write one header, and each line
+// goes to the file the tag name names when it is written, whatever another
+// run or program did to the file in between.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include "support/temporary_directory.h"
+#include "tag_file_runs.h"
+
+namespace kelpin::e2e {
+namespace {
+
+const std::string firstLine = "KELP.ZIP  Seaweed recipes";
+const std::string secondLine = "DUNE.ZIP  Sand dune maps";
+// Longer than a page of memory: on a full tmpfs it needs a page that is not
+// there, while the short lines fit into the tag file's last page.
+const std::string longLine = "TIDES.ARJ " + std::string(6000, 't');
+const std::string list = firstLine + "\r\n" + secondLine + "\r\n" + longLine + "\r\n";
+
+std::string systemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+// A 64 KiB tmpfs on a folder, in a mount namespace of this test process's
+// own, so that nobody else sees it; the runs started from here inherit it.
+// Needs CAP_SYS_ADMIN.
+class SmallDisk {
+public:
+    explicit SmallDisk(std::string folder) : folder_(std::move(folder)) {
+        std::filesystem::create_directory(folder_);
+        if (::unshare(CLONE_NEWNS) != 0) {
+            why_ = systemError("unshare(CLONE_NEWNS)");
+        } else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            why_ = systemError("private mounts");
+        } else if (::mount("kelpin-test", folder_.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
+            why_ = systemError("mount tmpfs");
+        }
+    }
+    ~SmallDisk() {
+        if (why_.empty()) ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    // "" once mounted, otherwise why not.
+    const std::string& whyNot() const { return why_; }
+    // Writes a page at a time until the file system has no page left.
+    void fill() const {
+        const int fd = ::open((folder_ + "/FILLER").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const std::string page(4096, 'f');
+        while (fd >= 0 && ::write(fd, page.data(), page.size()) > 0) {
+        }
+        ::close(fd);
+    }
+    void empty() const { std::filesystem::remove(folder_ + "/FILLER"); }
+
+private:
+    std::string folder_;
+    std::string why_;
+};
+
+class SharedTagFile : public ::testing::Test {
+protected:
+    test::TemporaryDirectory dir;
+};
+
+// The other run's lines were appended after this run opened the tag file;
+// the disk then refuses this run's long line part-way.
+TEST_F(SharedTagFile, AFailedTagOnAFullDiskCutsOffOnlyItsOwnBytes) {
+    const std::string disk = dir.path() + "/DISK";
+    const SmallDisk small(disk);
+    if (!small.whyNot().empty()) GTEST_SKIP() << "needs root to mount a small tmpfs: " << small.whyNot();
+    dir.writeFile("DISK/FILES.LST", list);
+    {
+        TagRun failing(disk);
+        ASSERT_NO_FATAL_FAILURE(failing.toMenu());
+        ASSERT_NO_FATAL_FAILURE(failing.page());
+        TagRun other(disk);
+        ASSERT_NO_FATAL_FAILURE(other.toMenu());
+        ASSERT_NO_FATAL_FAILURE(other.page());
+        ASSERT_NO_FATAL_FAILURE(other.tag("A", firstLine));
+        ASSERT_NO_FATAL_FAILURE(other.tag("B", secondLine));
+        small.fill();
+        ASSERT_NO_FATAL_FAILURE(failing.failingTag("C"));
+        ASSERT_NO_FATAL_FAILURE(failing.quitFromNotFound());
+        ASSERT_NO_FATAL_FAILURE(other.quitFromPage());
+    }
+    small.empty();
+    EXPECT_EQ(headerLines(dir.readFile("DISK/FILES.TAG")),
+              headerOf("FILES.LST") + firstLine + "\r\n" + secondLine + "\r\n");
+}
+
+// Both runs get their names at once, so both open the new tag file together.
+TEST(SharedNewTagFile, TwoRunsStartingTogetherWriteTheHeaderOnce) {
+    constexpr int tries = 50;
+    int triesWithOneHeader = 0;
+    for (int attempt = 1; attempt <= tries; ++attempt) {
+        SCOPED_TRACE("try " + std::to_string(attempt));
+        test::TemporaryDirectory dir;
+        dir.writeFile("FILES.LST", list);
+        TagRun first(dir.path());
+        TagRun second(dir.path());
+        // The names are typed and shown first, so that the two Enter keys
+        // reach the runs as close together as two writes can.
+        for (TagRun* run : {&first, &second}) {
+            ASSERT_NO_FATAL_FAILURE(run->expect("Enter the name of the file to search:"));
+            run->session().type("files.lst");
+            ASSERT_NO_FATAL_FAILURE(run->expect("search: files.lst"));
+        }
+        first.session().type("\r");
+        second.session().type("\r");
+        ASSERT_NO_FATAL_FAILURE(first.expect("Rub A Key <A - F>"));
+        ASSERT_NO_FATAL_FAILURE(second.expect("Rub A Key <A - F>"));
+        ASSERT_NO_FATAL_FAILURE(first.quitFromMenu());
+        ASSERT_NO_FATAL_FAILURE(second.quitFromMenu());
+        const std::string tags = headerLines(dir.readFile("FILES.TAG"));
+        EXPECT_EQ(tags, headerOf("FILES.LST"));
+        if (tags == headerOf("FILES.LST")) ++triesWithOneHeader;
+    }
+    EXPECT_EQ(triesWithOneHeader, tries);
+}
+
+// What happens to the tag file between two tags of one run.
+struct NameChange {
+    const char* name;
+    std::function<void(const test::TemporaryDirectory&)> change;
+    std::string tagFileAfter;      // with the header's date and time in the fixed form
+    std::string renamedFileAfter;  // OLD.TAG, "" when there is none
+    // The file the tag name names afterwards, as stored.
+    std::string storedTagName = "FILES.TAG";
+};
+
+void PrintTo(const NameChange& c, std::ostream* out) { *out << c.name; }
+
+const std::string header = headerOf("FILES.LST");
+const std::string elsewhere = "<<<  someone else's list  >>>\r\nSTRAY.ZIP  left here\r\n";
+
+void eraseInAnotherRun(const test::TemporaryDirectory& dir) {
+    TagRun eraser(dir.path());
+    ASSERT_NO_FATAL_FAILURE(eraser.toMenu());
+    ASSERT_NO_FATAL_FAILURE(eraser.answer("E", "FILES.TAG Has Been Erased!"));
+    ASSERT_NO_FATAL_FAILURE(eraser.expect("Rub A Key <A - F>"));
+    ASSERT_NO_FATAL_FAILURE(eraser.quitFromMenu());
+}
+
+const NameChange nameChanges[] = {
+    {"Removed", [](const auto& dir) { std::filesystem::remove(dir.path() + "/FILES.TAG"); },
+     header + secondLine + "\r\n", ""},
+    {"Renamed", [](const auto& dir) { std::filesystem::rename(dir.path() + "/FILES.TAG", dir.path() + "/OLD.TAG"); },
+     header + secondLine + "\r\n", header + firstLine + "\r\n"},
+    {"ReplacedByAnotherFile",
+     [](const auto& dir) {
+         dir.writeFile("NEW.TAG", elsewhere);
+         std::filesystem::rename(dir.path() + "/NEW.TAG", dir.path() + "/FILES.TAG");
+     },
+     elsewhere + secondLine + "\r\n", ""},
+    {"EmptiedInPlace", [](const auto& dir) { dir.writeFile("FILES.TAG", ""); }, header + secondLine + "\r\n", ""},
+    {"ErasedByAnotherRun", eraseInAnotherRun, header + secondLine + "\r\n", ""},
+    // The name matches a file without regard to case.
+    {"ReplacedUnderAnotherCase",
+     [](const auto& dir) {
+         std::filesystem::remove(dir.path() + "/FILES.TAG");
+         dir.writeFile("files.tag", elsewhere);
+     },
+     elsewhere + secondLine + "\r\n", "", "files.tag"},
+};
+
+class TagFileNameChange : public SharedTagFile, public ::testing::WithParamInterface<NameChange> {};
+
+TEST_P(TagFileNameChange, TheNextTagGoesToTheFileTheNameNamesAfterAHeader) {
+    const NameChange& c = GetParam();
+    dir.writeFile("FILES.LST", list);
+    TagRun run(dir.path());
+    ASSERT_NO_FATAL_FAILURE(run.toMenu());
+    ASSERT_NO_FATAL_FAILURE(run.page());
+    ASSERT_NO_FATAL_FAILURE(run.tag("A", firstLine));
+    ASSERT_NO_FATAL_FAILURE(c.change(dir));
+    ASSERT_NO_FATAL_FAILURE(run.tag("B", secondLine));
+    ASSERT_NO_FATAL_FAILURE(run.quitFromPage());
+    EXPECT_EQ(headerLines(dir.readFile(c.storedTagName)), c.tagFileAfter);
+    EXPECT_EQ(std::filesystem::exists(dir.path() + "/FILES.TAG"), c.storedTagName == "FILES.TAG");
+    if (c.renamedFileAfter.empty()) {
+        EXPECT_FALSE(std::filesystem::exists(dir.path() + "/OLD.TAG"));
+    } else {
+        EXPECT_EQ(headerLines(dir.readFile("OLD.TAG")), c.renamedFileAfter);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, TagFileNameChange, ::testing::ValuesIn(nameChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Another program holds the tag file's lock while a tag is due: the line
+// waits for it, and the run still ends at once on a signal.
+struct LockCase {
+    const char* name;
+    bool signalWhileWaiting;  // SIGTERM, otherwise the lock is let go
+};
+
+void PrintTo(const LockCase& c, std::ostream* out) { *out << c.name; }
+
+class TagFileLockedElsewhere : public SharedTagFile, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(TagFileLockedElsewhere, TheTagWaitsForTheLockAndASignalStillEndsTheRun) {
+    dir.writeFile("FILES.LST", list);
+    TagRun run(dir.path());
+    ASSERT_NO_FATAL_FAILURE(run.toMenu());
+    ASSERT_NO_FATAL_FAILURE(run.page());
+    const std::string before = dir.readFile("FILES.TAG");
+
+    const int holder = ::open((dir.path() + "/FILES.TAG").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    run.session().type("A\r");
+    // Time enough for a write that did not wait to reach the file; the screen
+    // shows the line only once the pause after the write has begun.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(dir.readFile("FILES.TAG"), before);
+    if (GetParam().signalWhileWaiting) {
+        run.session().sendSignal(SIGTERM);
+        ASSERT_NO_FATAL_FAILURE(run.endWith("", 128 + SIGTERM));
+        ::close(holder);
+        EXPECT_EQ(dir.readFile("FILES.TAG"), before);
+    } else {
+        ::close(holder);
+        ASSERT_TRUE(run.session().waitUntil([&] { return run.session().rowText(23) == firstLine; }));
+        ASSERT_TRUE(run.session().waitUntil([&] { return run.session().rowText(23).empty(); }));
+        ASSERT_NO_FATAL_FAILURE(run.quitFromPage());
+        EXPECT_EQ(dir.readFile("FILES.TAG"), before + firstLine + "\r\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, TagFileLockedElsewhere,
+                         ::testing::Values(LockCase{"LetGo", false}, LockCase{"Sigterm", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kelpin::e2e

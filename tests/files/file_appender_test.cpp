@@ -1,0 +1,111 @@
+// The appender as several writers of one file see it: a line that fails
+// part-way is cut back by exactly what that write added, never by what
+// another handle appended since this one was opened; a file found empty gets
+// its header in the same write as the line; and a lock held elsewhere is
+// waited for, but not for ever.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "files/file_error.h"
+#include "files/file_lock.h"
+#include "files/text_file.h"
+#include "support/child_run.h"
+#include "support/file_bytes.h"
+#include "support/temporary_directory.h"
+
+namespace kelpin {
+namespace {
+
+using test::readBytes;
+
+const std::string header = "<<<  HEADER  >>>";
+const std::string headerBytes = header + "\r\n";
+
+struct CutBackCase {
+    const char* name;
+    // What happens to the file after this handle opened it and before the
+    // failing line.
+    void (*meanwhile)();
+    // Room under the file size limit for the failing write.
+    rlim_t room;
+    std::string fileAfter;
+};
+
+void PrintTo(const CutBackCase& c, std::ostream* out) { *out << c.name; }
+
+void anotherHandleAppends() {
+    TextFile other = openForAppending("LIST.TAG", header);
+    other.writeLine("OTHER.ZIP  appended by another run");
+    other.close();
+}
+
+void emptied() { std::filesystem::resize_file("LIST.TAG", 0); }
+
+const CutBackCase cutBackCases[] = {
+    {"PartWayAfterAnotherWritersLine", anotherHandleAppends, 10,
+     headerBytes + "OTHER.ZIP  appended by another run\r\n"},
+    {"AtOnceAfterAnotherWritersLine", anotherHandleAppends, 0, headerBytes + "OTHER.ZIP  appended by another run\r\n"},
+    // The header goes with the line, and is cut off with it.
+    {"HeaderFitsButNotTheLine", emptied, headerBytes.size() + 10, ""},
+};
+
+class AppenderCutBack : public ::testing::TestWithParam<CutBackCase> {
+protected:
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
+};
+
+TEST_P(AppenderCutBack, TakesOffOnlyWhatTheFailedWriteAdded) {
+    const CutBackCase& c = GetParam();
+    const test::ChildOutcome outcome = test::runInChild([&] {
+        // As a user's shell leaves it: the appender itself keeps it away.
+        std::signal(SIGXFSZ, SIG_DFL);
+        TextFile file = openForAppending("LIST.TAG", header);
+        c.meanwhile();
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(readBytes("LIST.TAG").size()) + c.room;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
+        std::string outcome = "written";
+        try {
+            file.writeLine(std::string(100, 'h'));
+        } catch (const FileError&) {
+            outcome = "FileError";
+        }
+        return outcome + "\n" + readBytes("LIST.TAG");
+    });
+    ASSERT_TRUE(outcome.finished) << outcome.ending;
+    EXPECT_EQ(outcome.output, "FileError\n" + c.fileAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppenderCutBack, ::testing::ValuesIn(cutBackCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileLock, GivesUpOnALockHeldElsewhereAfterItsPatience) {
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
+    test::writeBytes("LIST.TAG", headerBytes);
+    // Two open file descriptions: their flock locks exclude each other even
+    // within one process.
+    const int holder = ::open("LIST.TAG", O_RDONLY | O_CLOEXEC);
+    const int waiter = ::open("LIST.TAG", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_GE(waiter, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    EXPECT_THROW(FileLock(waiter, "LIST.TAG", std::chrono::milliseconds(50)), FileError);
+    ::flock(holder, LOCK_UN);
+    EXPECT_NO_THROW(FileLock(waiter, "LIST.TAG", std::chrono::milliseconds(50)));
+    ::close(holder);
+    ::close(waiter);
+}
+
+}  // namespace
+}  // namespace kelpin

@@ -1,0 +1,99 @@
+#include "support/screen_checks.h"
+
+#include <cstdio>
+
+#include "console/cp437.h"
+#include "console/utf8.h"
+#include "support/screen_text.h"
+
+namespace kelpin::test {
+
+namespace {
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string place(int row, int column) { return "row " + std::to_string(row) + " column " + std::to_string(column); }
+
+// A byte as its glyph and its value: 'H' (0x48).
+std::string byteText(unsigned char byte) {
+    std::string text = "'";
+    appendUtf8(text, cp437Glyph(byte));
+    char value[16];
+    std::snprintf(value, sizeof value, "' (0x%02x)", byte);
+    return text + value;
+}
+
+std::string colours(int foreground, int background) {
+    return std::to_string(foreground) + " on " + std::to_string(background);
+}
+
+}  // namespace
+
+std::string checkRow(const ScreenModel& screen, int row, std::string_view text, int colour, RowEnd end) {
+    const std::string shown = screen.rowText(row);
+    std::string expected(text);
+    if (end == RowEnd::Blank) expected.resize(screenColumns, ' ');
+    if (end == RowEnd::Blank ? shown != expected : !shown.starts_with(text)) {
+        return "row " + std::to_string(row) + " is " + quoted(rowFrom(screen, row)) + ", expected " +
+               (end == RowEnd::Blank ? "" : "it to begin ") + quoted(text);
+    }
+    for (int column = 1; column <= static_cast<int>(text.size()); ++column) {
+        if (std::string failure = checkCell(screen, row, column, std::nullopt, colour, 0); !failure.empty()) {
+            return failure;
+        }
+    }
+    return "";
+}
+
+std::string checkCell(const ScreenModel& screen, int row, int column, std::optional<unsigned char> byte, int foreground,
+                      int background) {
+    const Cell& cell = screen.cell(row, column);
+    if (byte && cell.byte != *byte) {
+        return place(row, column) + " holds " + byteText(cell.byte) + ", expected " + byteText(*byte);
+    }
+    if (cell.foreground != foreground || cell.background != background) {
+        return place(row, column) + " has colour " + colours(cell.foreground, cell.background) + ", expected " +
+               colours(foreground, background);
+    }
+    return "";
+}
+
+std::string checkPicture(const ScreenModel& screen, const std::vector<std::string>& picture) {
+    return pictureDifference(picture, screenPicture(screen));
+}
+
+std::string checkSameScreen(const ScreenModel& shown, const ScreenModel& expected) {
+    std::vector<std::string> expectedRows;
+    std::vector<std::string> shownRows;
+    for (int row = 1; row <= screenRows; ++row) {
+        expectedRows.push_back(expected.rowText(row));
+        shownRows.push_back(shown.rowText(row));
+    }
+    if (std::string difference = pictureDifference(expectedRows, shownRows); !difference.empty()) {
+        return difference;
+    }
+    for (int row = 1; row <= screenRows; ++row) {
+        for (int column = 1; column <= screenColumns; ++column) {
+            const Cell& cell = expected.cell(row, column);
+            if (std::string failure = checkCell(shown, row, column, std::nullopt, cell.foreground, cell.background);
+                !failure.empty()) {
+                return failure;
+            }
+        }
+    }
+    if (shown.cursorRow() != expected.cursorRow() || shown.cursorColumn() != expected.cursorColumn() ||
+        shown.cursorWaitingAtRowEnd() != expected.cursorWaitingAtRowEnd()) {
+        auto cursor = [](const ScreenModel& screen) {
+            return place(screen.cursorRow(), screen.cursorColumn()) +
+                   (screen.cursorWaitingAtRowEnd() ? " (waiting at the row's end)" : "");
+        };
+        return "the cursor is at " + cursor(shown) + ", expected " + cursor(expected);
+    }
+    if (shown.foreground() != expected.foreground() || shown.background() != expected.background()) {
+        return "the colour in force is " + colours(shown.foreground(), shown.background()) + ", expected " +
+               colours(expected.foreground(), expected.background());
+    }
+    return "";
+}
+
+}  // namespace kelpin::test
