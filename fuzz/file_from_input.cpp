@@ -13,7 +13,7 @@
 
 namespace kelpin::fuzz {
 
-const std::size_t maxFileSize = LineReader::bufferSize + 2 * TextFile::maxLineLength;
+const std::size_t maxFileSize = LineReader::bufferSize + 128 * 1024;
 
 std::string fileFromInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return {};

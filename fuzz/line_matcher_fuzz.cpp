@@ -1,18 +1,22 @@
-// The search's matchers against the plain rule they stand for: a line holds
+// The search's matching against the plain rule it stands for: a line holds
 // the search string when, with the ASCII letters of both in upper case, the
-// string is a part of the line. The line matcher settles most lines from a
-// scan of the reader's buffer ahead, so every buffer boundary, piece and
-// match that runs over a line end must come out as a plain test would.
+// string is a part of the line. The matcher compares a vector of places at a
+// time and the scanner looks through the reader's whole buffer, so every
+// offset in a vector, every buffer end, long lines and matches that run over
+// a line end must come out as a plain test of each line would.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "file_from_input.h"
+#include "files/held_line.h"
 #include "files/text_file.h"
 #include "fuzz_check.h"
 #include "screens/browse/case_blind_matcher.h"
-#include "screens/browse/line_matcher.h"
+#include "screens/browse/list_scanner.h"
 
 namespace {
 
@@ -29,32 +33,108 @@ __attribute__((no_sanitize("coverage"))) std::string folded(std::string_view tex
     return result;
 }
 
+struct Line {
+    std::int64_t start;
+    std::string text;
+    std::int64_t position;  // after it
+};
+
+// The file's lines as the reader gives them, whole.
+std::vector<Line> linesOf(const std::string& path) {
+    kelpin::TextFile file = kelpin::openForReading(path);
+    std::vector<Line> lines;
+    while (!file.atEnd()) {
+        Line line{file.position() - 1, {}, 0};
+        for (;;) {
+            const kelpin::LinePiece piece = file.readPiece();
+            line.text += piece.text;
+            if (piece.endsLine) break;
+        }
+        line.position = file.position();
+        lines.push_back(std::move(line));
+    }
+    file.close();
+    return lines;
+}
+
+struct Recorder final : kelpin::PassedLines {
+    void pass(const std::vector<kelpin::PassedLine>& lines) override {
+        for (const kelpin::PassedLine& line : lines) passed.push_back(line);
+    }
+    std::vector<kelpin::PassedLine> passed;
+};
+
+void checkMatcher(const kelpin::CaseBlindMatcher& blind, std::string_view bytes, std::string_view foldedBytes,
+                  const std::string& foldedNeedle) {
+    check(blind.find(bytes) == foldedBytes.find(foldedNeedle),
+          "the case-blind matcher finds the first place a plain search finds");
+    // Every start within a vector, on a stretch short enough to repeat.
+    const std::size_t stretch = std::min<std::size_t>(bytes.size(), 4096);
+    for (std::size_t offset = 1; offset < 64 && offset < stretch; ++offset) {
+        const std::string_view text = bytes.substr(offset, stretch - offset);
+        check(blind.find(text) == foldedBytes.substr(offset, stretch - offset).find(foldedNeedle),
+              "the matcher finds the same wherever the text starts");
+    }
+}
+
 }  // namespace
 
-// The input: a byte whose low three bits give the search string's length
+// The input: a byte whose value modulo 80 gives the search string's length
 // less one, the string, and the rest is the file, as the line reader's
 // target makes it.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
-    const std::size_t needleLength = std::min<std::size_t>(data[0] % 8 + 1, size - 1);
+    const std::size_t needleLength = std::min<std::size_t>(data[0] % 80 + 1, size - 1);
     const std::string needle(reinterpret_cast<const char*>(data + 1), needleLength);
     const std::string bytes = kelpin::fuzz::fileFromInput(data + 1 + needleLength, size - 1 - needleLength);
 
-    const std::string foldedFile = folded(bytes);
     const std::string foldedNeedle = folded(needle);
     const kelpin::CaseBlindMatcher blind(needle);
-    check(blind.find(bytes) == foldedFile.find(foldedNeedle),
-          "the case-blind matcher finds the first place a plain search finds");
+    checkMatcher(blind, bytes, folded(bytes), foldedNeedle);
 
-    kelpin::TextFile file = kelpin::openForReading(kelpin::fuzz::writeFuzzFile(bytes));
-    kelpin::LineMatcher matcher(needle);
-    while (!file.atEnd()) {
-        const std::int64_t lineStart = file.position();
-        const std::string_view line = file.readLineView();
-        const std::string_view foldedLine =
-            std::string_view(foldedFile).substr(static_cast<std::size_t>(lineStart - 1), line.size());
-        check(matcher.holds(file, lineStart, line) == (foldedLine.find(foldedNeedle) != std::string_view::npos),
-              "the line matcher says of each line what a plain test says");
+    const std::string& path = kelpin::fuzz::writeFuzzFile(bytes);
+    const std::vector<Line> lines = linesOf(path);
+    std::map<std::int64_t, const Line*> byPosition;
+    for (const Line& line : lines) byPosition[line.position] = &line;
+
+    kelpin::TextFile file = kelpin::openForReading(path);
+    Recorder recorder;
+    kelpin::ListScanner scanner(file, needle, recorder);
+    std::size_t passedSeen = 0;
+    std::int64_t lastPosition = 0;
+    for (const Line& line : lines) {
+        if (folded(line.text).find(foldedNeedle) == std::string::npos) continue;
+        const std::optional<kelpin::ListScanner::Found> found = scanner.next();
+        check(found.has_value(), "the scanner finds every line that holds the string");
+        check(found->line.start == line.start && found->line.length == static_cast<std::int64_t>(line.text.size()),
+              "the scanner finds the lines that hold the string, in order");
+        check(found->position == line.position && file.position() == line.position,
+              "a line found leaves the list after it");
+        check(found->line.text == kelpin::shownText(line.text), "a line found is held as the reader holds it");
+        // The lines passed since the last one found lie between the two, and
+        // the last of them is the line right before this one, if any.
+        for (; passedSeen < recorder.passed.size(); ++passedSeen) {
+            const kelpin::PassedLine& passed = recorder.passed[passedSeen];
+            const auto it = byPosition.find(passed.position);
+            check(it != byPosition.end(), "a line passed ends where a line ends");
+            check(passed.position > lastPosition && passed.position < line.position,
+                  "lines are passed in order, between the lines found");
+            check(passed.text == kelpin::shownText(it->second->text), "a line passed is shown as it is held");
+            check(folded(it->second->text).find(foldedNeedle) == std::string::npos,
+                  "no line that holds the string is passed");
+            lastPosition = passed.position;
+        }
+        lastPosition = line.position;
+    }
+    check(!scanner.next().has_value(), "nothing more is found after the last line that holds the string");
+    check(file.position() == static_cast<std::int64_t>(bytes.size()) + 1, "the scanner reads the list to its end");
+    for (; passedSeen < recorder.passed.size(); ++passedSeen) {
+        check(recorder.passed[passedSeen].position > lastPosition, "lines are passed in order");
+        lastPosition = recorder.passed[passedSeen].position;
+    }
+    // The last line, unless it holds the string, is the last one passed.
+    if (!lines.empty() && folded(lines.back().text).find(foldedNeedle) == std::string::npos) {
+        check(lastPosition == lines.back().position, "the last line is passed, so the screen ends showing it");
     }
     file.close();
     return 0;

@@ -1,6 +1,6 @@
 // The line reader against the bytes it reads: every byte comes back exactly
-// once, as line content or as a line end, and position(), length() and atEnd()
-// agree with what has been read at every step.
+// once, as a piece of a line's content or as a line end, and position(),
+// length() and atEnd() agree with what has been read at every step.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,15 +8,15 @@
 
 #include "file_from_input.h"
 #include "files/file_error.h"
+#include "files/line_reader.h"
 #include "files/text_file.h"
 #include "fuzz_check.h"
 
 namespace {
 
+using kelpin::LinePiece;
 using kelpin::TextFile;
 using kelpin::fuzz::check;
-
-constexpr std::size_t piece = TextFile::maxLineLength;
 
 // What may follow a line's content: LF, CR LF or nothing, then the final
 // Ctrl-Z when it is the file's last byte.
@@ -25,24 +25,24 @@ bool isLineEnd(std::string_view end, bool atFileEnd) {
     return end.empty() || end == "\n" || end == "\r\n";
 }
 
-void checkOneLine(std::string_view bytes, std::size_t at, std::string_view line, std::size_t next) {
-    check(next > at, "every line read moves on");
-    check(line.size() <= piece, "no line is longer than a piece");
-    check(line.find('\n') == std::string_view::npos, "a line holds no LF");
-    check(bytes.substr(at, line.size()) == line, "a line is the bytes where it starts");
-    check(next >= at + line.size(), "position covers the line's content");
+void checkPiece(std::string_view bytes, std::size_t at, const LinePiece& piece, std::size_t next) {
+    check(piece.text.size() <= kelpin::LineReader::pieceSize + 1, "no piece is longer than the buffer holds");
+    check(piece.text.find('\n') == std::string_view::npos, "a piece holds no LF");
+    check(bytes.substr(at, piece.text.size()) == piece.text, "a piece is the bytes where it starts");
+    check(next >= at + piece.text.size(), "position covers the piece");
 
-    const std::size_t endStart = at + line.size();
+    const std::size_t endStart = at + piece.text.size();
     const std::string_view end = bytes.substr(endStart, next - endStart);
     const bool atFileEnd = next == bytes.size();
-    check(isLineEnd(end, atFileEnd), "what follows the content is a line end");
-    if (end.empty() && !atFileEnd) {
-        check(line.size() == piece, "only a full piece ends without a line end");
+    if (!piece.endsLine) {
+        check(end.empty(), "a piece that does not end its line is followed by the next piece");
         const std::string_view after = bytes.substr(next);
-        check(after.front() != '\n' && !after.starts_with("\r\n"),
-              "a line end right after a full piece goes with that piece");
+        check(!after.empty(), "a line that goes on has bytes after its piece");
+        check(after.front() != '\n' && !after.starts_with("\r\n"), "a line end right after a piece ends that line");
+        return;
     }
-    if (end.starts_with("\n")) check(!line.ends_with('\r'), "CR LF is one line end, never CR as data");
+    check(isLineEnd(end, atFileEnd), "what follows a line's last piece is a line end");
+    if (end.starts_with("\n")) check(!piece.text.ends_with('\r'), "CR LF is one line end, never CR as data");
     if (atFileEnd && bytes.ends_with('\x1A')) check(end.ends_with('\x1A'), "a final Ctrl-Z is no data");
 }
 
@@ -51,28 +51,35 @@ void checkReading(const std::string& path, std::string_view bytes) {
     const auto size = static_cast<std::int64_t>(bytes.size());
     check(file.length() == size, "length() is the file's size");
 
-    std::string firstLine;
+    std::int64_t firstLineLength = -1;
     std::size_t at = 0;
-    for (bool first = true;; first = false) {
+    std::size_t lineLength = 0;
+    bool betweenLines = true;
+    for (;;) {
         check(file.position() == static_cast<std::int64_t>(at) + 1, "position() is one past what was read");
-        check(file.atEnd() == (file.position() == size + 1), "atEnd() exactly when position() is length() + 1");
-        if (file.atEnd()) break;
-        const std::string_view line = file.readLineView();
+        if (betweenLines) {
+            check(file.atEnd() == (file.position() == size + 1), "atEnd() exactly when position() is length() + 1");
+            if (file.atEnd()) break;
+        }
+        const LinePiece piece = file.readPiece();
         const auto next = static_cast<std::size_t>(file.position() - 1);
-        checkOneLine(bytes, at, line, next);
-        // What the reader holds past the line is the file's next bytes, and
-        // looking at it leaves the line's view as it was.
+        checkPiece(bytes, at, piece, next);
+        // What the reader holds past the piece is the file's next bytes, and
+        // looking at it leaves the piece's view as it was.
         const std::string_view ahead = file.bufferedAhead();
         check(bytes.substr(next, ahead.size()) == ahead, "bufferedAhead() is the bytes after the position");
-        check(bytes.substr(at, line.size()) == line, "a line's view holds after bufferedAhead()");
-        if (first) firstLine = line;
+        check(bytes.substr(at, piece.text.size()) == piece.text, "a piece's view holds after bufferedAhead()");
+        lineLength += piece.text.size();
+        if (piece.endsLine && firstLineLength < 0) firstLineLength = static_cast<std::int64_t>(lineLength);
+        if (piece.endsLine) lineLength = 0;
+        betweenLines = piece.endsLine;
         at = next;
     }
     check(at == bytes.size(), "every byte is read");
 
     bool threw = false;
     try {
-        file.readLine();
+        file.readPiece();
     } catch (const kelpin::FileError&) {
         threw = true;
     }
@@ -81,7 +88,13 @@ void checkReading(const std::string& path, std::string_view bytes) {
 
     file.rewind();
     check(file.position() == 1, "rewind() goes back to byte 1");
-    if (!bytes.empty()) check(file.readLine() == firstLine, "after rewind() the first line comes again");
+    if (!bytes.empty()) {
+        const kelpin::HeldLine first = file.readLine();
+        check(first.start == 0 && first.length == firstLineLength, "after rewind() the first line comes again whole");
+        check(first.isWhole() == (first.length <= static_cast<std::int64_t>(kelpin::HeldLineBuilder::longestWhole)),
+              "a line is held whole exactly when it is short");
+        if (first.isWhole()) check(bytes.substr(0, first.text.size()) == first.text, "a short line is held as it is");
+    }
     file.close();
 }
 

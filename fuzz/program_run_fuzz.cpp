@@ -50,8 +50,8 @@ void scriptKey(kelpin::ScriptedTerminal& terminal, char byte) {
 }
 
 // The lines the list holds, split independently of the reader: at LF or CR
-// LF, a final Ctrl-Z dropped, and long lines in pieces as the reader gives
-// them. A Ctrl-Z with no line before it ends an empty line of its own.
+// LF, a final Ctrl-Z dropped, each line whole however long. A Ctrl-Z with no
+// line before it ends an empty line of its own.
 std::set<std::string, std::less<>> linesOf(std::string_view list) {
     std::set<std::string, std::less<>> lines;
     if (list == "\x1A") lines.emplace();
@@ -61,10 +61,7 @@ std::set<std::string, std::less<>> linesOf(std::string_view list) {
         std::string_view line = list.substr(0, lineFeed);
         list.remove_prefix(lineFeed == std::string_view::npos ? list.size() : lineFeed + 1);
         if (lineFeed != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-        do {
-            lines.emplace(line.substr(0, kelpin::TextFile::maxLineLength));
-            line.remove_prefix(std::min(line.size(), kelpin::TextFile::maxLineLength));
-        } while (!line.empty());
+        lines.emplace(line);
     }
     return lines;
 }

@@ -115,20 +115,17 @@ std::string Console::timeText() {
 }
 
 void Console::presentIfDue() {
-    if (drawingPending_) return;
-    if (!pending_ && screen_.version() == presentedVersion_) return;
+    if (presentsHeld_) return;
     const Millis now = terminal_.monotonicMillis();
     if (now - lastPresent_ < presentInterval) return;
     drawPending();
     terminal_.present(screen_);
-    presentedVersion_ = screen_.version();
     lastPresent_ = now;
 }
 
 void Console::present() {
     drawPending();
     terminal_.present(screen_);
-    presentedVersion_ = screen_.version();
     lastPresent_ = terminal_.monotonicMillis();
 }
 
@@ -150,15 +147,20 @@ void Console::drawPending() {
     if (!pending_) return;
     PendingDrawing* drawing = pending_;
     pending_ = nullptr;
-    // Its own writes must not present the screen while it is half drawn.
-    drawingPending_ = true;
+    drawWithoutPresents([&] { drawing->drawPending(*this); });
+}
+
+void Console::drawWithoutPresents(const std::function<void()>& drawing) {
+    // Nested calls leave the outer one's hold in place.
+    const bool held = presentsHeld_;
+    presentsHeld_ = true;
     try {
-        drawing->drawPending(*this);
+        drawing();
     } catch (...) {
-        drawingPending_ = false;
+        presentsHeld_ = held;
         throw;
     }
-    drawingPending_ = false;
+    presentsHeld_ = held;
 }
 
 }  // namespace kelpin

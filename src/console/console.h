@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,8 +58,10 @@ public:
     // spooler) may have written on the terminal.
     void redrawWhole();
 
-    // Presents the model if it changed and enough time has passed since the
-    // last present. Cheap enough to call once per line of long work.
+    // Presents the model if enough time has passed since the last present,
+    // also unchanged: long work that draws nothing for a while (a line of
+    // gigabytes) still reaches the terminal, which notices signals and
+    // resizes there.
     void presentIfDue();
 
     // Holds the drawing back until the next operation on the screen or the
@@ -67,6 +70,9 @@ public:
     void deferDrawing(PendingDrawing& drawing);
     // Forgets a held-back drawing without drawing it (its owner is going).
     void dropDrawing(const PendingDrawing& drawing);
+    // Runs drawing that must not be presented half done: no present happens
+    // until it returns.
+    void drawWithoutPresents(const std::function<void()>& drawing);
 
     // Longest line that readLine accepts; further keys are ignored.
     static constexpr std::size_t maxTypedLength = 1024;
@@ -81,9 +87,8 @@ private:
     Terminal& terminal_;
     std::optional<Key> typedAhead_;
     PendingDrawing* pending_ = nullptr;
-    bool drawingPending_ = false;
+    bool presentsHeld_ = false;
     ScreenModel screen_;
-    std::uint64_t presentedVersion_ = ~std::uint64_t{0};
     Millis lastPresent_ = 0;
 };
 

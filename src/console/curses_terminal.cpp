@@ -252,11 +252,14 @@ void CursesTerminal::waitForInputOrSignal(std::optional<Millis> wait) const {
     };
     const int timeout = wait ? static_cast<int>(std::min<Millis>(*wait, INT_MAX)) : -1;
     if (::poll(watched, std::size(watched), timeout) <= 0) return;
-    // Input that reads as ended, or a hang-up, means the terminal has gone:
-    // as SIGHUP would have ended the run, had it come.
-    const short terminal = watched[0].revents;
-    if ((terminal & (POLLHUP | POLLERR | POLLNVAL)) != 0 ||
-        ((terminal & POLLIN) != 0 && bytesWaiting(inputDescriptor_) == 0)) {
+    throwIfHungUp(watched[0].revents);
+}
+
+// Input that reads as ended, or a hang-up, means the terminal has gone: as
+// SIGHUP would have ended the run, had it come.
+void CursesTerminal::throwIfHungUp(short terminalEvents) const {
+    if ((terminalEvents & (POLLHUP | POLLERR | POLLNVAL)) != 0 ||
+        ((terminalEvents & POLLIN) != 0 && bytesWaiting(inputDescriptor_) == 0)) {
         throw Interrupted{SIGHUP};
     }
 }
@@ -306,7 +309,14 @@ void CursesTerminal::show() {
 }
 
 void CursesTerminal::send(const std::string& bytes) const {
-    if (!bytes.empty() && !writeAll(outputDescriptor_, bytes)) throw Interrupted{SIGHUP};
+    if (!bytes.empty()) {
+        if (!writeAll(outputDescriptor_, bytes)) throw Interrupted{SIGHUP};
+        return;
+    }
+    // Long work whose screen stands still (a line of gigabytes) writes
+    // nothing, so only a look tells that the terminal has gone.
+    pollfd terminal{inputDescriptor_, POLLIN, 0};
+    if (::poll(&terminal, 1, 0) > 0) throwIfHungUp(terminal.revents);
 }
 
 }  // namespace kelpin

@@ -72,6 +72,7 @@ private:
     std::optional<Key> takeTypedKey();
     // Sleeps until the terminal has input, a signal comes or the time is up.
     void waitForInputOrSignal(std::optional<Millis> wait) const;
+    void throwIfHungUp(short terminalEvents) const;
     // Follows a window size change, then draws everything afresh.
     void redrawAfterResize();
     // Draws what was presented (or the notice) where the terminal differs.

@@ -15,7 +15,7 @@ FileAppender::FileAppender(std::string name, std::string headerLine)
     : Impl(std::move(name)), headerLine_(std::move(headerLine)) {
     std::signal(SIGXFSZ, SIG_IGN);
     fd_ = openAppendTarget(resolvePath(name_), name_);
-    append("");
+    append(WholeLineBytes(""));
 }
 
 // Every append was forced to disk already; nothing waits for the close.
@@ -27,7 +27,26 @@ void FileAppender::closeQuietly() noexcept { fd_.close(); }
 
 std::int64_t FileAppender::length() { return fileSize(fd_.get(), name_); }
 
-void FileAppender::writeLine(std::string_view text) { append(withLineEnd(text)); }
+void FileAppender::writeLine(std::string_view text) { append(WholeLineBytes(withLineEnd(text))); }
+
+namespace {
+
+// A line's pieces, then its CR LF.
+class EndedLine final : public LineBytes {
+public:
+    explicit EndedLine(const LineBytes& line) : line_(line) {}
+    void forEachPiece(const std::function<void(std::string_view)>& take) const override {
+        line_.forEachPiece(take);
+        take("\r\n");
+    }
+
+private:
+    const LineBytes& line_;
+};
+
+}  // namespace
+
+void FileAppender::writeLine(const LineBytes& line) { append(EndedLine(line)); }
 
 FileLock FileAppender::lockNamedFile() {
     for (;;) {
@@ -45,19 +64,33 @@ FileLock FileAppender::lockNamedFile() {
     }
 }
 
-void FileAppender::append(std::string_view lines) {
+void FileAppender::append(const LineBytes& lines) {
     const FileLock lock = lockNamedFile();
     // Decided under the lock, so of two runs only one finds the file empty.
     const std::int64_t sizeBefore = fileSize(fd_.get(), name_);
-    std::string bytes = sizeBefore == 0 && !headerLine_.empty() ? withLineEnd(headerLine_) : std::string();
-    bytes += lines;
-    if (bytes.empty()) return;
-    const WriteOutcome outcome = writeAll(fd_.get(), bytes);
-    if (outcome.error != 0) {
+    WriteOutcome total{0, 0};
+    auto write = [&](std::string_view bytes) {
+        if (total.error != 0 || bytes.empty()) return;
+        const WriteOutcome outcome = writeAll(fd_.get(), bytes);
+        total.written += outcome.written;
+        total.error = outcome.error;
+    };
+    if (sizeBefore == 0 && !headerLine_.empty()) write(withLineEnd(headerLine_));
+    try {
+        lines.forEachPiece(write);
+    } catch (const FileError&) {
+        // A long line's source failed: what was written of it goes again.
+        if (total.written > 0 && ::ftruncate(fd_.get(), sizeBefore) != 0) {
+            throw FileError(name_ + ": a line could not be cut off after its source failed");
+        }
+        throw;
+    }
+    if (total.written == 0 && total.error == 0) return;
+    if (total.error != 0) {
         // Nobody else appends while the lock is held, so this cuts off only
         // what this write added.
-        const bool cutOff = outcome.written == 0 || ::ftruncate(fd_.get(), sizeBefore) == 0;
-        std::string message = fileError(name_, outcome.error).what();
+        const bool cutOff = total.written == 0 || ::ftruncate(fd_.get(), sizeBefore) == 0;
+        std::string message = fileError(name_, total.error).what();
         if (!cutOff) message += " (and the part written could not be cut off)";
         throw FileError(message);
     }

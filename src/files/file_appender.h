@@ -30,13 +30,15 @@ public:
     // The whole line reaches the file or none of it does: a write that fails
     // part-way is cut back by what it added, never by another writer's lines.
     void writeLine(std::string_view text) override;
+    // A long line, piece by piece, under the one lock and cut back whole.
+    void writeLine(const LineBytes& line) override;
 
 private:
     // Locks the file the name names, opening the name again when the held
     // file was removed, renamed or replaced.
     FileLock lockNamedFile();
     // Under the lock: the header into an empty file, then lines.
-    void append(std::string_view lines);
+    void append(const LineBytes& lines);
 
     const std::string headerLine_;
     UniqueFd fd_;

@@ -14,10 +14,12 @@ namespace {
 constexpr char lineFeed = '\n';
 constexpr char carriageReturn = '\r';
 constexpr char eofMarker = '\x1A';
-constexpr std::size_t piece = TextFile::maxLineLength;
 // A full piece and the CR LF that may end it.
-constexpr std::size_t searchWindow = piece + 2;
-static_assert(LineReader::bufferSize > searchWindow);
+constexpr std::size_t searchWindow = LineReader::pieceSize + 2;
+// Reading on to see two bytes past a piece's line end needs room for them.
+static_assert(LineReader::bufferSize >= searchWindow + 2);
+// Copying a long line from the file goes this much at a time.
+constexpr std::size_t copyChunk = 64 * 1024;
 
 }  // namespace
 
@@ -32,57 +34,61 @@ void LineReader::close() {
 
 void LineReader::closeQuietly() noexcept { fd_.close(); }
 
-std::string LineReader::readLine() { return std::string(readLineView()); }
-
-std::string_view LineReader::readLineView() {
+LinePiece LineReader::readPiece() {
     for (;;) {
-        const std::optional<Split> split = nextLine();
+        const std::optional<Split> split = nextPiece();
         if (!split) {
             if (refill()) continue;
             break;
         }
         // Whether a Ctrl-Z ends the file shows only with two bytes in view
-        // after the line, or once the file has no more. Reading on first,
-        // while the line is still unread, keeps its bytes where the view
+        // after the piece, or once the file has no more. Reading on first,
+        // while the piece is still unread, keeps its bytes where the view
         // will point.
         if (split->contentLength + split->lineEndLength + 2 > available() && refill()) continue;
-        return takeLine(*split);
+        return take(*split);
     }
     // The data ends without a line end.
-    if (available() == 0) throw FileError(name_ + ": read past the end of the file");
-    if (available() > piece) return takeLine({piece, 0});
+    if (available() == 0) {
+        if (betweenLines_) throw FileError(name_ + ": read past the end of the file");
+        // A line given in pieces ends with the file.
+        return take({0, 0, true});
+    }
     const std::size_t marker = buffer_[end_ - 1] == eofMarker ? 1 : 0;
-    return takeLine({available() - marker, marker});
+    return take({available() - marker, marker, true});
 }
 
-// The line at the front of the buffer, if its end is in the buffer.
-std::optional<LineReader::Split> LineReader::nextLine() const {
+// The piece at the front of the buffer, if it is settled by what is there.
+std::optional<LineReader::Split> LineReader::nextPiece() const {
     const char* data = buffer_.get() + begin_;
     const std::size_t searched = std::min(available(), searchWindow);
     if (const void* found = std::memchr(data, lineFeed, searched)) {
         const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - data);
         const std::size_t content = at > 0 && data[at - 1] == carriageReturn ? at - 1 : at;
-        if (content <= piece) return Split{content, at + 1 - content};
-        return Split{piece, 0};
+        if (content <= pieceSize) return Split{content, at + 1 - content, true};
+        return Split{pieceSize, 0, false};
     }
-    if (available() >= searchWindow) return Split{piece, 0};
+    if (available() >= searchWindow) return Split{pieceSize, 0, false};
     return std::nullopt;
 }
 
-// Fewer than two bytes after the line only once the file has no more: a
+// Fewer than two bytes after a line only once the file has no more: a
 // Ctrl-Z left alone at the end then goes with the line, so that the last
 // line leaves the reader at its end.
-std::string_view LineReader::takeLine(Split split) {
-    const std::string_view line(buffer_.get() + begin_, split.contentLength);
-    const std::size_t taken = split.contentLength + split.lineEndLength;
-    begin_ += taken;
-    consumed_ += static_cast<std::int64_t>(taken);
-    if (available() == 1 && buffer_[begin_] == eofMarker) {
-        ++begin_;
-        ++consumed_;
-    }
-    return line;
+LinePiece LineReader::take(Split split) {
+    const std::string_view text(buffer_.get() + begin_, split.contentLength);
+    skip(split.contentLength + split.lineEndLength);
+    if (split.endsLine && available() == 1 && buffer_[begin_] == eofMarker) skip(1);
+    betweenLines_ = split.endsLine;
+    return {text, split.endsLine};
 }
+
+void LineReader::skip(std::size_t count) {
+    begin_ += count;
+    consumed_ += static_cast<std::int64_t>(count);
+}
+
+bool LineReader::readMore() { return refill(); }
 
 bool LineReader::atEnd() { return available() == 0 && !refill(); }
 
@@ -91,10 +97,26 @@ bool LineReader::refill() {
     std::memmove(buffer_.get(), buffer_.get() + begin_, unread);
     begin_ = 0;
     end_ = unread;
+    if (end_ == bufferSize) throw FileError(name_ + ": the read buffer is full");
     const std::size_t got = readSome(fd_.get(), buffer_.get() + end_, bufferSize - end_, name_);
     end_ += got;
     knownSize_ = fileSize(fd_.get(), name_);
     return got > 0;
+}
+
+void LineReader::copyBytes(std::int64_t start, std::int64_t count,
+                           const std::function<void(std::string_view)>& take) const {
+    const std::unique_ptr<char[]> chunk(new char[copyChunk]);
+    while (count > 0) {
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(count, copyChunk));
+        const ssize_t got = ::pread(fd_.get(), chunk.get(), wanted, start);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw fileError(name_, errno);
+        if (got == 0) throw FileError(name_ + ": the file is shorter than the line it held");
+        take({chunk.get(), static_cast<std::size_t>(got)});
+        start += got;
+        count -= got;
+    }
 }
 
 // The search asks for the length once per line, so it must not cost a system
@@ -111,6 +133,7 @@ void LineReader::rewind() {
     begin_ = 0;
     end_ = 0;
     consumed_ = 0;
+    betweenLines_ = true;
     knownSize_ = fileSize(fd_.get(), name_);
 }
 

@@ -17,20 +17,25 @@ namespace kelpin {
 //
 // A line ends at LF or CR LF; a lone CR is data. A Ctrl-Z that is the last
 // byte of the file marks its end and is consumed with the line before it. A
-// line longer than TextFile::maxLineLength comes back in pieces of that
-// length; a line end right after a full piece belongs to that piece.
+// line of any length is one line; one longer than a piece is read in pieces,
+// and a line end right after a full piece ends it.
 class LineReader final : public TextFile::Impl {
 public:
     static constexpr std::size_t bufferSize = 256 * 1024;
+    // The longest piece of a line that one read gives.
+    static constexpr std::size_t pieceSize = bufferSize - 4;
 
     LineReader(UniqueFd fd, std::string name);
 
     void close() override;
     void closeQuietly() noexcept override;
 
-    std::string readLine() override;
-    std::string_view readLineView() override;
+    LinePiece readPiece() override;
     std::string_view bufferedAhead() const override { return {buffer_.get() + begin_, available()}; }
+    void skip(std::size_t count) override;
+    bool readMore() override;
+    void copyBytes(std::int64_t start, std::int64_t count,
+                   const std::function<void(std::string_view)>& take) const override;
     // True when nothing follows what has been read.
     bool atEnd() override;
     std::int64_t position() const override { return consumed_ + 1; }
@@ -42,13 +47,14 @@ private:
     // Moves the unread bytes to the front and reads more after them; false
     // when the file has nothing more to give.
     bool refill();
-    // A line at the front of the buffer: its text, then its line end.
+    // A piece at the front of the buffer: its text, then its line end.
     struct Split {
         std::size_t contentLength;
         std::size_t lineEndLength;
+        bool endsLine;
     };
-    std::optional<Split> nextLine() const;
-    std::string_view takeLine(Split split);
+    std::optional<Split> nextPiece() const;
+    LinePiece take(Split split);
 
     UniqueFd fd_;
     std::unique_ptr<char[]> buffer_;
@@ -57,6 +63,8 @@ private:
     std::int64_t consumed_ = 0;
     // The size seen at the last fstat; see length().
     std::int64_t knownSize_ = 0;
+    // Whether the last piece given ended its line.
+    bool betweenLines_ = true;
 };
 
 }  // namespace kelpin

@@ -9,15 +9,14 @@ namespace kelpin {
 
 namespace {
 
-// The line as the screen shows it, in UTF-8, and the line end. Spoolers read
-// plain text as UTF-8: raw code page 437 bytes would print as other letters
-// or swallow the rest of the line.
-std::string printedLine(std::string_view text) {
-    std::string line;
-    line.reserve(text.size() * 3 + 2);
-    for (const char byte : text) appendUtf8(line, cp437Glyph(static_cast<unsigned char>(byte)));
-    line += "\r\n";
-    return line;
+// The text as the screen shows it, in UTF-8. Spoolers read plain text as
+// UTF-8: raw code page 437 bytes would print as other letters or swallow the
+// rest of the line.
+std::string printedText(std::string_view text) {
+    std::string printed;
+    printed.reserve(text.size() * 3 + 2);
+    for (const char byte : text) appendUtf8(printed, cp437Glyph(static_cast<unsigned char>(byte)));
+    return printed;
 }
 
 }  // namespace
@@ -33,9 +32,16 @@ void PrinterPipe::closeQuietly() noexcept {
     if (spooler_) spooler_->stop();
 }
 
-void PrinterPipe::writeLine(std::string_view text) {
+void PrinterPipe::writeLine(std::string_view text) { spooler().send(printedText(text) + "\r\n"); }
+
+void PrinterPipe::writeLine(const LineBytes& line) {
+    line.forEachPiece([this](std::string_view piece) { spooler().send(printedText(piece)); });
+    spooler().send("\r\n");
+}
+
+SpoolerProcess& PrinterPipe::spooler() {
     if (!spooler_) spooler_.emplace(name_, jobTitle_, stallLimit_);
-    spooler_->send(printedLine(text));
+    return *spooler_;
 }
 
 }  // namespace kelpin

@@ -25,8 +25,13 @@ public:
     void closeQuietly() noexcept override;
 
     void writeLine(std::string_view text) override;
+    // A long line, piece by piece.
+    void writeLine(const LineBytes& line) override;
 
 private:
+    // Started at the first line written.
+    SpoolerProcess& spooler();
+
     const std::string jobTitle_;
     const std::chrono::milliseconds stallLimit_;
     std::optional<SpoolerProcess> spooler_;

@@ -43,14 +43,55 @@ void TextFile::closeQuietly() noexcept {
     impl_.reset();
 }
 
-std::string TextFile::readLine() { return openHandle(impl_).readLine(); }
-std::string_view TextFile::readLineView() { return openHandle(impl_).readLineView(); }
+HeldLine TextFile::readLine() {
+    Impl& impl = openHandle(impl_);
+    HeldLineBuilder line;
+    line.start(impl.position() - 1);
+    for (;;) {
+        const LinePiece piece = impl.readPiece();
+        line.add(piece.text);
+        if (piece.endsLine) return line.finish();
+    }
+}
+
+LinePiece TextFile::readPiece() { return openHandle(impl_).readPiece(); }
 std::string_view TextFile::bufferedAhead() const { return openHandle(impl_).bufferedAhead(); }
+void TextFile::skip(std::size_t count) { openHandle(impl_).skip(count); }
+bool TextFile::readMore() { return openHandle(impl_).readMore(); }
+void TextFile::copyBytes(std::int64_t start, std::int64_t count,
+                         const std::function<void(std::string_view)>& take) const {
+    openHandle(impl_).copyBytes(start, count, take);
+}
 bool TextFile::atEnd() { return openHandle(impl_).atEnd(); }
 std::int64_t TextFile::position() const { return openHandle(impl_).position(); }
 std::int64_t TextFile::length() { return openHandle(impl_).length(); }
 void TextFile::rewind() { openHandle(impl_).rewind(); }
 void TextFile::writeLine(std::string_view text) { openHandle(impl_).writeLine(text); }
+
+namespace {
+
+// A line held in part: its bytes come from the file it was read from.
+class CopiedLineBytes final : public LineBytes {
+public:
+    CopiedLineBytes(const HeldLine& line, const TextFile& source) : line_(line), source_(source) {}
+    void forEachPiece(const std::function<void(std::string_view)>& take) const override {
+        source_.copyBytes(line_.start, line_.length, take);
+    }
+
+private:
+    const HeldLine& line_;
+    const TextFile& source_;
+};
+
+}  // namespace
+
+void TextFile::writeLine(const HeldLine& line, const TextFile& source) {
+    if (line.isWhole()) {
+        writeLine(line.text);
+    } else {
+        openHandle(impl_).writeLine(CopiedLineBytes(line, source));
+    }
+}
 
 TextFile openForReading(const std::string& name) {
     if (name == printerDevice) throw FileError(name + ": the printer cannot be read");

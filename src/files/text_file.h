@@ -2,11 +2,30 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "files/held_line.h"
+
 namespace kelpin {
+
+// Part of a line: up to the line's end, or as much as one read holds.
+struct LinePiece {
+    std::string_view text;
+    bool endsLine;
+};
+
+// The bytes of one line to be written, given piece by piece, so that a long
+// line is never held whole.
+class LineBytes {
+public:
+    virtual void forEachPiece(const std::function<void(std::string_view)>& take) const = 0;
+
+protected:
+    ~LineBytes() = default;
+};
 
 // One open handle on a text file or on the printer ("LPT1"). Every failing
 // operation throws FileError. A default-constructed handle is not open.
@@ -26,17 +45,25 @@ public:
     // clean-up after a failure, when nothing unwritten is left to lose.
     void closeQuietly() noexcept;
 
-    // The next line without its line end (CR LF or LF). A line longer than
-    // maxLineLength comes back in pieces of that size. Throws past the end.
-    std::string readLine();
-    // As readLine, without a copy: the view points into the handle's buffer
-    // and holds until the next operation on the handle.
-    std::string_view readLineView();
+    // The next line, without its line end (CR LF or LF), held as HeldLine
+    // tells. Throws past the end.
+    HeldLine readLine();
+    // The next piece of a line: up to its end, or as much as the handle's
+    // buffer holds. The view holds until the next operation on the handle.
+    LinePiece readPiece();
     // The bytes from position() on that the handle has already read from the
-    // file, so that a caller can look ahead in bulk. Reads nothing, moves
-    // nothing: a view from readLineView stays valid. Holds until the next
-    // operation on the handle.
+    // file, so that a caller can look through them in bulk. Reads nothing,
+    // moves nothing. Holds until the next operation on the handle.
     std::string_view bufferedAhead() const;
+    // Consumes that many of the bytes buffered ahead, moving position().
+    void skip(std::size_t count);
+    // Keeps what is buffered ahead and reads more after it; false when the
+    // file has no more. Needs room: what is buffered ahead must be shorter
+    // than the buffer.
+    bool readMore();
+    // Gives the file's bytes from the 0-based offset start on, a piece at a
+    // time, whatever has been read so far.
+    void copyBytes(std::int64_t start, std::int64_t count, const std::function<void(std::string_view)>& take) const;
     bool atEnd();
     // The 1-based offset of the next byte to be read.
     std::int64_t position() const;
@@ -48,8 +75,9 @@ public:
     // failure, none of it does; a line written to a file is on disk when
     // this returns.
     void writeLine(std::string_view text);
-
-    static constexpr std::size_t maxLineLength = 64 * 1024;
+    // As writeLine, for a line read from source; what the line does not
+    // hold is copied from there.
+    void writeLine(const HeldLine& line, const TextFile& source);
 
     struct Impl;
 

@@ -22,14 +22,19 @@ struct TextFile::Impl {
     virtual void close() = 0;
     virtual void closeQuietly() noexcept = 0;
 
-    virtual std::string readLine() { unsupported("read"); }
-    virtual std::string_view readLineView() { unsupported("read"); }
+    virtual LinePiece readPiece() { unsupported("read"); }
     virtual std::string_view bufferedAhead() const { unsupported("read"); }
+    virtual void skip(std::size_t) { unsupported("read"); }
+    virtual bool readMore() { unsupported("read"); }
+    virtual void copyBytes(std::int64_t, std::int64_t, const std::function<void(std::string_view)>&) const {
+        unsupported("read");
+    }
     virtual bool atEnd() { unsupported("read"); }
     virtual std::int64_t position() const { unsupported("read"); }
     virtual std::int64_t length() { unsupported("measure"); }
     virtual void rewind() { unsupported("read"); }
     virtual void writeLine(std::string_view) { unsupported("write"); }
+    virtual void writeLine(const LineBytes&) { unsupported("write"); }
 
 protected:
     [[noreturn]] void unsupported(const char* operation) const {
@@ -47,5 +52,15 @@ inline std::string withLineEnd(std::string_view text) {
     line.append(text).append("\r\n");
     return line;
 }
+
+// A line held whole, as one piece.
+class WholeLineBytes final : public LineBytes {
+public:
+    explicit WholeLineBytes(std::string_view text) : text_(text) {}
+    void forEachPiece(const std::function<void(std::string_view)>& take) const override { take(text_); }
+
+private:
+    std::string_view text_;
+};
 
 }  // namespace kelpin

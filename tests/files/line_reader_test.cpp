@@ -20,7 +20,8 @@ namespace {
 using test::PrintTo;
 using test::writeBytes;
 
-constexpr std::int64_t piece = TextFile::maxLineLength;
+constexpr std::int64_t piece = LineReader::pieceSize;
+constexpr std::int64_t buffer = LineReader::bufferSize;
 
 std::string xs(std::int64_t count) { return std::string(static_cast<std::size_t>(count), 'x'); }
 
@@ -76,19 +77,20 @@ std::vector<ReadCase> readCases() {
         {"CrCrLf", "a\r\r\n", {"a\r"}, {5}},
         {"CrBeforeCtrlZ", "b\r\x1A", {"b\r"}, {4}},
         {"EmptyFile", "", {}, {}},
-        {"Line200KiB",
-         xs(204800) + "\r\nnext\r\n",
-         {xs(piece), xs(piece), xs(piece), xs(8192), "next"},
-         {piece + 1, 2 * piece + 1, 3 * piece + 1, 204803, 204809}},
+        {"LineOverBuffers",
+         xs(3 * buffer + 17) + "\r\nnext\r\n",
+         {xs(3 * buffer + 17), "next"},
+         {3 * buffer + 20, 3 * buffer + 26}},
         {"ExactlyOnePieceCrLf", xs(piece) + "\r\nnext", {xs(piece), "next"}, {piece + 3, piece + 7}},
         {"ExactlyOnePieceLf", xs(piece) + "\nz", {xs(piece), "z"}, {piece + 2, piece + 3}},
         {"CrLfStraddlesPieceEnd", xs(piece - 1) + "\r\nz", {xs(piece - 1), "z"}, {piece + 2, piece + 3}},
-        {"LoneCrEndsPiece", xs(piece - 1) + "\ry\r\n", {xs(piece - 1) + "\r", "y"}, {piece + 1, piece + 4}},
-        {"OnePastPiece", xs(piece + 1) + "\r\n", {xs(piece), "x"}, {piece + 1, piece + 4}},
-        {"TwoPiecesExactly", xs(2 * piece) + "\r\n", {xs(piece), xs(piece)}, {piece + 1, 2 * piece + 3}},
+        {"LoneCrEndsPiece", xs(piece - 1) + "\ry\r\n", {xs(piece - 1) + "\ry"}, {piece + 4}},
+        {"OnePastPiece", xs(piece + 1) + "\r\n", {xs(piece + 1)}, {piece + 4}},
+        {"TwoPiecesExactly", xs(2 * piece) + "\r\n", {xs(2 * piece)}, {2 * piece + 3}},
         {"PieceThenCtrlZ", xs(piece) + "\x1A", {xs(piece)}, {piece + 2}},
-        {"PieceThenLoneCr", xs(piece) + "\r", {xs(piece), "\r"}, {piece + 1, piece + 2}},
-        {"LongWithoutLineEnd", xs(piece + 5), {xs(piece), xs(5)}, {piece + 1, piece + 6}},
+        {"PieceThenLoneCr", xs(piece) + "\r", {xs(piece) + "\r"}, {piece + 2}},
+        {"LongWithoutLineEnd", xs(piece + 5), {xs(piece + 5)}, {piece + 6}},
+        {"BufferThenCtrlZ", xs(buffer) + "\r\n\x1A", {xs(buffer)}, {buffer + 4}},
         acrossBufferEnd("CrLfStraddlesRefill", -1, "tail\r\n", {"tail"}),
         acrossBufferEnd("LineEndsAtRefill", -2, "tail\r\n", {"tail"}),
         acrossBufferEnd("CtrlZAfterRefill", -2, "\x1A", {}),
@@ -111,10 +113,13 @@ TEST_P(ReadLines, ReturnsEachLineAndCountsEveryByte) {
     EXPECT_EQ(file.length(), size);
     for (std::size_t i = 0; i < c.lines.size(); ++i) {
         ASSERT_FALSE(file.atEnd()) << "before line " << i;
-        const std::string line = file.readLine();
-        // Compared without printing: some lines are 64 KiB long.
-        EXPECT_EQ(line.size(), c.lines[i].size()) << "line " << i;
-        EXPECT_TRUE(line == c.lines[i]) << "line " << i;
+        const std::int64_t start = file.position() - 1;
+        const HeldLine line = file.readLine();
+        // Compared without printing: some lines are megabytes long.
+        EXPECT_EQ(line.length, static_cast<std::int64_t>(c.lines[i].size())) << "line " << i;
+        EXPECT_EQ(line.start, start) << "line " << i;
+        EXPECT_EQ(line.isWhole(), c.lines[i].size() <= HeldLineBuilder::longestWhole) << "line " << i;
+        EXPECT_TRUE(line.text == shownText(c.lines[i])) << "line " << i;
         EXPECT_EQ(file.position(), c.positionsAfter[i]) << "after line " << i;
     }
     EXPECT_TRUE(file.atEnd());
@@ -135,20 +140,20 @@ TEST(LineReader, RewindStartsAgainAtTheFirstByte) {
     file.readLine();
     file.rewind();
     EXPECT_EQ(file.position(), 1);
-    EXPECT_EQ(file.readLine(), "a");
-    EXPECT_EQ(file.readLine(), "b");
-    EXPECT_EQ(file.readLine(), "c");
+    EXPECT_EQ(file.readLine().text, "a");
+    EXPECT_EQ(file.readLine().text, "b");
+    EXPECT_EQ(file.readLine().text, "c");
     EXPECT_TRUE(file.atEnd());
     file.rewind();
     EXPECT_FALSE(file.atEnd());
-    EXPECT_EQ(file.readLine(), "a");
+    EXPECT_EQ(file.readLine().text, "a");
 }
 
 TEST(LineReader, SeesLinesAppendedThroughASecondHandleOnceItIsClosed) {
     test::TemporaryDirectory dir{test::asCurrentDirectory};
     writeBytes("LIST.TAG", "a\r\n");
     TextFile reader = openForReading("LIST.TAG");
-    EXPECT_EQ(reader.readLine(), "a");
+    EXPECT_EQ(reader.readLine().text, "a");
     EXPECT_TRUE(reader.atEnd());
 
     TextFile appender = openForAppending("LIST.TAG");
@@ -157,7 +162,7 @@ TEST(LineReader, SeesLinesAppendedThroughASecondHandleOnceItIsClosed) {
 
     EXPECT_EQ(reader.length(), 6);
     EXPECT_FALSE(reader.atEnd());
-    EXPECT_EQ(reader.readLine(), "b");
+    EXPECT_EQ(reader.readLine().text, "b");
     EXPECT_EQ(reader.position(), 7);
     EXPECT_TRUE(reader.atEnd());
 }
@@ -180,7 +185,7 @@ TEST(LineReader, AFileTruncatedWhileReadEndsWithoutHanging) {
     writeBytes("LIST.TXT", bytes);
 
     TextFile reader = openForReading("LIST.TXT");
-    EXPECT_EQ(reader.readLine(), "line");
+    EXPECT_EQ(reader.readLine().text, "line");
     ASSERT_EQ(::truncate("LIST.TXT", 0), 0);
 
     // What was buffered before the cut still comes back; then the data ends.
@@ -199,8 +204,8 @@ TEST(LineReader, AFileRemovedWhileReadIsReadToItsEnd) {
     writeBytes("LIST.TXT", "a\r\nb\r\n");
     TextFile reader = openForReading("LIST.TXT");
     removeFile("LIST.TXT");
-    EXPECT_EQ(reader.readLine(), "a");
-    EXPECT_EQ(reader.readLine(), "b");
+    EXPECT_EQ(reader.readLine().text, "a");
+    EXPECT_EQ(reader.readLine().text, "b");
     EXPECT_TRUE(reader.atEnd());
     EXPECT_EQ(reader.position(), 7);
 }

@@ -78,7 +78,7 @@ TEST_F(ResolvePath, AMissingDirectoryOnTheWayThrows) {
 
 TEST_F(ResolvePath, OpeningUsesTheResolvedNames) {
     TextFile list = openForReading("LISTS\\MIXED\\DEEP.LST");
-    EXPECT_EQ(list.readLine(), "lists/Mixed/deep.lst");
+    EXPECT_EQ(list.readLine().text, "lists/Mixed/deep.lst");
     list.close();
 
     TextFile tag = openForAppending("LISTS\\MIXED\\DEEP.TAG");

@@ -139,7 +139,7 @@ TEST(TextFile, MovingHandsTheOpenFileOver) {
     first.readLine();
     TextFile second = std::move(first);
     EXPECT_FALSE(first.isOpen());
-    EXPECT_EQ(second.readLine(), "b");
+    EXPECT_EQ(second.readLine().text, "b");
 }
 
 struct OpenFailure {

@@ -182,7 +182,6 @@ constexpr long growthBoundKib = 64 * 1024;
 #endif
 
 constexpr off_t gibibyte = off_t{1} << 30;
-constexpr int piecesPerGibibyte = gibibyte / TextFile::maxLineLength;
 
 // How a case reads the whole gibibyte, and what shows that it did.
 struct GibibyteCase {
@@ -191,23 +190,17 @@ struct GibibyteCase {
     const char* frameShowing;  // the last frame showing this
     int row;                   // has this row, unless 0
     std::string rowText;
-    std::string tagsAfterHeader;
+    std::int64_t taggedBytesAfterHeader;  // the whole gibibyte and its CR LF, or none
 };
 
 const GibibyteCase gibibyteCases[] = {
-    // A page of pieces at a time, the first piece tagged; 16384 pieces leave
-    // 4 for the last page, so its row 10 is blank.
-    {"Paged",
-     [](ScriptedTerminal& terminal) {
-         terminal.line("A").line("A").idle(3000);
-         for (int page = 1; page <= piecesPerGibibyte / pageSize + 1; ++page) terminal.line("Y");
-     },
-     "What Is Your Decision", 10, std::string(80, ' '), std::string(TextFile::maxLineLength, '\0') + "\r\n"},
-    // No piece holds the string, and the search comes to the end. (Each
-    // piece's progress display scrolls the screen, so where it ends is not
-    // fixed.)
+    // One line, its first 78 bytes on the page, tagged whole; Y then ends
+    // the run, and the page's row 10 is blank.
+    {"Paged", [](ScriptedTerminal& terminal) { terminal.line("A").line("A").idle(3000).line("Y"); },
+     "What Is Your Decision", 10, std::string(80, ' '), gibibyte + 2},
+    // The line does not hold the string, and the search comes to the end.
     {"Searched", [](ScriptedTerminal& terminal) { terminal.line("B").line("x").idle(3000).line("F"); }, "End Of FIle",
-     0, "", ""},
+     0, "", 0},
 };
 
 class Gibibyte : public ::testing::TestWithParam<GibibyteCase> {
@@ -216,9 +209,8 @@ protected:
 };
 
 // A sparse 1 GiB file of NUL bytes without a line end, read to its end: it
-// comes in 64 KiB pieces, and the process's peak memory does not grow with
-// the file. (The scripted terminal keeps every frame, about 5 MiB over the
-// 820 pages; that is the test's, not the reader's.)
+// is one line, and the process's peak memory does not grow with the file,
+// also while the line is tagged whole.
 TEST_P(Gibibyte, WithoutLineEndsIsReadInPiecesInBoundedMemory) {
     const GibibyteCase& testCase = GetParam();
     {
@@ -254,7 +246,22 @@ TEST_P(Gibibyte, WithoutLineEndsIsReadInPiecesInBoundedMemory) {
     const long growthKib = std::stol(outcome.output.substr(secondBar + 1));
     RecordProperty("peakGrowthKib", std::to_string(growthKib));
     EXPECT_LT(growthKib, growthBoundKib) << "peak memory grew by " << growthKib << " KiB";
-    EXPECT_EQ(readBytes("FILES.TAG"), header + testCase.tagsAfterHeader);
+    // The tag file is checked in pieces: it may hold the whole gibibyte.
+    std::ifstream tagged("FILES.TAG", std::ios::binary);
+    std::string piece(header.size(), '\0');
+    tagged.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    EXPECT_EQ(piece, header);
+    std::int64_t after = 0;
+    bool onlyTheLine = true;
+    piece.resize(1 << 20);
+    while (tagged.read(piece.data(), static_cast<std::streamsize>(piece.size())) || tagged.gcount() > 0) {
+        for (std::streamsize i = 0; i < tagged.gcount(); ++i, ++after) {
+            const char wanted = after < gibibyte ? '\0' : after == gibibyte ? '\r' : '\n';
+            onlyTheLine = onlyTheLine && piece[static_cast<std::size_t>(i)] == wanted;
+        }
+    }
+    EXPECT_EQ(after, testCase.taggedBytesAfterHeader);
+    EXPECT_TRUE(onlyTheLine);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, Gibibyte, ::testing::ValuesIn(gibibyteCases), test::caseName);

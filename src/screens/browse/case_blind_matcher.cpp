@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace kelpin {
 
@@ -64,9 +67,16 @@ std::size_t CaseBlindMatcher::find(std::string_view text) const {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t lastStart = text.size() - length;
     std::size_t start = 0;
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        const std::size_t found = findWide(bytes, lastStart, start);
+        if (found != std::string_view::npos) return found;
+    }
+#endif
 #if defined(__SSE2__)
     constexpr std::size_t block = 16;
-    if (lastStart >= block - 1) {
+    if (lastStart >= start + block - 1) {
         const __m128i firstMask = _mm_set1_epi8(static_cast<char>(masks_[first_]));
         const __m128i firstWanted = _mm_set1_epi8(static_cast<char>(wanted_[first_]));
         const __m128i secondMask = _mm_set1_epi8(static_cast<char>(masks_[second_]));
@@ -94,5 +104,31 @@ std::size_t CaseBlindMatcher::find(std::string_view text) const {
     }
     return std::string_view::npos;
 }
+
+#if defined(__x86_64__)
+// The filter 32 places at a time, where the processor has AVX2; stops where
+// fewer than 32 places are left, leaving `start` at the first one not tested.
+__attribute__((target("avx2"))) std::size_t CaseBlindMatcher::findWide(const unsigned char* bytes,
+                                                                       std::size_t lastStart,
+                                                                       std::size_t& start) const {
+    constexpr std::size_t block = 32;
+    const __m256i firstMask = _mm256_set1_epi8(static_cast<char>(masks_[first_]));
+    const __m256i firstWanted = _mm256_set1_epi8(static_cast<char>(wanted_[first_]));
+    const __m256i secondMask = _mm256_set1_epi8(static_cast<char>(masks_[second_]));
+    const __m256i secondWanted = _mm256_set1_epi8(static_cast<char>(wanted_[second_]));
+    for (; start + block - 1 <= lastStart; start += block) {
+        const __m256i firstBytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + start + first_));
+        const __m256i secondBytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + start + second_));
+        const __m256i candidates =
+            _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(firstBytes, firstMask), firstWanted),
+                             _mm256_cmpeq_epi8(_mm256_and_si256(secondBytes, secondMask), secondWanted));
+        for (auto bits = static_cast<unsigned>(_mm256_movemask_epi8(candidates)); bits != 0; bits &= bits - 1) {
+            const std::size_t place = start + static_cast<std::size_t>(__builtin_ctz(bits));
+            if (matchesAt(bytes + place)) return place;
+        }
+    }
+    return std::string_view::npos;
+}
+#endif
 
 }  // namespace kelpin

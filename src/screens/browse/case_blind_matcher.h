@@ -9,8 +9,9 @@ namespace kelpin {
 // Tests texts for one needle without regard to the case of the ASCII letters:
 // a to z count as A to Z, every other byte must match exactly. The needle is
 // folded once and no text is ever copied or folded: a filter on two of the
-// needle's rarest bytes checks sixteen places at a time, and only the places
-// that pass it are compared in full.
+// needle's rarest bytes checks 32 places at a time (AVX2, chosen when the
+// processor has it) or 16 (SSE2), and only the places that pass it are
+// compared in full.
 class CaseBlindMatcher {
 public:
     explicit CaseBlindMatcher(std::string_view needle);
@@ -21,6 +22,7 @@ public:
 
 private:
     bool matchesAt(const unsigned char* place) const;
+    std::size_t findWide(const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const;
 
     // Per needle byte: what a text byte must equal once and-ed with its mask
     // (0xDF takes a lower-case letter to its upper case, 0xFF keeps a byte).

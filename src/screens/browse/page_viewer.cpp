@@ -21,7 +21,7 @@ constexpr std::string_view question = "What Is Your Decision";
 void drawPage(Console& console, const PageBuffer& page) {
     for (int slot = 0; slot < page.filledCount; ++slot) {
         std::string row{static_cast<char>('A' + slot), ' '};
-        row += firstChars(page.slots[slot], shownWidth);
+        row += firstChars(page.slots[slot].text, shownWidth);
         console.printLine(row);
     }
     console.setColour(colour::lightCyan, colour::black);
@@ -30,7 +30,7 @@ void drawPage(Console& console, const PageBuffer& page) {
 
 // The line a whole, upper-cased answer names, or none: only a single letter
 // of a slot that the page shows names one.
-const std::string* taggedLine(const PageBuffer& page, const std::string& letter) {
+const HeldLine* taggedLine(const PageBuffer& page, const std::string& letter) {
     if (letter.size() != 1) return nullptr;
     const int slot = letter[0] - 'A';
     if (slot < 0 || slot >= page.filledCount) return nullptr;
@@ -70,9 +70,9 @@ void tagByLetter(Session& session, std::string_view answer) {
     console.moveTo(blankedRow, 1);
     console.setColour(colour::lightRed, colour::black);
     console.printLine(spaces(shownWidth));
-    if (const std::string* line = taggedLine(session.pageBuffer, upper(answer))) {
-        console.printLine(*line);
-        session.state.tagFile.writeLine(*line);
+    if (const HeldLine* line = taggedLine(session.pageBuffer, upper(answer))) {
+        console.printLine(line->text);
+        session.state.tagFile.writeLine(*line, session.state.listFile);
     }
     reopenTagFile(session.state);
     console.pause(2);

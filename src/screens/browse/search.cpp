@@ -1,11 +1,12 @@
 #include "screens/browse/search.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/colours.h"
-#include "screens/browse/line_matcher.h"
+#include "screens/browse/list_scanner.h"
 #include "screens/browse/search_progress.h"
 #include "screens/browse/search_rows.h"
 #include "state/tag_file_rules.h"
@@ -14,9 +15,6 @@
 namespace kelpin {
 
 namespace {
-
-// Lines between two chances for the console to show the progress.
-constexpr std::uint32_t linesPerPresentCheck = 1024;
 
 enum class Decision { Tag, Skip, Quit };
 
@@ -58,15 +56,38 @@ Decision askAboutHit(Console& console) {
     }
 }
 
-void tagHit(Console& console, SearchProgress& progress, AppState& state, const std::string& line) {
+void tagHit(Console& console, SearchProgress& progress, AppState& state, const HeldLine& line) {
     progress.blankQuestionRows();
-    console.printLine(line);
-    state.tagFile.writeLine(line);
+    console.printLine(line.text);
+    state.tagFile.writeLine(line, state.listFile);
     console.pause(2);
     console.moveTo(searchRows::taggedLine, 1);
     console.printLine(spaces(78));
     reopenTagFile(state);
 }
+
+// The lines passed over, as drawing each in turn would show them: the
+// question rows blanked, then the progress display. A present shows the
+// stretch whole, as drawing every line of it would have left the screen.
+class ProgressLines final : public PassedLines {
+public:
+    ProgressLines(Console& console, SearchProgress& progress) : console_(console), progress_(progress) {}
+    void pass(const std::vector<PassedLine>& lines) override {
+        // None yet: a line is being read, after the rows were blanked for it.
+        if (lines.empty()) progress_.blankQuestionRows();
+        console_.drawWithoutPresents([&] {
+            for (const PassedLine& line : lines) {
+                progress_.blankQuestionRows();
+                progress_.show(line.text, line.position);
+            }
+        });
+        console_.presentIfDue();
+    }
+
+private:
+    Console& console_;
+    SearchProgress& progress_;
+};
 
 }  // namespace
 
@@ -80,34 +101,24 @@ NextScreen searchList(Session& session) {
     console.clearScreen();
 
     const std::string shownString = upper(searchString);
-    LineMatcher matcher(searchString);
     SearchProgress progress(console, "Searching " + state.listName + " For [ " + shownString + " ] At Byte ");
-    std::uint32_t linesWithoutMatch = 0;
-    // Only reading moves the position, so it is taken once after each read.
-    std::int64_t position = list.position();
+    ProgressLines passed(console, progress);
+    ListScanner scanner(list, searchString, passed);
     for (;;) {
+        const std::optional<ListScanner::Found> found = scanner.next();
+        // A match that names no file is passed over without a display.
+        if (found && !isFileLine(found->line.text)) continue;
         progress.blankQuestionRows();
-        if (position == list.length() + 1) {
+        if (!found) {
             console.printLine("End Of FIle");
             state.foundCount = 0;
             console.pause(2);
             return NextScreen::MainMenu;
         }
-        const std::int64_t lineStart = position;
-        const std::string_view read = list.readLineView();
-        position = list.position();
-        if (!matcher.holds(list, lineStart, read)) {
-            progress.show(read, position);
-            if (++linesWithoutMatch % linesPerPresentCheck == 0) console.presentIfDue();
-            continue;
-        }
-        if (!isFileLine(read)) continue;
-        const std::string line(read);
-
         ++state.foundCount;
-        showHit(console, shownString, line, position, state.foundCount);
+        showHit(console, shownString, found->line.text, found->position, state.foundCount);
         switch (askAboutHit(console)) {
-        case Decision::Tag: tagHit(console, progress, state, line); break;
+        case Decision::Tag: tagHit(console, progress, state, found->line); break;
         case Decision::Skip: break;
         case Decision::Quit: state.foundCount = 0; return NextScreen::MainMenu;
         }

@@ -55,7 +55,11 @@ void SearchProgress::drawPending(Console&) {
     deferred_ = false;
     if (heldCount_ == 0) return;
     for (std::size_t i = 0; i + 1 < heldCount_; ++i) drawProgress(held_[i].line(), held_[i].position);
-    if (std::exchange(blankBeforeNewest_, false)) drawBlankRows();
+    if (std::exchange(blankBeforeNewest_, false)) {
+        // It followed a display, dropped or drawn, so it is in the displays' colour.
+        console_.setColour(colour::lightBlue, colour::black);
+        drawBlankRows();
+    }
     drawProgress(held_[heldCount_ - 1].line(), held_[heldCount_ - 1].position);
     if (std::exchange(blankAfterNewest_, false)) drawBlankRows();
     heldCount_ = 0;

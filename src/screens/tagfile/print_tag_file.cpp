@@ -34,7 +34,8 @@ NextScreen printTagFile(Session& session) {
     // Read before testing the end: a tag file without data fails at once,
     // before any job has started.
     do {
-        session.printerHandle.writeLine(session.printReader.readLine());
+        const HeldLine line = session.printReader.readLine();
+        session.printerHandle.writeLine(line, session.printReader);
     } while (!session.printReader.atEnd());
     session.printReader.close();
     session.printerHandle.close();

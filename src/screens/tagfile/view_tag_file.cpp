@@ -51,7 +51,7 @@ NextScreen viewTagFile(Session& session) {
             console.clearScreen();
         }
         if (reader.atEnd()) break;
-        console.printLine(reader.readLine());
+        console.printLine(reader.readLine().text);
         lineCount = next;
         // Tested before the next count update, so a last line that fills a
         // screen ends the viewing without a page-full prompt.

@@ -29,6 +29,16 @@ namespace {
 
 using test::PrintTo;
 
+// The next line whole, however long.
+std::string wholeLine(TextFile& file) {
+    std::string line;
+    for (;;) {
+        const LinePiece piece = file.readPiece();
+        line += piece.text;
+        if (piece.endsLine) return line;
+    }
+}
+
 // Every step drawn as it comes.
 NextScreen searchDrawingEveryStep(Session& session) {
     Console& console = session.console;
@@ -53,7 +63,7 @@ NextScreen searchDrawingEveryStep(Session& session) {
             console.pause(2);
             return NextScreen::MainMenu;
         }
-        const std::string line = state.listFile.readLine();
+        const std::string line = wholeLine(state.listFile);
         const std::int64_t position = state.listFile.position();
         if (upper(line).find(shown) == std::string::npos) {
             console.moveTo(1, 1);

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/held_line.h"
+#include "files/text_file.h"
+#include "screens/browse/case_blind_matcher.h"
+
+namespace kelpin {
+
+// A line without the needle, as shownText gives it, and the byte after it.
+struct PassedLine {
+    std::string text;
+    std::int64_t position;
+};
+
+// Where the lines without the needle go, a stretch at a time: of each
+// stretch only the lines whose display the screen could still show, oldest
+// first.
+class PassedLines {
+public:
+    virtual void pass(const std::vector<PassedLine>& lines) = 0;
+
+protected:
+    ~PassedLines() = default;
+};
+
+// Goes through the file list from where it stands to find the lines that
+// hold the needle (ASCII letters in either case). Its cost is the bytes it
+// reads, not the lines: the matcher finds candidates in a whole buffer at a
+// time, lines are split only around a match, and of the lines passed over
+// only those whose progress display would still show are looked at.
+class ListScanner {
+public:
+    struct Found {
+        HeldLine line;
+        std::int64_t position;  // the byte after the line
+    };
+
+    ListScanner(TextFile& list, std::string_view needle, PassedLines& passed);
+
+    // The next line holding the needle, or none once the list is read to its
+    // end; the list's position is then after that line, or at its end.
+    std::optional<Found> next();
+
+    // Lines longer than this are gone through in pieces.
+    static constexpr std::size_t longestBufferedLine = 64 * 1024;
+
+private:
+    // The first place from `from` on where the needle lies inside one line
+    // of view; npos when none is settled by what the view holds.
+    std::size_t findMatch(std::string_view view, std::size_t from) const;
+    // The index after a line whose content ends at contentEnd: past its line
+    // end, and past a final Ctrl-Z that goes with it.
+    std::size_t afterLine(std::string_view view, std::size_t contentEnd) const;
+    // Passes on the lines of view[0, end) that would still show, then lets
+    // the screen present.
+    void passStretch(std::string_view view, std::size_t end);
+    std::optional<Found> throughLongLine();
+    // Reads on; false when the list has nothing more, which must then be at
+    // its end.
+    bool readMore();
+
+    TextFile& list_;
+    CaseBlindMatcher matcher_;
+    const std::size_t needleLength_;
+    // A needle with a line feed can lie in no line.
+    const bool needleFitsALine_;
+    PassedLines& passed_;
+    // Whether the list's last read found nothing more.
+    bool atFileEnd_ = false;
+    // A line too long for the buffer, gone through in pieces.
+    bool inLongLine_ = false;
+    bool longLineMatched_ = false;
+    HeldLineBuilder longLine_;
+    struct Entry {
+        std::size_t start;
+        std::size_t contentEnd;
+        std::size_t after;
+    };
+    std::vector<Entry> entries_;
+    std::vector<PassedLine> passedLines_;
+};
+
+}  // namespace kelpin

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "screens/browse/line_lengths.h"
+
+namespace kelpin {
+namespace {
+
+// Line by line, from the last line back.
+std::size_t plainLatestLongerThan(const std::string& region, std::size_t length) {
+    std::size_t end = region.size();
+    while (end > 0) {
+        const std::size_t lineFeed = end - 1;
+        const std::size_t contentEnd = lineFeed > 0 && region[lineFeed - 1] == '\r' ? lineFeed - 1 : lineFeed;
+        const std::size_t before = lineFeed == 0 ? std::string::npos : region.rfind('\n', lineFeed - 1);
+        const std::size_t start = before == std::string::npos ? 0 : before + 1;
+        if (contentEnd - start > length) return contentEnd;
+        end = start;
+    }
+    return std::string::npos;
+}
+
+// Lines of every length around the 64-byte blocks, with CR LF, LF, lone CRs
+// and CRs at block edges, asked for every length limit.
+TEST(LatestLineLongerThan, FindsWhatGoingLineByLineFinds) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 400; ++round) {
+        std::string region;
+        const int lines = 1 + static_cast<int>(random() % 40);
+        for (int i = 0; i < lines; ++i) {
+            const std::size_t length = random() % 4 == 0 ? random() % 200 : random() % 20;
+            for (std::size_t j = 0; j < length; ++j) region += random() % 9 == 0 ? '\r' : 'x';
+            region += random() % 2 ? "\r\n" : "\n";
+        }
+        for (std::size_t length : {0ul, 1ul, 2ul, 12ul, 13ul, 62ul, 63ul, 64ul, 65ul, 127ul, 150ul}) {
+            ASSERT_EQ(latestLineLongerThan(region, length), plainLatestLongerThan(region, length))
+                << "round " << round << ", longer than " << length;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kelpin
