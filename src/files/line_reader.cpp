@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace kelpin {
@@ -26,6 +27,9 @@ constexpr std::size_t copyChunk = 64 * 1024;
 LineReader::LineReader(UniqueFd fd, std::string name)
     : Impl(std::move(name)), fd_(std::move(fd)), buffer_(new char[bufferSize]) {
     knownSize_ = fileSize(fd_.get(), name_);
+    // The list is read front to back: worth a larger read-ahead. Only advice,
+    // refused by pipes and devices alike.
+    ::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 void LineReader::close() {
