@@ -3,7 +3,8 @@
 // string is a part of the line. The matcher compares a vector of places at a
 // time and the scanner looks through the reader's whole buffer, so every
 // offset in a vector, every buffer end, long lines and matches that run over
-// a line end must come out as a plain test of each line would.
+// a line end must come out as a plain test of each line would; so must the
+// line-end scan that picks the lines passed over that could still show.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -16,6 +17,7 @@
 #include "files/text_file.h"
 #include "fuzz_check.h"
 #include "screens/browse/case_blind_matcher.h"
+#include "screens/browse/line_lengths.h"
 #include "screens/browse/list_scanner.h"
 
 namespace {
@@ -77,6 +79,34 @@ void checkMatcher(const kelpin::CaseBlindMatcher& blind, std::string_view bytes,
     }
 }
 
+// Line by line from the last back: where the latest line longer than
+// `length` ends, in whole lines ended by LF or CR LF.
+__attribute__((no_sanitize("coverage"))) std::size_t plainLatestLongerThan(std::string_view region,
+                                                                           std::size_t length) {
+    std::size_t end = region.size();
+    while (end > 0) {
+        const std::size_t lineFeed = end - 1;
+        const std::size_t contentEnd = lineFeed > 0 && region[lineFeed - 1] == '\r' ? lineFeed - 1 : lineFeed;
+        const std::size_t before = lineFeed == 0 ? std::string_view::npos : region.rfind('\n', lineFeed - 1);
+        const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
+        if (contentEnd - start > length) return contentEnd;
+        end = start;
+    }
+    return std::string_view::npos;
+}
+
+// The line-end scan goes back a vector at a time: every region end, both
+// sides of the 64-byte blocks and every length limit around them.
+void checkLineLengths(std::string_view bytes, std::size_t limitSeed) {
+    const std::size_t lastLineFeed = bytes.rfind('\n');
+    if (lastLineFeed == std::string_view::npos) return;
+    const std::string_view region = bytes.substr(0, lastLineFeed + 1);
+    for (std::size_t length : {std::size_t{0}, limitSeed % 70, std::size_t{63}, std::size_t{64}, limitSeed % 300}) {
+        check(kelpin::latestLineLongerThan(region, length) == plainLatestLongerThan(region, length),
+              "the line-end scan finds the latest line longer than a length, as going line by line does");
+    }
+}
+
 }  // namespace
 
 // The input: a byte whose value modulo 80 gives the search string's length
@@ -91,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string foldedNeedle = folded(needle);
     const kelpin::CaseBlindMatcher blind(needle);
     checkMatcher(blind, bytes, folded(bytes), foldedNeedle);
+    checkLineLengths(bytes, data[0]);
 
     const std::string& path = kelpin::fuzz::writeFuzzFile(bytes);
     const std::vector<Line> lines = linesOf(path);
