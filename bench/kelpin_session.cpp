@@ -94,7 +94,8 @@ KelpinSession::SearchEnd KelpinSession::runSearch(std::string_view answer, Timeo
 }
 
 void KelpinSession::leaveEndOfFile() {
-    session_.type("x");
+    // Any other key would be kept as the first of the main menu's answer.
+    session_.type("\r");
     waitForMainMenu();
 }
 
