@@ -65,13 +65,20 @@ KelpinSession::SearchEnd KelpinSession::runSearch(std::string_view answer, Timeo
     const auto start = std::chrono::steady_clock::now();
     session_.type("\r");
     SearchEnd end{0, 0};
+    // A hit line longer than the rows below the heading scrolls the count
+    // away, so a hit is also known by its question coming back after the
+    // last one left the screen (it leaves while the search reads on).
+    bool questionLeft = true;
     for (;;) {
         const std::string nextCount = "has been found " + std::to_string(end.hits + 1) + " time(s).";
         bool ended = false;
         const bool changed = session_.waitUntil(
             [&] {
                 ended = session_.findText(endOfFile).has_value();
-                return ended || session_.rowText(hitHeadingRow).find(nextCount) != std::string::npos;
+                if (ended) return true;
+                const bool asking = session_.findText(hitQuestion).has_value();
+                questionLeft = questionLeft || !asking;
+                return session_.rowText(hitHeadingRow).find(nextCount) != std::string::npos || (asking && questionLeft);
             },
             timeout);
         if (!changed) fail("the search neither ended nor showed a hit");
@@ -79,6 +86,7 @@ KelpinSession::SearchEnd KelpinSession::runSearch(std::string_view answer, Timeo
         ++end.hits;
         if (answer.empty()) fail("a hit where the string should be found nowhere");
         waitFor(hitQuestion);
+        questionLeft = false;
         session_.type(std::string(answer) + "\r");
     }
     end.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -86,7 +94,8 @@ KelpinSession::SearchEnd KelpinSession::runSearch(std::string_view answer, Timeo
 }
 
 void KelpinSession::leaveEndOfFile() {
-    session_.type("x");
+    // Any other key would be kept as the first of the main menu's answer.
+    session_.type("\r");
     waitForMainMenu();
 }
 

@@ -39,7 +39,7 @@ public:
     // Enter, then answers every hit with `answer` (S, T) until "End Of FIle";
     // with no answer, a hit is an error.
     SearchEnd runSearch(std::string_view answer = {}, Timeout timeout = longWork);
-    // A key ends the pause after "End Of FIle"; waits for the main menu.
+    // Enter ends the pause after "End Of FIle"; waits for the main menu.
     void leaveEndOfFile();
 
     // In the page viewer: the letter and Enter, then waits through the tag
