@@ -16,6 +16,13 @@ namespace kelpin::test {
 
 namespace {
 
+// A record the stand-in has not made yet holds nothing so far: a test may
+// look while the stand-in is still starting.
+std::string recordOf(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error) ? readBytes(path) : std::string();
+}
+
 std::string scriptBody(StandInLp::Behaviour behaviour, const std::string& directory) {
     const std::string record = "'" + directory + "/";
     // Waits forever without reading; exec keeps the recorded process id.
@@ -88,10 +95,10 @@ std::optional<pid_t> StandInLp::pid() const {
     return static_cast<pid_t>(std::stol(text));
 }
 
-std::string StandInLp::received() const { return readBytes(directory_ + "/received"); }
-std::string StandInLp::arguments() const { return readBytes(directory_ + "/arguments"); }
-std::string StandInLp::outputs() const { return readBytes(directory_ + "/outputs"); }
-std::string StandInLp::terminalWrite() const { return readBytes(directory_ + "/terminal"); }
+std::string StandInLp::received() const { return recordOf(directory_ + "/received"); }
+std::string StandInLp::arguments() const { return recordOf(directory_ + "/arguments"); }
+std::string StandInLp::outputs() const { return recordOf(directory_ + "/outputs"); }
+std::string StandInLp::terminalWrite() const { return recordOf(directory_ + "/terminal"); }
 
 std::optional<StandInLp::Running> StandInLp::running() const {
     const std::optional<pid_t> process = pid();
