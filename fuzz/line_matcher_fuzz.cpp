@@ -19,10 +19,12 @@
 #include "screens/browse/case_blind_matcher.h"
 #include "screens/browse/line_lengths.h"
 #include "screens/browse/list_scanner.h"
+#include "support/plain_line_scan.h"
 
 namespace {
 
 using kelpin::fuzz::check;
+using kelpin::test::plainLatestLongerThan;
 
 // The ASCII letters in upper case: the rule itself, written here again so
 // that the reference shares no code with what it checks, and left out of the
@@ -77,22 +79,6 @@ void checkMatcher(const kelpin::CaseBlindMatcher& blind, std::string_view bytes,
         check(blind.find(text) == foldedBytes.substr(offset, stretch - offset).find(foldedNeedle),
               "the matcher finds the same wherever the text starts");
     }
-}
-
-// Line by line from the last back: where the latest line longer than
-// `length` ends, in whole lines ended by LF or CR LF.
-__attribute__((no_sanitize("coverage"))) std::size_t plainLatestLongerThan(std::string_view region,
-                                                                           std::size_t length) {
-    std::size_t end = region.size();
-    while (end > 0) {
-        const std::size_t lineFeed = end - 1;
-        const std::size_t contentEnd = lineFeed > 0 && region[lineFeed - 1] == '\r' ? lineFeed - 1 : lineFeed;
-        const std::size_t before = lineFeed == 0 ? std::string_view::npos : region.rfind('\n', lineFeed - 1);
-        const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
-        if (contentEnd - start > length) return contentEnd;
-        end = start;
-    }
-    return std::string_view::npos;
 }
 
 // The line-end scan goes back a vector at a time: every region end, both

@@ -4,23 +4,12 @@
 #include <string>
 
 #include "screens/browse/line_lengths.h"
+#include "support/plain_line_scan.h"
 
 namespace kelpin {
 namespace {
 
-// Line by line, from the last line back.
-std::size_t plainLatestLongerThan(const std::string& region, std::size_t length) {
-    std::size_t end = region.size();
-    while (end > 0) {
-        const std::size_t lineFeed = end - 1;
-        const std::size_t contentEnd = lineFeed > 0 && region[lineFeed - 1] == '\r' ? lineFeed - 1 : lineFeed;
-        const std::size_t before = lineFeed == 0 ? std::string::npos : region.rfind('\n', lineFeed - 1);
-        const std::size_t start = before == std::string::npos ? 0 : before + 1;
-        if (contentEnd - start > length) return contentEnd;
-        end = start;
-    }
-    return std::string::npos;
-}
+using test::plainLatestLongerThan;
 
 // Lines of every length around the 64-byte blocks, with CR LF, LF, lone CRs
 // and CRs at block edges, asked for every length limit.
