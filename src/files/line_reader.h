@@ -21,7 +21,7 @@ namespace kelpin {
 // and a line end right after a full piece ends it.
 class LineReader final : public TextFile::Impl {
 public:
-    static constexpr std::size_t bufferSize = 256 * 1024;
+    static constexpr std::size_t bufferSize = 1024 * 1024;
     // The longest piece of a line that one read gives.
     static constexpr std::size_t pieceSize = bufferSize - 4;
 

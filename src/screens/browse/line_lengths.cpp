@@ -1,11 +1,9 @@
 #include "screens/browse/line_lengths.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -17,35 +15,46 @@ namespace {
 constexpr std::size_t npos = std::string_view::npos;
 constexpr std::size_t block = 64;
 
-// Bit i set where byte i of the 64 at `bytes` equals `wanted`, 16 bytes a
-// step (SSE2) or a byte at a time.
-struct NarrowCompare {
-    static std::uint64_t bytesEqual(const char* bytes, char wanted) {
-#if defined(__SSE2__)
+// Bit i set where byte i of the 64 at `bytes` equals `wanted`, a byte at a
+// time, or 16, 32 or 64 bytes a step.
+struct PlainBytes {
+    static constexpr bool fourBlocksAtOnce = false;
+    static std::uint64_t equal(const char* bytes, char wanted) {
+        std::uint64_t mask = 0;
+        for (std::size_t i = 0; i < block; ++i) mask |= std::uint64_t{bytes[i] == wanted} << i;
+        return mask;
+    }
+};
+
+#if defined(__x86_64__)
+struct Sse2Bytes {
+    static constexpr bool fourBlocksAtOnce = false;
+    static std::uint64_t equal(const char* bytes, char wanted) {
         const __m128i pattern = _mm_set1_epi8(wanted);
         auto part = [&](int index) {
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * index));
             return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, pattern)))};
         };
         return part(0) | part(1) << 16 | part(2) << 32 | part(3) << 48;
-#else
-        std::uint64_t mask = 0;
-        for (std::size_t i = 0; i < block; ++i) mask |= std::uint64_t{bytes[i] == wanted} << i;
-        return mask;
-#endif
     }
 };
 
-#if defined(__x86_64__)
-// The same 32 bytes a step, where the processor has AVX2.
-struct WideCompare {
-    __attribute__((target("avx2"))) static std::uint64_t bytesEqual(const char* bytes, char wanted) {
+struct Avx2Bytes {
+    static constexpr bool fourBlocksAtOnce = true;
+    __attribute__((target("avx2"))) static std::uint64_t equal(const char* bytes, char wanted) {
         const __m256i pattern = _mm256_set1_epi8(wanted);
         auto part = [&](int index) __attribute__((target("avx2"))) {
             const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * index));
             return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(chunk, pattern)))};
         };
         return part(0) | part(1) << 32;
+    }
+};
+
+struct Avx512Bytes {
+    static constexpr bool fourBlocksAtOnce = true;
+    __attribute__((target("avx512f,avx512bw"))) static std::uint64_t equal(const char* bytes, char wanted) {
+        return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(bytes), _mm512_set1_epi8(wanted));
     }
 };
 #endif
@@ -57,92 +66,289 @@ std::uint64_t someBytesEqual(const char* bytes, std::size_t count, char wanted) 
     return mask;
 }
 
-// Bit i set where bits i to i + length - 1 of ones are all set, for a length
-// of 1 to 64.
-std::uint64_t runStarts(std::uint64_t ones, std::size_t length) {
+int highestBit(std::uint64_t bits) { return 63 - std::countl_zero(bits); }
+
+// Bit i set where bits i to i + length - 1 of `ones` are all set, for a
+// length of 1 to 64 with Doublings = log2(length) and rest = length -
+// 2^Doublings: constant doubling shifts, then one for the rest.
+template <int Doublings>
+std::uint64_t runStarts(std::uint64_t ones, std::size_t rest) {
+    if constexpr (Doublings > 0) {
+        ones = runStarts<Doublings - 1>(ones, 0);
+        ones &= ones >> (std::size_t{1} << (Doublings - 1));
+    }
+    return ones & (ones >> rest);
+}
+
+#if defined(__x86_64__)
+// The same, for four masks at once: lane i of the result has bit j set where
+// bits j to j + length - 1 of lane i of `ones` are all set.
+template <int Doublings>
+__attribute__((target("avx2"))) __m256i runStartsInLanes(__m256i ones, __m128i rest) {
+    if constexpr (Doublings > 0) {
+        ones = runStartsInLanes<Doublings - 1>(ones, _mm_setzero_si128());
+        ones = _mm256_and_si256(ones, _mm256_srli_epi64(ones, 1 << (Doublings - 1)));
+    }
+    return _mm256_and_si256(ones, _mm256_srl_epi64(ones, rest));
+}
+// Whether four blocks' line ends (ends[0] the lowest), with the block above
+// them, hold a run of clear bits of the length: runs are looked for in each
+// block and in the 64 bits around each boundary between blocks, which holds
+// every run of up to 33 bits in whole.
+template <int Doublings>
+__attribute__((target("avx2"))) bool groupHoldsRun(std::uint64_t ends0, std::uint64_t ends1, std::uint64_t ends2,
+                                                   std::uint64_t ends3, std::uint64_t endsAbove, std::size_t rest) {
+    const __m256i lanes = _mm256_set_epi64x(static_cast<long long>(ends3), static_cast<long long>(ends2),
+                                            static_cast<long long>(ends1), static_cast<long long>(ends0));
+    const __m256i above = _mm256_blend_epi32(_mm256_permute4x64_epi64(lanes, 0b00111001),
+                                             _mm256_set1_epi64x(static_cast<long long>(endsAbove)), 0xC0);
+    const __m256i around = _mm256_or_si256(_mm256_srli_epi64(lanes, 32), _mm256_slli_epi64(above, 32));
+    const __m128i restShift = _mm_cvtsi64_si128(static_cast<long long>(rest));
+    const __m256i all = _mm256_set1_epi64x(-1);
+    const __m256i runs = _mm256_or_si256(runStartsInLanes<Doublings>(_mm256_xor_si256(lanes, all), restShift),
+                                         runStartsInLanes<Doublings>(_mm256_xor_si256(around, all), restShift));
+    return !_mm256_testz_si256(runs, runs);
+}
+#endif
+
+std::uint64_t runStartsOfAnyLength(std::uint64_t ones, std::size_t length) {
     std::size_t covered = 1;
     while (covered * 2 <= length) {
         ones &= ones >> covered;
         covered *= 2;
     }
-    if (covered < length) ones &= ones >> (length - covered);
-    return ones;
+    return ones & (ones >> (length - covered));
 }
 
-int highestBit(std::uint64_t bits) { return 63 - __builtin_clzll(bits); }
+// Line ends where a line's content stops: every LF, and every CR right
+// before an LF (feedAbove: the byte above the block is an LF).
+template <typename Bytes>
+std::uint64_t lineEnds(const char* bytes, bool feedAbove, std::uint64_t& lineFeeds) {
+    lineFeeds = Bytes::equal(bytes, '\n');
+    const std::uint64_t returns = Bytes::equal(bytes, '\r');
+    return lineFeeds | (returns & ((lineFeeds >> 1) | std::uint64_t{feedAbove} << 63));
+}
 
 // A line ends where its line end starts: at an LF, or at the CR of a CR LF
 // (with lineFeedsOnly, at the LF alone). Going back a block of 64 bytes at a
 // time, those bytes are bits of a mask, and a line's length is a run of clear
-// bits; the latest run of at least `wanted` is found with a few shifts,
-// without visiting the lines one by one. Returns where it ends, or npos.
-template <typename Compare>
-std::size_t latestRunAtLeast(std::string_view region, std::size_t wanted, bool lineFeedsOnly) {
-    // Where the line being measured ends; the region's last byte is an LF.
-    std::size_t lineEnd = region.size() - 1;
-    std::size_t high = lineEnd;
-    while (high > 0) {
-        const std::size_t low = high >= block ? high - block : 0;
-        const std::size_t count = high - low;
-        const char* bytes = region.data() + low;
-        const std::uint64_t lineFeeds =
-            count == block ? Compare::bytesEqual(bytes, '\n') : someBytesEqual(bytes, count, '\n');
-        std::uint64_t ends = lineFeeds;
-        if (!lineFeedsOnly) {
-            const std::uint64_t returns =
-                count == block ? Compare::bytesEqual(bytes, '\r') : someBytesEqual(bytes, count, '\r');
-            const std::uint64_t feedAbove = region[high] == '\n' ? std::uint64_t{1} << (count - 1) : 0;
-            ends |= returns & ((lineFeeds >> 1) | feedAbove);
-        }
-        if (ends == 0) {
-            if (lineEnd - low >= wanted) return lineEnd;
-        } else {
-            const int top = highestBit(ends);
-            if (lineEnd - (low + static_cast<std::size_t>(top)) - 1 >= wanted) return lineEnd;
-            if (wanted < block) {
-                const std::uint64_t valid = count == block ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-                const std::uint64_t starts =
-                    runStarts(~ends & valid, wanted) & ((std::uint64_t{1} << static_cast<unsigned>(top)) - 1);
-                if (starts != 0) {
-                    const int start = highestBit(starts);
-                    const std::uint64_t endsAbove = ends & ~((std::uint64_t{2} << static_cast<unsigned>(start)) - 1);
-                    return low + static_cast<std::size_t>(__builtin_ctzll(endsAbove));
-                }
-            }
-            lineEnd = low + static_cast<std::size_t>(__builtin_ctzll(ends));
-        }
-        high = low;
+// bits; the latest run of at least `wanted` is found with a few shifts per
+// block, without visiting the lines one by one.
+template <typename Bytes>
+class RunSearch {
+public:
+    RunSearch(std::string_view region, std::size_t wanted, bool lineFeedsOnly)
+        : region_(region), wanted_(wanted), lineFeedsOnly_(lineFeedsOnly) {}
+
+    // Where the latest run ends, or npos.
+    std::size_t latest() {
+        // The region's last byte is an LF; the line before it ends there.
+        lineEnd_ = region_.size() - 1;
+        high_ = lineEnd_;
+        std::size_t found = lineFeedsOnly_ ? throughLongRuns() : throughShortRuns();
+        if (found == npos && high_ > 0) found = settle(0, high_);
+        if (found != npos) return found;
+        // The first line runs from the region's start.
+        return lineEnd_ >= wanted_ ? lineEnd_ : npos;
     }
-    // The first line runs from the region's start.
-    return lineEnd >= wanted ? lineEnd : npos;
+
+private:
+    // A run of a block or more can only be the one down from the line end
+    // above, so a block is tested against that alone.
+    std::size_t throughLongRuns() {
+        std::size_t end = lineEnd_;
+        for (; high_ >= block; high_ -= block) {
+            const std::size_t low = high_ - block;
+            const std::uint64_t lineFeeds = Bytes::equal(region_.data() + low, '\n');
+            const std::size_t runBottom = low + block - static_cast<std::size_t>(std::countl_zero(lineFeeds));
+            if (end - runBottom >= wanted_) return end;
+            end = lineFeeds != 0 ? low + static_cast<std::size_t>(std::countr_zero(lineFeeds)) : end;
+        }
+        lineEnd_ = end;
+        return npos;
+    }
+
+    // A run shorter than a block lies in one block or reaches into it from
+    // the one above. Every block costs the same few steps; the one that may
+    // hold a run's start is then gone through exactly.
+    std::size_t throughShortRuns() {
+        const int doublings = highestBit(wanted_);
+        const std::size_t rest = wanted_ - (std::size_t{1} << doublings);
+        switch (doublings) {
+        case 0: return throughShortRuns<0>(rest);
+        case 1: return throughShortRuns<1>(rest);
+        case 2: return throughShortRuns<2>(rest);
+        case 3: return throughShortRuns<3>(rest);
+        case 4: return throughShortRuns<4>(rest);
+        default: return throughShortRuns<5>(rest);
+        }
+    }
+
+    template <int Doublings>
+    std::size_t throughShortRuns(std::size_t rest) {
+        if constexpr (Bytes::fourBlocksAtOnce) {
+            if (wanted_ <= 33) {
+                if (const std::size_t found = throughGroups<Doublings>(rest); found != npos) return found;
+            }
+        }
+        return throughBlocks<Doublings>(rest);
+    }
+
+    // Four blocks a step, each step the same few instructions; a group that
+    // holds a run is then gone through a block at a time, exactly. Starts at
+    // the region's top.
+    template <int Doublings>
+    std::size_t throughGroups(std::size_t rest) {
+        constexpr std::size_t group = 4 * block;
+        // Beyond the region's top there is nothing a run could go on in.
+        std::uint64_t endsAbove = ~std::uint64_t{0};
+        std::size_t high = high_;
+        std::size_t lineEnd = lineEnd_;
+        bool feedAbove = feedAbove_;
+        while (high >= group) {
+            const std::size_t low = high - group;
+            // Named, not an array: the four go to the vector unit from registers.
+            const char* bytes = region_.data() + low;
+            std::uint64_t lineFeeds3, lineFeeds2, lineFeeds1, lineFeeds0;
+            const std::uint64_t ends3 = lineEnds<Bytes>(bytes + 3 * block, feedAbove, lineFeeds3);
+            const std::uint64_t ends2 = lineEnds<Bytes>(bytes + 2 * block, (lineFeeds3 & 1) != 0, lineFeeds2);
+            const std::uint64_t ends1 = lineEnds<Bytes>(bytes + block, (lineFeeds2 & 1) != 0, lineFeeds1);
+            const std::uint64_t ends0 = lineEnds<Bytes>(bytes, (lineFeeds1 & 1) != 0, lineFeeds0);
+            if (groupHoldsRun<Doublings>(ends0, ends1, ends2, ends3, endsAbove, rest)) {
+                const std::uint64_t lineFeeds[4] = {lineFeeds0, lineFeeds1, lineFeeds2, lineFeeds3};
+                lineEnd_ = lineEnd;
+                feedAbove_ = feedAbove;
+                for (int i = 3; i >= 0; --i) {
+                    const std::size_t found = settle(low + static_cast<std::size_t>(i) * block, block);
+                    if (found != npos) return found;
+                    feedAbove_ = (lineFeeds[i] & 1) != 0;
+                }
+                lineEnd = lineEnd_;
+            } else {
+                // Without a run, every block has a line end.
+                lineEnd = low + static_cast<std::size_t>(std::countr_zero(ends0));
+            }
+            endsAbove = ends0;
+            feedAbove = (lineFeeds0 & 1) != 0;
+            high = low;
+        }
+        high_ = high;
+        lineEnd_ = lineEnd;
+        feedAbove_ = feedAbove;
+        return npos;
+    }
+
+    template <int Doublings>
+    std::size_t throughBlocks(std::size_t rest) {
+        // Kept in locals, out of memory, for the loop.
+        std::size_t high = high_;
+        std::size_t lineEnd = lineEnd_;
+        bool feedAbove = feedAbove_;
+        while (high >= block) {
+            const std::size_t low = high - block;
+            std::uint64_t lineFeeds;
+            const std::uint64_t ends = lineEnds<Bytes>(region_.data() + low, feedAbove, lineFeeds);
+            // Clear bits at the block's top, and at the bottom of the one above.
+            const std::size_t fromAbove = static_cast<std::size_t>(std::countl_zero(ends)) + (lineEnd - high);
+            const std::uint64_t belowTopEnd = (~std::uint64_t{0} >> std::countl_zero(ends | 1)) >> 1;
+            if (fromAbove >= wanted_ || (runStarts<Doublings>(~ends, rest) & belowTopEnd) != 0) {
+                lineEnd_ = lineEnd;
+                feedAbove_ = feedAbove;
+                if (const std::size_t found = settle(low, block); found != npos) return found;
+                lineEnd = lineEnd_;
+            } else {
+                lineEnd = low + static_cast<std::size_t>(std::countr_zero(ends));
+            }
+            feedAbove = (lineFeeds & 1) != 0;
+            high = low;
+        }
+        high_ = high;
+        lineEnd_ = lineEnd;
+        feedAbove_ = feedAbove;
+        return npos;
+    }
+
+    // Goes through the block of `count` bytes at low exactly: where the
+    // latest run ends, if in it or down into it; else npos, with lineEnd_
+    // moved to the block's first line end.
+    std::size_t settle(std::size_t low, std::size_t count) {
+        const char* bytes = region_.data() + low;
+        std::uint64_t ends = count == block ? Bytes::equal(bytes, '\n') : someBytesEqual(bytes, count, '\n');
+        if (!lineFeedsOnly_) {
+            const std::uint64_t returns =
+                count == block ? Bytes::equal(bytes, '\r') : someBytesEqual(bytes, count, '\r');
+            const std::uint64_t feedAboveBit = feedAbove_ ? std::uint64_t{1} << (count - 1) : 0;
+            ends |= returns & ((ends >> 1) | feedAboveBit);
+        }
+        if (ends == 0) return lineEnd_ - low >= wanted_ ? lineEnd_ : npos;
+        const int top = highestBit(ends);
+        if (lineEnd_ - (low + static_cast<std::size_t>(top)) - 1 >= wanted_) return lineEnd_;
+        if (wanted_ < block) {
+            const std::uint64_t valid = count == block ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+            const std::uint64_t starts =
+                runStartsOfAnyLength(~ends & valid, wanted_) & ((std::uint64_t{1} << static_cast<unsigned>(top)) - 1);
+            if (starts != 0) {
+                const int start = highestBit(starts);
+                const std::uint64_t endsAbove = ends & ~((std::uint64_t{2} << static_cast<unsigned>(start)) - 1);
+                return low + static_cast<std::size_t>(std::countr_zero(endsAbove));
+            }
+        }
+        lineEnd_ = low + static_cast<std::size_t>(std::countr_zero(ends));
+        return npos;
+    }
+
+    const std::string_view region_;
+    const std::size_t wanted_;
+    const bool lineFeedsOnly_;
+    // Where the line above the block being tested ends, and that block's top.
+    std::size_t lineEnd_ = 0;
+    std::size_t high_ = 0;
+    // Whether the byte at high_ is an LF.
+    bool feedAbove_ = true;
+};
+
+template <typename Bytes>
+std::size_t latestRunAtLeast(std::string_view region, std::size_t wanted, bool lineFeedsOnly) {
+    return RunSearch<Bytes>(region, wanted, lineFeedsOnly).latest();
 }
 
 #if defined(__x86_64__)
-// Flattened, so that the wide compares are inlined where AVX2 is allowed.
-__attribute__((target("avx2"), flatten)) std::size_t latestRunAtLeastWide(std::string_view region, std::size_t wanted,
-                                                                          bool lineFeedsOnly) {
-    return latestRunAtLeast<WideCompare>(region, wanted, lineFeedsOnly);
+// Flattened, so that the compares are inlined where the wider instructions
+// are allowed.
+__attribute__((target("avx2,bmi,bmi2,lzcnt"), flatten)) std::size_t latestRunAtLeastAvx2(std::string_view region,
+                                                                                        std::size_t wanted,
+                                                                                        bool lineFeedsOnly) {
+    return latestRunAtLeast<Avx2Bytes>(region, wanted, lineFeedsOnly);
+}
+
+__attribute__((target("avx512f,avx512bw,bmi,bmi2,lzcnt"), flatten)) std::size_t latestRunAtLeastAvx512(
+    std::string_view region, std::size_t wanted, bool lineFeedsOnly) {
+    return latestRunAtLeast<Avx512Bytes>(region, wanted, lineFeedsOnly);
 }
 #endif
 
-std::size_t latestRunAtLeastHere(std::string_view region, std::size_t wanted, bool lineFeedsOnly) {
+std::size_t latestRunAtLeastOfWidth(std::string_view region, std::size_t wanted, bool lineFeedsOnly,
+                                    VectorWidth width) {
+    switch (width) {
 #if defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide) return latestRunAtLeastWide(region, wanted, lineFeedsOnly);
+    case VectorWidth::avx512: return latestRunAtLeastAvx512(region, wanted, lineFeedsOnly);
+    case VectorWidth::avx2: return latestRunAtLeastAvx2(region, wanted, lineFeedsOnly);
+    case VectorWidth::sse2: return latestRunAtLeast<Sse2Bytes>(region, wanted, lineFeedsOnly);
 #endif
-    return latestRunAtLeast<NarrowCompare>(region, wanted, lineFeedsOnly);
+    default: return latestRunAtLeast<PlainBytes>(region, wanted, lineFeedsOnly);
+    }
 }
 
 }  // namespace
 
-std::size_t latestLineLongerThan(std::string_view region, std::size_t length) {
+std::size_t latestLineLongerThan(std::string_view region, std::size_t length, VectorWidth width) {
     const std::size_t wanted = length + 1;
     // A line at least a block long spans a whole block's worth of bytes
     // without an LF; looking at LFs alone, the CR of its CR LF can make it
     // look one byte longer than it is, so such a find is checked.
     const bool lineFeedsOnly = wanted >= block;
     while (!region.empty()) {
-        const std::size_t found = latestRunAtLeastHere(region, wanted, lineFeedsOnly);
+        const std::size_t found = latestRunAtLeastOfWidth(region, wanted, lineFeedsOnly, width);
         if (found == npos || !lineFeedsOnly) return found;
         const std::size_t contentEnd = found > 0 && region[found - 1] == '\r' ? found - 1 : found;
         const void* before = ::memrchr(region.data(), '\n', found);
