@@ -13,6 +13,7 @@
 
 #include "console/console.h"
 #include "console/scripted_terminal.h"
+#include "files/line_reader.h"
 #include "files/text_file.h"
 #include "support/case_name.h"
 #include "support/child_run.h"
@@ -117,13 +118,14 @@ TEST(AwkwardList, CutShortWhileOpenTheNextViewingShowsWhatIsLeft) {
     EXPECT_EQ(rowFrom(page, 6), "Press <A-T> To Tag A File To FileList Or <Y> For More Or <X> To Quit!");
 }
 
-// The long list with the search string on lines 1 and 200 only, short
-// lines, so that the hit shows on row 5 without scrolling the screen.
-std::string listWithTwoNeedles() {
+// The long list with the search string on the first and the `second` line
+// only, short lines, so that the hit shows on row 5 without scrolling the
+// screen.
+std::string listWithTwoNeedles(int lines = 300, int second = 200) {
     std::string list;
-    for (int number = 1; number <= 300; ++number) {
+    for (int number = 1; number <= lines; ++number) {
         list += (number == 1     ? "NEEDLE1.ZIP  the first"
-                 : number == 200 ? "NEEDLE2.ZIP  the second"
+                 : number == second ? "NEEDLE2.ZIP  the second"
                                  : longListLine(number)) +
                 "\r\n";
     }
@@ -149,7 +151,10 @@ TEST(AwkwardList, RemovedDuringASearchTheSearchGoesOnToTheEnd) {
 // cut is a read past the end, which goes to the not-found screen.
 TEST(AwkwardList, CutShortDuringASearchTheReadPastTheCutGoesToTheNotFoundScreen) {
     test::TemporaryDirectory dir{test::asCurrentDirectory};
-    const std::string list = listWithTwoNeedles();
+    // Twice the reader's buffer in lines of 2,000 bytes, the second hit in
+    // the last line: the first hit is read long before the cut.
+    const int lines = static_cast<int>(2 * LineReader::bufferSize / 2000);
+    const std::string list = listWithTwoNeedles(lines, lines);
     writeBytes("FILES.LST", list);
     const auto fiveLines = static_cast<off_t>(list.find("FILE006.ZIP"));
     RunWithAction program;

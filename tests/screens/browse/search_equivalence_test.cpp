@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/scripted_terminal.h"
+#include "files/line_reader.h"
 #include "screens/browse/search.h"
 #include "state/session.h"
 #include "state/tag_file_rules.h"
@@ -313,7 +314,9 @@ TEST_P(HeldBackDisplaysOnAFastClock, PresentOnlyScreensThatDrawingEachStepPasses
 INSTANTIATE_TEST_SUITE_P(Lists, HeldBackDisplaysOnAFastClock, ::testing::ValuesIn(cases(false)), test::caseName);
 
 TEST(HeldBackDisplaysOnAFastClock, StillShowTheProgressWhileALongSearchRuns) {
-    const EquivalenceCase c{"Long", "FILES.LST", "zqz", mixedList(8, 5000, false), {}};
+    // About 250 bytes a line: some five buffers' worth.
+    const int lines = static_cast<int>(5 * LineReader::bufferSize / 250);
+    const EquivalenceCase c{"Long", "FILES.LST", "zqz", mixedList(8, lines, false), {}};
     const Outcome held = runSearch<FingerprintingRacingClock>(c, searchList);
     EXPECT_GE(held.presentsWhileSearching, 3);
 }
