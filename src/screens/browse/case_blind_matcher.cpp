@@ -1,11 +1,9 @@
 #include "screens/browse/case_blind_matcher.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -31,7 +29,7 @@ int commonness(unsigned char c) {
 
 }  // namespace
 
-CaseBlindMatcher::CaseBlindMatcher(std::string_view needle) {
+CaseBlindMatcher::CaseBlindMatcher(std::string_view needle, VectorWidth width) : width_(width) {
     for (char c : needle) {
         auto byte = static_cast<unsigned char>(c);
         if (isLowerLetter(byte)) byte = static_cast<unsigned char>(byte - 'a' + 'A');
@@ -68,36 +66,14 @@ std::size_t CaseBlindMatcher::find(std::string_view text) const {
     const std::size_t lastStart = text.size() - length;
     std::size_t start = 0;
 #if defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide) {
-        const std::size_t found = findWide(bytes, lastStart, start);
-        if (found != std::string_view::npos) return found;
+    // The wide steps go as far as whole steps go; narrower ones do the rest.
+    if (width_ >= VectorWidth::avx512) {
+        if (const std::size_t found = findAvx512(bytes, lastStart, start); found != std::string_view::npos) return found;
     }
-#endif
-#if defined(__SSE2__)
-    constexpr std::size_t block = 16;
-    if (lastStart >= start + block - 1) {
-        const __m128i firstMask = _mm_set1_epi8(static_cast<char>(masks_[first_]));
-        const __m128i firstWanted = _mm_set1_epi8(static_cast<char>(wanted_[first_]));
-        const __m128i secondMask = _mm_set1_epi8(static_cast<char>(masks_[second_]));
-        const __m128i secondWanted = _mm_set1_epi8(static_cast<char>(wanted_[second_]));
-        // The last block is moved back to end at lastStart; the places it
-        // shares with the one before are simply tested twice.
-        const std::size_t finalBlock = lastStart - (block - 1);
-        for (;; start += block) {
-            start = std::min(start, finalBlock);
-            const __m128i firstBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + start + first_));
-            const __m128i secondBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + start + second_));
-            const __m128i candidates =
-                _mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(firstBytes, firstMask), firstWanted),
-                              _mm_cmpeq_epi8(_mm_and_si128(secondBytes, secondMask), secondWanted));
-            for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(candidates)); bits != 0; bits &= bits - 1) {
-                const std::size_t place = start + static_cast<std::size_t>(__builtin_ctz(bits));
-                if (matchesAt(bytes + place)) return place;
-            }
-            if (start == finalBlock) return std::string_view::npos;
-        }
+    if (width_ >= VectorWidth::avx2) {
+        if (const std::size_t found = findAvx2(bytes, lastStart, start); found != std::string_view::npos) return found;
     }
+    if (width_ >= VectorWidth::sse2) return findSse2(bytes, lastStart, start);
 #endif
     for (; start <= lastStart; ++start) {
         if (matchesAt(bytes + start)) return start;
@@ -106,28 +82,94 @@ std::size_t CaseBlindMatcher::find(std::string_view text) const {
 }
 
 #if defined(__x86_64__)
-// The filter 32 places at a time, where the processor has AVX2; stops where
-// fewer than 32 places are left, leaving `start` at the first one not tested.
-__attribute__((target("avx2"))) std::size_t CaseBlindMatcher::findWide(const unsigned char* bytes,
-                                                                       std::size_t lastStart,
-                                                                       std::size_t& start) const {
-    constexpr std::size_t block = 32;
-    const __m256i firstMask = _mm256_set1_epi8(static_cast<char>(masks_[first_]));
-    const __m256i firstWanted = _mm256_set1_epi8(static_cast<char>(wanted_[first_]));
-    const __m256i secondMask = _mm256_set1_epi8(static_cast<char>(masks_[second_]));
-    const __m256i secondWanted = _mm256_set1_epi8(static_cast<char>(wanted_[second_]));
-    for (; start + block - 1 <= lastStart; start += block) {
-        const __m256i firstBytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + start + first_));
-        const __m256i secondBytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + start + second_));
-        const __m256i candidates =
-            _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(firstBytes, firstMask), firstWanted),
-                             _mm256_cmpeq_epi8(_mm256_and_si256(secondBytes, secondMask), secondWanted));
-        for (auto bits = static_cast<unsigned>(_mm256_movemask_epi8(candidates)); bits != 0; bits &= bits - 1) {
-            const std::size_t place = start + static_cast<std::size_t>(__builtin_ctz(bits));
+// Two vectors of 64 places a step, one branch for both.
+__attribute__((target("avx512f,avx512bw"))) std::size_t CaseBlindMatcher::findAvx512(const unsigned char* bytes,
+                                                                                   std::size_t lastStart,
+                                                                                   std::size_t& start) const {
+    constexpr std::size_t vector = 64;
+    const __m512i firstMask = _mm512_set1_epi8(static_cast<char>(masks_[first_]));
+    const __m512i firstWanted = _mm512_set1_epi8(static_cast<char>(wanted_[first_]));
+    const __m512i secondMask = _mm512_set1_epi8(static_cast<char>(masks_[second_]));
+    const __m512i secondWanted = _mm512_set1_epi8(static_cast<char>(wanted_[second_]));
+    auto candidates = [&](std::size_t at) __attribute__((target("avx512f,avx512bw"))) {
+        const __m512i firstBytes = _mm512_loadu_si512(bytes + at + first_);
+        const __m512i secondBytes = _mm512_loadu_si512(bytes + at + second_);
+        return _mm512_cmpeq_epi8_mask(_mm512_and_si512(firstBytes, firstMask), firstWanted) &
+               _mm512_cmpeq_epi8_mask(_mm512_and_si512(secondBytes, secondMask), secondWanted);
+    };
+    for (; start + 2 * vector - 1 <= lastStart; start += 2 * vector) {
+        const std::uint64_t low = candidates(start);
+        const std::uint64_t high = candidates(start + vector);
+        if ((low | high) == 0) continue;
+        for (std::uint64_t bits = low; bits != 0; bits &= bits - 1) {
+            const std::size_t place = start + static_cast<std::size_t>(__builtin_ctzll(bits));
+            if (matchesAt(bytes + place)) return place;
+        }
+        for (std::uint64_t bits = high; bits != 0; bits &= bits - 1) {
+            const std::size_t place = start + vector + static_cast<std::size_t>(__builtin_ctzll(bits));
             if (matchesAt(bytes + place)) return place;
         }
     }
     return std::string_view::npos;
+}
+
+// Two vectors of 32 places a step, one branch for both.
+__attribute__((target("avx2"))) std::size_t CaseBlindMatcher::findAvx2(const unsigned char* bytes,
+                                                                       std::size_t lastStart,
+                                                                       std::size_t& start) const {
+    constexpr std::size_t vector = 32;
+    const __m256i firstMask = _mm256_set1_epi8(static_cast<char>(masks_[first_]));
+    const __m256i firstWanted = _mm256_set1_epi8(static_cast<char>(wanted_[first_]));
+    const __m256i secondMask = _mm256_set1_epi8(static_cast<char>(masks_[second_]));
+    const __m256i secondWanted = _mm256_set1_epi8(static_cast<char>(wanted_[second_]));
+    auto candidates = [&](std::size_t at) __attribute__((target("avx2"))) {
+        const __m256i firstBytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + first_));
+        const __m256i secondBytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + second_));
+        return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(firstBytes, firstMask), firstWanted),
+                                _mm256_cmpeq_epi8(_mm256_and_si256(secondBytes, secondMask), secondWanted));
+    };
+    for (; start + 2 * vector - 1 <= lastStart; start += 2 * vector) {
+        const __m256i low = candidates(start);
+        const __m256i high = candidates(start + vector);
+        const __m256i either = _mm256_or_si256(low, high);
+        if (_mm256_testz_si256(either, either)) continue;
+        const std::uint64_t bits64 = static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+                                     std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
+        for (std::uint64_t bits = bits64; bits != 0; bits &= bits - 1) {
+            const std::size_t place = start + static_cast<std::size_t>(__builtin_ctzll(bits));
+            if (matchesAt(bytes + place)) return place;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// 16 places a step to the last place: the last step is moved back to end at
+// lastStart, and the places it shares with the one before are tested twice.
+std::size_t CaseBlindMatcher::findSse2(const unsigned char* bytes, std::size_t lastStart, std::size_t start) const {
+    constexpr std::size_t block = 16;
+    if (lastStart < start + block - 1) {
+        for (; start <= lastStart; ++start) {
+            if (matchesAt(bytes + start)) return start;
+        }
+        return std::string_view::npos;
+    }
+    const __m128i firstMask = _mm_set1_epi8(static_cast<char>(masks_[first_]));
+    const __m128i firstWanted = _mm_set1_epi8(static_cast<char>(wanted_[first_]));
+    const __m128i secondMask = _mm_set1_epi8(static_cast<char>(masks_[second_]));
+    const __m128i secondWanted = _mm_set1_epi8(static_cast<char>(wanted_[second_]));
+    const std::size_t finalBlock = lastStart - (block - 1);
+    for (;; start += block) {
+        start = std::min(start, finalBlock);
+        const __m128i firstBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + start + first_));
+        const __m128i secondBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + start + second_));
+        const __m128i candidates = _mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(firstBytes, firstMask), firstWanted),
+                                                 _mm_cmpeq_epi8(_mm_and_si128(secondBytes, secondMask), secondWanted));
+        for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(candidates)); bits != 0; bits &= bits - 1) {
+            const std::size_t place = start + static_cast<std::size_t>(__builtin_ctz(bits));
+            if (matchesAt(bytes + place)) return place;
+        }
+        if (start == finalBlock) return std::string_view::npos;
+    }
 }
 #endif
 

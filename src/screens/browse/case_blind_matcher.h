@@ -4,17 +4,19 @@
 #include <string_view>
 #include <vector>
 
+#include "screens/browse/vector_width.h"
+
 namespace kelpin {
 
 // Tests texts for one needle without regard to the case of the ASCII letters:
 // a to z count as A to Z, every other byte must match exactly. The needle is
 // folded once and no text is ever copied or folded: a filter on two of the
-// needle's rarest bytes checks 32 places at a time (AVX2, chosen when the
-// processor has it) or 16 (SSE2), and only the places that pass it are
+// needle's rarest bytes checks 128 places a step (AVX-512), 64 (AVX2) or 16
+// (SSE2), the widest the processor has, and only the places that pass it are
 // compared in full.
 class CaseBlindMatcher {
 public:
-    explicit CaseBlindMatcher(std::string_view needle);
+    explicit CaseBlindMatcher(std::string_view needle, VectorWidth width = widestVectorWidth());
 
     bool occursIn(std::string_view text) const { return find(text) != std::string_view::npos; }
     // Where the needle first occurs in the text, or npos.
@@ -22,7 +24,14 @@ public:
 
 private:
     bool matchesAt(const unsigned char* place) const;
-    std::size_t findWide(const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const;
+    // Each tests places from `start` on while a whole step is left, and
+    // leaves `start` at the first place not tested.
+    std::size_t findAvx512(const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const;
+    std::size_t findAvx2(const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const;
+    // Tests every place left.
+    std::size_t findSse2(const unsigned char* bytes, std::size_t lastStart, std::size_t start) const;
+
+    VectorWidth width_;
 
     // Per needle byte: what a text byte must equal once and-ed with its mask
     // (0xDF takes a lower-case letter to its upper case, 0xFF keeps a byte).

@@ -47,16 +47,23 @@ TEST(CaseBlindMatcher, FoldsOnlyTheLettersAToZ) {
     }
 }
 
+// Every width the processor has, each step's every place and the places
+// left after the last whole step.
 TEST(CaseBlindMatcher, FindsAMatchAtEveryPlaceOfLongAndShortTexts) {
     const std::string needles[] = {"q", "qz", "Qz7", "netprint", "a needle of some length"};
-    for (const std::string& needle : needles) {
-        for (std::size_t length = needle.size(); length < 80; ++length) {
-            for (std::size_t at = 0; at + needle.size() <= length; ++at) {
-                std::string text(length, '-');
-                text.replace(at, needle.size(), upper(needle));
-                ASSERT_EQ(CaseBlindMatcher(needle).find(text), at) << needle << " at " << at << " of " << length;
-                text[at + needle.size() - 1] ^= 0x01;
-                ASSERT_FALSE(CaseBlindMatcher(needle).occursIn(text)) << needle << " cut at " << at << " of " << length;
+    for (const VectorWidth width : usableVectorWidths()) {
+        for (const std::string& needle : needles) {
+            const CaseBlindMatcher matcher(needle, width);
+            for (std::size_t length = needle.size(); length < 300; ++length) {
+                for (std::size_t at = 0; at + needle.size() <= length; ++at) {
+                    std::string text(length, '-');
+                    text.replace(at, needle.size(), upper(needle));
+                    ASSERT_EQ(matcher.find(text), at)
+                        << needle << " at " << at << " of " << length << ", width " << static_cast<int>(width);
+                    text[at + needle.size() - 1] ^= 0x01;
+                    ASSERT_FALSE(matcher.occursIn(text))
+                        << needle << " cut at " << at << " of " << length << ", width " << static_cast<int>(width);
+                }
             }
         }
     }
@@ -74,9 +81,11 @@ TEST(CaseBlindMatcher, AgreesWithTheTestOnUpperCasedCopies) {
     };
     for (int round = 0; round < 20000; ++round) {
         const std::string needle = pick(1 + random() % 4);
-        const std::string text = pick(random() % 70);
-        ASSERT_EQ(CaseBlindMatcher(needle).find(text), upper(text).find(upper(needle)))
-            << "[" << needle << "] in [" << text << "]";
+        const std::string text = pick(random() % 300);
+        for (const VectorWidth width : usableVectorWidths()) {
+            ASSERT_EQ(CaseBlindMatcher(needle, width).find(text), upper(text).find(upper(needle)))
+                << "[" << needle << "] in [" << text << "], width " << static_cast<int>(width);
+        }
     }
 }
 
