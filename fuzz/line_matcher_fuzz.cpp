@@ -2,9 +2,10 @@
 // the search string when, with the ASCII letters of both in upper case, the
 // string is a part of the line. The matcher compares a vector of places at a
 // time and the scanner looks through the reader's whole buffer, so every
-// offset in a vector, every buffer end, long lines and matches that run over
-// a line end must come out as a plain test of each line would; so must the
-// line-end scan that picks the lines passed over that could still show.
+// offset in a vector at every vector width, every buffer end, long lines and
+// matches that run over a line end must come out as a plain test of each line
+// would; so must the line-end scan that picks the lines passed over that could
+// still show.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -68,28 +69,38 @@ struct Recorder final : kelpin::PassedLines {
     std::vector<kelpin::PassedLine> passed;
 };
 
-void checkMatcher(const kelpin::CaseBlindMatcher& blind, std::string_view bytes, std::string_view foldedBytes,
+void checkMatcher(std::string_view needle, std::string_view bytes, std::string_view foldedBytes,
                   const std::string& foldedNeedle) {
-    check(blind.find(bytes) == foldedBytes.find(foldedNeedle),
-          "the case-blind matcher finds the first place a plain search finds");
-    // Every start within a vector, on a stretch short enough to repeat.
-    const std::size_t stretch = std::min<std::size_t>(bytes.size(), 4096);
-    for (std::size_t offset = 1; offset < 64 && offset < stretch; ++offset) {
-        const std::string_view text = bytes.substr(offset, stretch - offset);
-        check(blind.find(text) == foldedBytes.substr(offset, stretch - offset).find(foldedNeedle),
-              "the matcher finds the same wherever the text starts");
+    for (const kelpin::VectorWidth width : kelpin::usableVectorWidths()) {
+        const kelpin::CaseBlindMatcher blind(needle, width);
+        check(blind.find(bytes) == foldedBytes.find(foldedNeedle),
+              "the case-blind matcher finds the first place a plain search finds, at every width");
+        // Every start within a step of the widest vectors, on a stretch short
+        // enough to repeat.
+        const std::size_t stretch = std::min<std::size_t>(bytes.size(), 4096);
+        for (std::size_t offset = 1; offset < 128 && offset < stretch; ++offset) {
+            const std::string_view text = bytes.substr(offset, stretch - offset);
+            check(blind.find(text) == foldedBytes.substr(offset, stretch - offset).find(foldedNeedle),
+                  "the matcher finds the same wherever the text starts");
+        }
     }
 }
 
-// The line-end scan goes back a vector at a time: every region end, both
-// sides of the 64-byte blocks and every length limit around them.
+// The line-end scan goes back a block or four at a time: every region end,
+// both sides of the 64-byte blocks and every length limit around them and
+// around the longest run that four blocks are tested for at once, at every
+// width.
 void checkLineLengths(std::string_view bytes, std::size_t limitSeed) {
     const std::size_t lastLineFeed = bytes.rfind('\n');
     if (lastLineFeed == std::string_view::npos) return;
     const std::string_view region = bytes.substr(0, lastLineFeed + 1);
-    for (std::size_t length : {std::size_t{0}, limitSeed % 70, std::size_t{63}, std::size_t{64}, limitSeed % 300}) {
-        check(kelpin::latestLineLongerThan(region, length) == plainLatestLongerThan(region, length),
-              "the line-end scan finds the latest line longer than a length, as going line by line does");
+    for (std::size_t length : {std::size_t{0}, limitSeed % 70, std::size_t{12}, std::size_t{32}, std::size_t{33},
+                               std::size_t{63}, std::size_t{64}, limitSeed % 300}) {
+        const std::size_t expected = plainLatestLongerThan(region, length);
+        for (const kelpin::VectorWidth width : kelpin::usableVectorWidths()) {
+            check(kelpin::latestLineLongerThan(region, length, width) == expected,
+                  "the line-end scan finds the latest line longer than a length, as going line by line does");
+        }
     }
 }
 
@@ -105,8 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes = kelpin::fuzz::fileFromInput(data + 1 + needleLength, size - 1 - needleLength);
 
     const std::string foldedNeedle = folded(needle);
-    const kelpin::CaseBlindMatcher blind(needle);
-    checkMatcher(blind, bytes, folded(bytes), foldedNeedle);
+    checkMatcher(needle, bytes, folded(bytes), foldedNeedle);
     checkLineLengths(bytes, data[0]);
 
     const std::string& path = kelpin::fuzz::writeFuzzFile(bytes);
