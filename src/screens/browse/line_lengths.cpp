@@ -214,7 +214,11 @@ private:
             const std::uint64_t ends2 = lineEnds<Bytes>(bytes + 2 * block, (lineFeeds3 & 1) != 0, lineFeeds2);
             const std::uint64_t ends1 = lineEnds<Bytes>(bytes + block, (lineFeeds2 & 1) != 0, lineFeeds1);
             const std::uint64_t ends0 = lineEnds<Bytes>(bytes, (lineFeeds1 & 1) != 0, lineFeeds0);
-            if (groupHoldsRun<Doublings>(ends0, ends1, ends2, ends3, endsAbove, rest)) {
+            // A run of one is any clear bit, which needs no shifts at all.
+            const bool holdsRun = Doublings == 0 && rest == 0
+                                      ? (ends0 & ends1 & ends2 & ends3) != ~std::uint64_t{0}
+                                      : groupHoldsRun<Doublings>(ends0, ends1, ends2, ends3, endsAbove, rest);
+            if (holdsRun) {
                 const std::uint64_t lineFeeds[4] = {lineFeeds0, lineFeeds1, lineFeeds2, lineFeeds3};
                 lineEnd_ = lineEnd;
                 feedAbove_ = feedAbove;
