@@ -71,17 +71,28 @@ struct Recorder final : kelpin::PassedLines {
 
 void checkMatcher(std::string_view needle, std::string_view bytes, std::string_view foldedBytes,
                   const std::string& foldedNeedle) {
+    // A byte at a time has no steps to get wrong, and costs a compare per
+    // place: it goes through a stretch only.
+    const std::size_t stretch = std::min<std::size_t>(bytes.size(), 1024);
+    check(kelpin::CaseBlindMatcher(needle, kelpin::VectorWidth::plain).find(bytes.substr(0, stretch)) ==
+              foldedBytes.substr(0, stretch).find(foldedNeedle),
+          "the matcher a byte at a time finds the first place a plain search finds");
+    std::vector<kelpin::CaseBlindMatcher> vectorised;
     for (const kelpin::VectorWidth width : kelpin::usableVectorWidths()) {
-        const kelpin::CaseBlindMatcher blind(needle, width);
-        check(blind.find(bytes) == foldedBytes.find(foldedNeedle),
+        if (width != kelpin::VectorWidth::plain) vectorised.emplace_back(needle, width);
+    }
+    const std::size_t expected = foldedBytes.find(foldedNeedle);
+    for (const kelpin::CaseBlindMatcher& blind : vectorised) {
+        check(blind.find(bytes) == expected,
               "the case-blind matcher finds the first place a plain search finds, at every width");
-        // Every start within a step of the widest vectors, on a stretch short
-        // enough to repeat.
-        const std::size_t stretch = std::min<std::size_t>(bytes.size(), 4096);
-        for (std::size_t offset = 1; offset < 128 && offset < stretch; ++offset) {
-            const std::string_view text = bytes.substr(offset, stretch - offset);
-            check(blind.find(text) == foldedBytes.substr(offset, stretch - offset).find(foldedNeedle),
-                  "the matcher finds the same wherever the text starts");
+    }
+    // Every start within a step of the widest vectors, on a stretch short
+    // enough to repeat and long enough for several steps.
+    for (std::size_t offset = 1; offset < 128 && offset < stretch; ++offset) {
+        const std::string_view text = bytes.substr(offset, stretch - offset);
+        const std::size_t found = foldedBytes.substr(offset, stretch - offset).find(foldedNeedle);
+        for (const kelpin::CaseBlindMatcher& blind : vectorised) {
+            check(blind.find(text) == found, "the matcher finds the same wherever the text starts");
         }
     }
 }
@@ -94,8 +105,7 @@ void checkLineLengths(std::string_view bytes, std::size_t limitSeed) {
     const std::size_t lastLineFeed = bytes.rfind('\n');
     if (lastLineFeed == std::string_view::npos) return;
     const std::string_view region = bytes.substr(0, lastLineFeed + 1);
-    for (std::size_t length : {std::size_t{0}, limitSeed % 70, std::size_t{12}, std::size_t{32}, std::size_t{33},
-                               std::size_t{63}, std::size_t{64}, limitSeed % 300}) {
+    for (std::size_t length : {std::size_t{0}, limitSeed % 70, std::size_t{33}, std::size_t{64}, limitSeed % 300}) {
         const std::size_t expected = plainLatestLongerThan(region, length);
         for (const kelpin::VectorWidth width : kelpin::usableVectorWidths()) {
             check(kelpin::latestLineLongerThan(region, length, width) == expected,

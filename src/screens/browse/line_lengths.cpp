@@ -19,9 +19,20 @@ constexpr std::size_t block = 64;
 // time, or 16, 32 or 64 bytes a step.
 struct PlainBytes {
     static constexpr bool fourBlocksAtOnce = false;
+    // Eight bytes a word: a byte's top bit is set where it equals `wanted`,
+    // exactly (no carry runs from one byte into the next), then the eight
+    // top bits are gathered into one byte by a multiplication.
     static std::uint64_t equal(const char* bytes, char wanted) {
+        constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7F;
+        const std::uint64_t pattern = 0x0101010101010101 * static_cast<unsigned char>(wanted);
         std::uint64_t mask = 0;
-        for (std::size_t i = 0; i < block; ++i) mask |= std::uint64_t{bytes[i] == wanted} << i;
+        for (std::size_t word = 0; word < block / 8; ++word) {
+            std::uint64_t value;
+            std::memcpy(&value, bytes + 8 * word, 8);
+            const std::uint64_t differs = value ^ pattern;
+            const std::uint64_t equalTops = ~(((differs & lows) + lows) | differs) & ~lows;
+            mask |= ((equalTops >> 7) * 0x0102040810204080 >> 56) << (8 * word);
+        }
         return mask;
     }
 };
