@@ -15,8 +15,9 @@ namespace {
 constexpr std::size_t npos = std::string_view::npos;
 constexpr std::size_t block = 64;
 
-// Bit i set where byte i of the 64 at `bytes` equals `wanted`, a byte at a
-// time, or 16, 32 or 64 bytes a step.
+// Bit i set where byte i of the 64 at `bytes` equals `wanted`, eight, 16, 32
+// or 64 bytes a step. With fourBlocksAtOnce, the short lines' test runs on
+// four blocks' masks at once, in the vector unit.
 struct PlainBytes {
     static constexpr bool fourBlocksAtOnce = false;
     // Eight bytes a word: a byte's top bit is set where it equals `wanted`,
@@ -102,7 +103,8 @@ __attribute__((target("avx2"))) __m256i runStartsInLanes(__m256i ones, __m128i r
     }
     return _mm256_and_si256(ones, _mm256_srl_epi64(ones, rest));
 }
-// Whether four blocks' line ends (ends[0] the lowest), with the block above
+
+// Whether four blocks' line ends (ends0 the lowest), with the block above
 // them, hold a run of clear bits of the length: runs are looked for in each
 // block and in the 64 bits around each boundary between blocks, which holds
 // every run of up to 33 bits in whole.
@@ -122,13 +124,19 @@ __attribute__((target("avx2"))) bool groupHoldsRun(std::uint64_t ends0, std::uin
 }
 #endif
 
-std::uint64_t runStartsOfAnyLength(std::uint64_t ones, std::size_t length) {
-    std::size_t covered = 1;
-    while (covered * 2 <= length) {
-        ones &= ones >> covered;
-        covered *= 2;
+// The same, the length known only when it runs: for a block gone through
+// exactly.
+std::uint64_t runStartsOfLength(std::uint64_t ones, std::size_t length) {
+    const std::size_t rest = length - (std::size_t{1} << highestBit(length));
+    switch (highestBit(length)) {
+    case 0: return runStarts<0>(ones, rest);
+    case 1: return runStarts<1>(ones, rest);
+    case 2: return runStarts<2>(ones, rest);
+    case 3: return runStarts<3>(ones, rest);
+    case 4: return runStarts<4>(ones, rest);
+    case 5: return runStarts<5>(ones, rest);
+    default: return runStarts<6>(ones, rest);
     }
-    return ones & (ones >> (length - covered));
 }
 
 // Line ends where a line's content stops: every LF, and every CR right
@@ -301,7 +309,7 @@ private:
         if (wanted_ < block) {
             const std::uint64_t valid = count == block ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
             const std::uint64_t starts =
-                runStartsOfAnyLength(~ends & valid, wanted_) & ((std::uint64_t{1} << static_cast<unsigned>(top)) - 1);
+                runStartsOfLength(~ends & valid, wanted_) & ((std::uint64_t{1} << static_cast<unsigned>(top)) - 1);
             if (starts != 0) {
                 const int start = highestBit(starts);
                 const std::uint64_t endsAbove = ends & ~((std::uint64_t{2} << static_cast<unsigned>(start)) - 1);
