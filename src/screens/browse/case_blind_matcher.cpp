@@ -1,6 +1,7 @@
 #include "screens/browse/case_blind_matcher.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <numeric>
 
@@ -58,6 +59,15 @@ bool CaseBlindMatcher::matchesAt(const unsigned char* place) const {
     return true;
 }
 
+std::size_t CaseBlindMatcher::firstMatchAmong(const unsigned char* bytes, std::size_t base,
+                                              std::uint64_t candidates) const {
+    for (; candidates != 0; candidates &= candidates - 1) {
+        const std::size_t place = base + static_cast<std::size_t>(std::countr_zero(candidates));
+        if (matchesAt(bytes + place)) return place;
+    }
+    return std::string_view::npos;
+}
+
 std::size_t CaseBlindMatcher::find(std::string_view text) const {
     const std::size_t length = wanted_.size();
     if (length == 0) return 0;
@@ -101,13 +111,9 @@ __attribute__((target("avx512f,avx512bw"))) std::size_t CaseBlindMatcher::findAv
         const std::uint64_t low = candidates(start);
         const std::uint64_t high = candidates(start + vector);
         if ((low | high) == 0) continue;
-        for (std::uint64_t bits = low; bits != 0; bits &= bits - 1) {
-            const std::size_t place = start + static_cast<std::size_t>(__builtin_ctzll(bits));
-            if (matchesAt(bytes + place)) return place;
-        }
-        for (std::uint64_t bits = high; bits != 0; bits &= bits - 1) {
-            const std::size_t place = start + vector + static_cast<std::size_t>(__builtin_ctzll(bits));
-            if (matchesAt(bytes + place)) return place;
+        if (const std::size_t found = firstMatchAmong(bytes, start, low); found != std::string_view::npos) return found;
+        if (const std::size_t found = firstMatchAmong(bytes, start + vector, high); found != std::string_view::npos) {
+            return found;
         }
     }
     return std::string_view::npos;
@@ -133,12 +139,9 @@ __attribute__((target("avx2"))) std::size_t CaseBlindMatcher::findAvx2(const uns
         const __m256i high = candidates(start + vector);
         const __m256i either = _mm256_or_si256(low, high);
         if (_mm256_testz_si256(either, either)) continue;
-        const std::uint64_t bits64 = static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
-                                     std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
-        for (std::uint64_t bits = bits64; bits != 0; bits &= bits - 1) {
-            const std::size_t place = start + static_cast<std::size_t>(__builtin_ctzll(bits));
-            if (matchesAt(bytes + place)) return place;
-        }
+        const std::uint64_t bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+                                   std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
+        if (const std::size_t found = firstMatchAmong(bytes, start, bits); found != std::string_view::npos) return found;
     }
     return std::string_view::npos;
 }
@@ -164,10 +167,8 @@ std::size_t CaseBlindMatcher::findSse2(const unsigned char* bytes, std::size_t l
         const __m128i secondBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + start + second_));
         const __m128i candidates = _mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(firstBytes, firstMask), firstWanted),
                                                  _mm_cmpeq_epi8(_mm_and_si128(secondBytes, secondMask), secondWanted));
-        for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(candidates)); bits != 0; bits &= bits - 1) {
-            const std::size_t place = start + static_cast<std::size_t>(__builtin_ctz(bits));
-            if (matchesAt(bytes + place)) return place;
-        }
+        const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(candidates));
+        if (const std::size_t found = firstMatchAmong(bytes, start, bits); found != std::string_view::npos) return found;
         if (start == finalBlock) return std::string_view::npos;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,9 @@ public:
 
 private:
     bool matchesAt(const unsigned char* place) const;
+    // Of the places base + i for each bit i set in `candidates`, the first
+    // where the needle is; npos for none.
+    std::size_t firstMatchAmong(const unsigned char* bytes, std::size_t base, std::uint64_t candidates) const;
     // Each tests places from `start` on while a whole step is left, and
     // leaves `start` at the first place not tested.
     std::size_t findAvx512(const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const;

@@ -139,13 +139,17 @@ std::uint64_t runStartsOfLength(std::uint64_t ones, std::size_t length) {
     }
 }
 
-// Line ends where a line's content stops: every LF, and every CR right
-// before an LF (feedAbove: the byte above the block is an LF).
+// Line ends where a line's content stops, in a block of `count` bytes: every
+// LF, and every CR right before an LF (feedAbove: the byte above the block
+// is an LF).
+std::uint64_t endsOfLines(std::uint64_t lineFeeds, std::uint64_t returns, bool feedAbove, std::size_t count) {
+    return lineFeeds | (returns & ((lineFeeds >> 1) | std::uint64_t{feedAbove} << (count - 1)));
+}
+
 template <typename Bytes>
 std::uint64_t lineEnds(const char* bytes, bool feedAbove, std::uint64_t& lineFeeds) {
     lineFeeds = Bytes::equal(bytes, '\n');
-    const std::uint64_t returns = Bytes::equal(bytes, '\r');
-    return lineFeeds | (returns & ((lineFeeds >> 1) | std::uint64_t{feedAbove} << 63));
+    return endsOfLines(lineFeeds, Bytes::equal(bytes, '\r'), feedAbove, block);
 }
 
 // A line ends where its line end starts: at an LF, or at the CR of a CR LF
@@ -296,13 +300,11 @@ private:
     // moved to the block's first line end.
     std::size_t settle(std::size_t low, std::size_t count) {
         const char* bytes = region_.data() + low;
-        std::uint64_t ends = count == block ? Bytes::equal(bytes, '\n') : someBytesEqual(bytes, count, '\n');
-        if (!lineFeedsOnly_) {
-            const std::uint64_t returns =
-                count == block ? Bytes::equal(bytes, '\r') : someBytesEqual(bytes, count, '\r');
-            const std::uint64_t feedAboveBit = feedAbove_ ? std::uint64_t{1} << (count - 1) : 0;
-            ends |= returns & ((ends >> 1) | feedAboveBit);
-        }
+        auto equal = [&](char wanted) {
+            return count == block ? Bytes::equal(bytes, wanted) : someBytesEqual(bytes, count, wanted);
+        };
+        const std::uint64_t lineFeeds = equal('\n');
+        const std::uint64_t ends = lineFeedsOnly_ ? lineFeeds : endsOfLines(lineFeeds, equal('\r'), feedAbove_, count);
         if (ends == 0) return lineEnd_ - low >= wanted_ ? lineEnd_ : npos;
         const int top = highestBit(ends);
         if (lineEnd_ - (low + static_cast<std::size_t>(top)) - 1 >= wanted_) return lineEnd_;
