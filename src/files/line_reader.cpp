@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <optional>
 
 #include <fcntl.h>
@@ -24,19 +25,30 @@ constexpr std::size_t copyChunk = 64 * 1024;
 
 }  // namespace
 
-LineReader::LineReader(UniqueFd fd, std::string name)
-    : Impl(std::move(name)), fd_(std::move(fd)), buffer_(new char[bufferSize]) {
+LineReader::LineReader(UniqueFd fd, std::string name, ReadingWay way)
+    : Impl(std::move(name)), fd_(std::move(fd)) {
     knownSize_ = fileSize(fd_.get(), name_);
+    // A file empty at the opening may be one whose size says nothing, as
+    // those of /proc are: read() alone tells what it holds.
+    if (way == ReadingWay::mapped && knownSize_ > 0) window_ = MappedWindow::open(fd_.get());
+    if (!window_) {
+        buffer_.reset(new char[bufferSize]);
+        data_ = buffer_.get();
+    }
     // The list is read front to back: worth a larger read-ahead. Only advice,
     // refused by pipes and devices alike.
     ::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 void LineReader::close() {
+    window_.reset();
     if (const int error = fd_.close()) throw fileError(name_, error);
 }
 
-void LineReader::closeQuietly() noexcept { fd_.close(); }
+void LineReader::closeQuietly() noexcept {
+    window_.reset();
+    fd_.close();
+}
 
 LinePiece LineReader::readPiece() {
     for (;;) {
@@ -58,13 +70,13 @@ LinePiece LineReader::readPiece() {
         // A line given in pieces ends with the file.
         return take({0, 0, true});
     }
-    const std::size_t marker = buffer_[end_ - 1] == eofMarker ? 1 : 0;
+    const std::size_t marker = data_[end_ - 1] == eofMarker ? 1 : 0;
     return take({available() - marker, marker, true});
 }
 
 // The piece at the front of the buffer, if it is settled by what is there.
 std::optional<LineReader::Split> LineReader::nextPiece() const {
-    const char* data = buffer_.get() + begin_;
+    const char* data = data_ + begin_;
     const std::size_t searched = std::min(available(), searchWindow);
     if (const void* found = std::memchr(data, lineFeed, searched)) {
         const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - data);
@@ -80,9 +92,9 @@ std::optional<LineReader::Split> LineReader::nextPiece() const {
 // Ctrl-Z left alone at the end then goes with the line, so that the last
 // line leaves the reader at its end.
 LinePiece LineReader::take(Split split) {
-    const std::string_view text(buffer_.get() + begin_, split.contentLength);
+    const std::string_view text(data_ + begin_, split.contentLength);
     skip(split.contentLength + split.lineEndLength);
-    if (split.endsLine && available() == 1 && buffer_[begin_] == eofMarker) skip(1);
+    if (split.endsLine && available() == 1 && data_[begin_] == eofMarker) skip(1);
     betweenLines_ = split.endsLine;
     return {text, split.endsLine};
 }
@@ -97,15 +109,49 @@ bool LineReader::readMore() { return refill(); }
 bool LineReader::atEnd() { return available() == 0 && !refill(); }
 
 bool LineReader::refill() {
+    if (available() >= bufferSize) throw FileError(name_ + ": the read buffer is full");
+    return window_ ? mapFurther() : readFurther();
+}
+
+// The new window starts at the page of the first unread byte and reaches to
+// the end of the next whole mapWindow, or of the file.
+bool LineReader::mapFurther() {
+    knownSize_ = fileSize(fd_.get(), name_);
+    const std::int64_t viewEnd = consumed_ + static_cast<std::int64_t>(available());
+    const std::int64_t end = std::min(knownSize_, (consumed_ + mapWindow - 1) / mapWindow * mapWindow + mapWindow);
+    if (end <= viewEnd) return false;
+    const auto page = static_cast<std::int64_t>(MappedWindow::pageSize());
+    const std::int64_t start = consumed_ / page * page;
+    if (const int error = window_->map(start, static_cast<std::size_t>(end - start))) {
+        if (error == ENOMEM) throw std::bad_alloc();
+        throw fileError(name_, error);
+    }
+    data_ = window_->data();
+    begin_ = static_cast<std::size_t>(consumed_ - start);
+    end_ = static_cast<std::size_t>(end - start);
+    return true;
+}
+
+bool LineReader::readFurther() {
     const std::size_t unread = available();
     std::memmove(buffer_.get(), buffer_.get() + begin_, unread);
     begin_ = 0;
     end_ = unread;
-    if (end_ == bufferSize) throw FileError(name_ + ": the read buffer is full");
     const std::size_t got = readSome(fd_.get(), buffer_.get() + end_, bufferSize - end_, name_);
     end_ += got;
     knownSize_ = fileSize(fd_.get(), name_);
     return got > 0;
+}
+
+// A map shows the file as it is now: bytes cut from it read as zeros, the
+// kernel's own past the end of the last page and the window's past that.
+// Either way the file is shorter than what was looked at.
+void LineReader::confirmRead(std::size_t lookedAhead) {
+    if (!window_) return;
+    knownSize_ = fileSize(fd_.get(), name_);
+    if (window_->cutShort() || knownSize_ < consumed_ + static_cast<std::int64_t>(lookedAhead)) {
+        throw FileError(name_ + ": the file was cut short while it was read");
+    }
 }
 
 void LineReader::copyBytes(std::int64_t start, std::int64_t count,
@@ -133,7 +179,12 @@ std::int64_t LineReader::length() {
 }
 
 void LineReader::rewind() {
-    if (::lseek(fd_.get(), 0, SEEK_SET) != 0) throw fileError(name_, errno);
+    if (window_) {
+        window_->reset();
+        data_ = "";
+    } else if (::lseek(fd_.get(), 0, SEEK_SET) != 0) {
+        throw fileError(name_, errno);
+    }
     begin_ = 0;
     end_ = 0;
     consumed_ = 0;

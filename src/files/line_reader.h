@@ -7,13 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "files/mapped_window.h"
 #include "files/posix_io.h"
 #include "files/text_file_impl.h"
 
 namespace kelpin {
 
-// Reads lines from a regular file through a buffer, counting every byte so
-// that position() is exact.
+// Reads lines from a regular file, counting every byte so that position() is
+// exact. The file is mapped a window at a time where the system maps it, and
+// else read into a buffer.
 //
 // A line ends at LF or CR LF; a lone CR is data. A Ctrl-Z that is the last
 // byte of the file marks its end and is consumed with the line before it. A
@@ -21,17 +23,21 @@ namespace kelpin {
 // and a line end right after a full piece ends it.
 class LineReader final : public TextFile::Impl {
 public:
+    // What may stay unread when more is read; the buffer's size.
     static constexpr std::size_t bufferSize = 1024 * 1024;
     // The longest piece of a line that one read gives.
     static constexpr std::size_t pieceSize = bufferSize - 4;
+    // A map reaches on to the next multiple of this: maps of 2 MiB at
+    // 2 MiB offsets cost the kernel about half what maps of 1 MiB do.
+    static constexpr std::int64_t mapWindow = 2 * 1024 * 1024;
 
-    LineReader(UniqueFd fd, std::string name);
+    LineReader(UniqueFd fd, std::string name, ReadingWay way);
 
     void close() override;
     void closeQuietly() noexcept override;
 
     LinePiece readPiece() override;
-    std::string_view bufferedAhead() const override { return {buffer_.get() + begin_, available()}; }
+    std::string_view bufferedAhead() const override { return {data_ + begin_, available()}; }
     void skip(std::size_t count) override;
     bool readMore() override;
     void copyBytes(std::int64_t start, std::int64_t count,
@@ -41,12 +47,15 @@ public:
     std::int64_t position() const override { return consumed_ + 1; }
     std::int64_t length() override;
     void rewind() override;
+    void confirmRead(std::size_t lookedAhead) override;
 
 private:
     std::size_t available() const { return end_ - begin_; }
-    // Moves the unread bytes to the front and reads more after them; false
-    // when the file has nothing more to give.
+    // Keeps the unread bytes in view and brings more after them; false when
+    // the file has nothing more to give.
     bool refill();
+    bool mapFurther();
+    bool readFurther();
     // A piece at the front of the buffer: its text, then its line end.
     struct Split {
         std::size_t contentLength;
@@ -57,9 +66,13 @@ private:
     LinePiece take(Split split);
 
     UniqueFd fd_;
+    // Where the file is mapped; else buffer_ holds what was read.
+    std::unique_ptr<MappedWindow> window_;
     std::unique_ptr<char[]> buffer_;
-    std::size_t begin_ = 0;  // first unread byte in buffer_
-    std::size_t end_ = 0;    // one past the last byte read into buffer_
+    // The window or the buffer; never null, so that an empty view is a range.
+    const char* data_ = "";
+    std::size_t begin_ = 0;       // first unread byte in data_
+    std::size_t end_ = 0;         // one past the last byte in view
     std::int64_t consumed_ = 0;
     // The size seen at the last fstat; see length().
     std::int64_t knownSize_ = 0;

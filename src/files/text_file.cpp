@@ -50,7 +50,10 @@ HeldLine TextFile::readLine() {
     for (;;) {
         const LinePiece piece = impl.readPiece();
         line.add(piece.text);
-        if (piece.endsLine) return line.finish();
+        if (piece.endsLine) {
+            impl.confirmRead(0);
+            return line.finish();
+        }
     }
 }
 
@@ -63,6 +66,10 @@ void TextFile::copyBytes(std::int64_t start, std::int64_t count,
     openHandle(impl_).copyBytes(start, count, take);
 }
 bool TextFile::atEnd() { return openHandle(impl_).atEnd(); }
+void TextFile::confirmRead() {
+    Impl& impl = openHandle(impl_);
+    impl.confirmRead(impl.bufferedAhead().size());
+}
 std::int64_t TextFile::position() const { return openHandle(impl_).position(); }
 std::int64_t TextFile::length() { return openHandle(impl_).length(); }
 void TextFile::rewind() { openHandle(impl_).rewind(); }
@@ -93,10 +100,10 @@ void TextFile::writeLine(const HeldLine& line, const TextFile& source) {
     }
 }
 
-TextFile openForReading(const std::string& name) {
+TextFile openForReading(const std::string& name, ReadingWay way) {
     if (name == printerDevice) throw FileError(name + ": the printer cannot be read");
     UniqueFd fd = openRegularFileForReading(resolvePath(name), name);
-    return TextFile(std::make_unique<LineReader>(std::move(fd), name));
+    return TextFile(std::make_unique<LineReader>(std::move(fd), name, way));
 }
 
 TextFile openForAppending(const std::string& name, std::string_view headerLine) {

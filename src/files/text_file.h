@@ -27,6 +27,10 @@ protected:
     ~LineBytes() = default;
 };
 
+// How a reading handle gets the file's bytes: where it can, from a map of the
+// file, else copied by read(2) as always for a file the system cannot map.
+enum class ReadingWay { mapped, copied };
+
 // One open handle on a text file or on the printer ("LPT1"). Every failing
 // operation throws FileError. A default-constructed handle is not open.
 class TextFile {
@@ -46,14 +50,16 @@ public:
     void closeQuietly() noexcept;
 
     // The next line, without its line end (CR LF or LF), held as HeldLine
-    // tells. Throws past the end.
+    // tells. Throws past the end, and when the file was cut short under it.
     HeldLine readLine();
     // The next piece of a line: up to its end, or as much as the handle's
-    // buffer holds. The view holds until the next operation on the handle.
+    // buffer holds. The view holds until the next operation on the handle;
+    // its bytes count once confirmRead() has not thrown.
     LinePiece readPiece();
     // The bytes from position() on that the handle has already read from the
     // file, so that a caller can look through them in bulk. Reads nothing,
-    // moves nothing. Holds until the next operation on the handle.
+    // moves nothing. Holds until the next operation on the handle; its bytes
+    // count once confirmRead() has not thrown.
     std::string_view bufferedAhead() const;
     // Consumes that many of the bytes buffered ahead, moving position().
     void skip(std::size_t count);
@@ -65,6 +71,10 @@ public:
     // time, whatever has been read so far.
     void copyBytes(std::int64_t start, std::int64_t count, const std::function<void(std::string_view)>& take) const;
     bool atEnd();
+    // Throws FileError when bytes given out may not have been the file's:
+    // the file was cut short under a map of it. The views given so far, up
+    // to the end of what is buffered ahead, are confirmed when this returns.
+    void confirmRead();
     // The 1-based offset of the next byte to be read.
     std::int64_t position() const;
     // The file's current size in bytes.
@@ -83,7 +93,7 @@ public:
 
 private:
     explicit TextFile(std::unique_ptr<Impl> impl);
-    friend TextFile openForReading(const std::string& name);
+    friend TextFile openForReading(const std::string& name, ReadingWay way);
     friend TextFile openForAppending(const std::string& name, std::string_view headerLine);
     friend TextFile openPrinter(const std::string& jobTitle, std::chrono::milliseconds stallLimit);
 
@@ -96,7 +106,7 @@ inline constexpr std::string_view printerDevice = "LPT1";
 inline constexpr std::chrono::milliseconds spoolerStallLimit{30'000};
 
 // Opens a regular file only, also through symbolic links.
-TextFile openForReading(const std::string& name);
+TextFile openForReading(const std::string& name, ReadingWay way = ReadingWay::mapped);
 // Creates an empty file when none exists. Other programs may append to the
 // same file, or remove or replace it, at the same time: each line goes to the
 // file the name names when it is written, and a file found empty then, or at

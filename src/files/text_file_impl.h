@@ -33,6 +33,9 @@ struct TextFile::Impl {
     virtual std::int64_t position() const { unsupported("read"); }
     virtual std::int64_t length() { unsupported("measure"); }
     virtual void rewind() { unsupported("read"); }
+    // See TextFile::confirmRead; lookedAhead counts the bytes after
+    // position() that were looked at.
+    virtual void confirmRead(std::size_t /*lookedAhead*/) {}
     virtual void writeLine(std::string_view) { unsupported("write"); }
     virtual void writeLine(const LineBytes&) { unsupported("write"); }
 

@@ -110,12 +110,15 @@ rlim_t peakAddressSpace(pid_t pid) {
 }
 
 // An address space limit as `ulimit -v` sets it, a little above what the
-// program needs to show its first prompt, and below what opening a list
-// takes (its read buffer alone is larger): the program starts, and then an
-// allocation fails. It ends with the terminal restored and one line.
+// program needs to show its first prompt, and below what viewing a list
+// takes (the map of a list of 1 MiB alone is larger): the program starts,
+// and then an allocation fails. It ends with the terminal restored and one
+// line.
 TEST_F(TerminalFault, RunningOutOfMemoryEndsWithTheTerminalRestoredAndOneLine) {
     if (addressSanitizer) GTEST_SKIP() << "the address sanitizer reserves terabytes of address space";
-    dir.writeFile("files.lst", numberedList(45));
+    std::string list = numberedList(45);
+    list += std::string(1024 * 1024 - list.size(), 'x');
+    dir.writeFile("files.lst", list);
     rlim_t needed = 0;
     {
         PtySession measuring(KELPIN_BINARY, dir.path());
@@ -129,6 +132,8 @@ TEST_F(TerminalFault, RunningOutOfMemoryEndsWithTheTerminalRestoredAndOneLine) {
     ASSERT_TRUE(session->waitForText("Enter the name of the file to search:")) << session->screenText();
     const std::size_t mark = session->rawOutput().size();
     session->type("files.lst\r");
+    ASSERT_TRUE(session->waitForText("Rub A Key")) << session->screenText();
+    session->type("A\r");
     const auto end = session->waitForExit();
     ASSERT_TRUE(end.has_value()) << session->screenText();
     EXPECT_TRUE(end->exited) << "killed by signal " << end->signal;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -32,13 +34,14 @@ struct ReadCase {
     std::vector<std::int64_t> positionsAfter;  // position() after each line
 };
 
-// Filler lines, then a line whose CR lies crOffset bytes from the end of the
-// reader's first buffer load, then tail, which holds tailLines.
-ReadCase acrossBufferEnd(std::string name, std::int64_t crOffset, std::string tail,
-                         std::vector<std::string> tailLines) {
+// Filler lines, then a line whose CR lies crOffset bytes from `boundary`,
+// where the reader's first buffer load or first map ends, then tail, which
+// holds tailLines.
+ReadCase acrossBoundary(std::string name, std::int64_t boundary, std::int64_t crOffset, std::string tail,
+                        std::vector<std::string> tailLines) {
     const std::string filler(998, 'a');
     ReadCase c{std::move(name), {}, {}, {}};
-    const auto crAt = static_cast<std::int64_t>(LineReader::bufferSize) + crOffset;
+    const auto crAt = boundary + crOffset;
     while (static_cast<std::int64_t>(c.bytes.size()) + 1000 <= crAt) {
         c.bytes += filler + "\r\n";
         c.lines.push_back(filler);
@@ -91,24 +94,30 @@ std::vector<ReadCase> readCases() {
         {"PieceThenLoneCr", xs(piece) + "\r", {xs(piece) + "\r"}, {piece + 2}},
         {"LongWithoutLineEnd", xs(piece + 5), {xs(piece + 5)}, {piece + 6}},
         {"BufferThenCtrlZ", xs(buffer) + "\r\n\x1A", {xs(buffer)}, {buffer + 4}},
-        acrossBufferEnd("CrLfStraddlesRefill", -1, "tail\r\n", {"tail"}),
-        acrossBufferEnd("LineEndsAtRefill", -2, "tail\r\n", {"tail"}),
-        acrossBufferEnd("CtrlZAfterRefill", -2, "\x1A", {}),
+        acrossBoundary("CrLfStraddlesRefill", buffer, -1, "tail\r\n", {"tail"}),
+        acrossBoundary("LineEndsAtRefill", buffer, -2, "tail\r\n", {"tail"}),
+        acrossBoundary("CtrlZAfterRefill", buffer, -2, "\x1A", {}),
+        acrossBoundary("CrLfStraddlesMapEnd", LineReader::mapWindow, -1, "tail\r\n", {"tail"}),
+        acrossBoundary("LineEndsAtMapEnd", LineReader::mapWindow, -2, "tail\r\n", {"tail"}),
+        acrossBoundary("CtrlZAfterMapEnd", LineReader::mapWindow, -2, "\x1A", {}),
     };
 }
 
-class ReadLines : public ::testing::TestWithParam<ReadCase> {
+const char* wayName(ReadingWay way) { return way == ReadingWay::mapped ? "Mapped" : "Copied"; }
+
+// Every case both ways: through a map of the file and through read(2).
+class ReadLines : public ::testing::TestWithParam<std::tuple<ReadCase, ReadingWay>> {
 protected:
     test::TemporaryDirectory dir_{test::asCurrentDirectory};
 };
 
 TEST_P(ReadLines, ReturnsEachLineAndCountsEveryByte) {
-    const ReadCase& c = GetParam();
+    const auto& [c, way] = GetParam();
     ASSERT_EQ(c.lines.size(), c.positionsAfter.size());
     writeBytes("LIST.TXT", c.bytes);
     const auto size = static_cast<std::int64_t>(c.bytes.size());
 
-    TextFile file = openForReading("LIST.TXT");
+    TextFile file = openForReading("LIST.TXT", way);
     EXPECT_EQ(file.position(), 1);
     EXPECT_EQ(file.length(), size);
     for (std::size_t i = 0; i < c.lines.size(); ++i) {
@@ -130,7 +139,12 @@ TEST_P(ReadLines, ReturnsEachLineAndCountsEveryByte) {
     EXPECT_EQ(file.position(), size + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, ReadLines, ::testing::ValuesIn(readCases()), test::caseName);
+INSTANTIATE_TEST_SUITE_P(Inputs, ReadLines,
+                         ::testing::Combine(::testing::ValuesIn(readCases()),
+                                            ::testing::Values(ReadingWay::mapped, ReadingWay::copied)),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).name + wayName(std::get<1>(info.param));
+                         });
 
 TEST(LineReader, RewindStartsAgainAtTheFirstByte) {
     test::TemporaryDirectory dir{test::asCurrentDirectory};
@@ -177,26 +191,65 @@ TEST(LineReader, RewindTakesTheSizeAfresh) {
     EXPECT_EQ(reader.length(), 9);
 }
 
-TEST(LineReader, AFileTruncatedWhileReadEndsWithoutHanging) {
-    test::TemporaryDirectory dir{test::asCurrentDirectory};
+// Lines of "line\r\n" filling two buffers, so that the cut falls inside the
+// first map and the first buffer load.
+std::string linesOverTwoBuffers() {
     std::string bytes;
-    const std::size_t lineCount = 2 * LineReader::bufferSize / 6;
-    for (std::size_t i = 0; i < lineCount; ++i) bytes += "line\r\n";
-    writeBytes("LIST.TXT", bytes);
+    for (std::size_t i = 0; i < 2 * LineReader::bufferSize / 6; ++i) bytes += "line\r\n";
+    return bytes;
+}
 
-    TextFile reader = openForReading("LIST.TXT");
+TEST(LineReader, AFileCopiedAndThenCutShortEndsWithoutHanging) {
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
+    const std::string bytes = linesOverTwoBuffers();
+    writeBytes("LIST.TXT", bytes);
+    TextFile reader = openForReading("LIST.TXT", ReadingWay::copied);
     EXPECT_EQ(reader.readLine().text, "line");
     ASSERT_EQ(::truncate("LIST.TXT", 0), 0);
 
-    // What was buffered before the cut still comes back; then the data ends.
+    // What was copied before the cut still comes back; then the data ends.
     std::size_t read = 1;
     while (!reader.atEnd()) {
         reader.readLine();
-        ASSERT_LT(++read, lineCount) << "read more lines than the file held before the cut";
+        ASSERT_LT(++read, bytes.size() / 6) << "read more lines than the file held before the cut";
     }
     EXPECT_THROW(reader.readLine(), FileError);
     EXPECT_TRUE(reader.atEnd());
     EXPECT_EQ(reader.length(), 0);
+}
+
+// A map shows the file as it is: the lines left are read, the first line
+// past the cut is refused, and no SIGBUS ends the program. Cut to nothing
+// (every page of the map gone), and inside a page (its rest reads as zeros).
+TEST(LineReader, AFileMappedAndThenCutShortGivesWhatIsLeftThenThrows) {
+    for (const int linesLeft : {0, 4}) {
+        test::TemporaryDirectory dir{test::asCurrentDirectory};
+        writeBytes("LIST.TXT", linesOverTwoBuffers());
+        TextFile reader = openForReading("LIST.TXT", ReadingWay::mapped);
+        EXPECT_EQ(reader.readLine().text, "line");
+        ASSERT_EQ(::truncate("LIST.TXT", 6 * (linesLeft + 1)), 0);
+        for (int line = 0; line < linesLeft; ++line) EXPECT_EQ(reader.readLine().text, "line") << line;
+        EXPECT_THROW(reader.readLine(), FileError) << linesLeft;
+        EXPECT_EQ(reader.length(), 6 * (linesLeft + 1));
+    }
+}
+
+// A view looked through in bulk, as the search does, is confirmed whole.
+TEST(LineReader, AViewOfAMapCutShortUnderItIsNotConfirmed) {
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
+    writeBytes("LIST.TXT", linesOverTwoBuffers());
+    TextFile reader = openForReading("LIST.TXT", ReadingWay::mapped);
+    ASSERT_TRUE(reader.readMore());
+    const std::string_view view = reader.bufferedAhead();
+    reader.confirmRead();
+    ASSERT_EQ(::truncate("LIST.TXT", 4096 + 10), 0);
+    // Zeros where the file has nothing, and no SIGBUS on the way.
+    EXPECT_EQ(view.find_first_not_of('\0', 4096 + 10), std::string_view::npos);
+    EXPECT_THROW(reader.confirmRead(), FileError);
+    // Read afresh from the start, what is left counts again.
+    reader.rewind();
+    EXPECT_EQ(reader.readLine().text, "line");
+    EXPECT_NO_THROW(reader.confirmRead());
 }
 
 TEST(LineReader, AFileRemovedWhileReadIsReadToItsEnd) {

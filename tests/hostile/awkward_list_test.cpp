@@ -93,20 +93,20 @@ TEST(AwkwardList, RemovedWhileOpenItIsStillReadToItsEnd) {
     EXPECT_EQ(readBytes("FILES.TAG"), header + longListLine(23) + "\r\n");
 }
 
-TEST(AwkwardList, CutShortWhileOpenTheNextViewingShowsWhatIsLeft) {
+// The list is read through a map, which shows the file as it is now: the
+// page after the cut finds nothing where its lines were, which goes to the
+// not-found screen. Opened again, the list shows what is left.
+TEST(AwkwardList, CutShortWhileOpenThePagePastTheCutIsNotFoundAndTheNextViewingShowsWhatIsLeft) {
     test::TemporaryDirectory dir{test::asCurrentDirectory};
     writeBytes("FILES.LST", longList(300));
     RunWithAction program;
     const off_t fiveLines = 5 * 2002;
     program.terminal.whenShown("What Is Your Decision", [&] { ASSERT_EQ(::truncate("FILES.LST", fiveLines), 0); });
-    // Pages 1 to 7 come from the 256 KiB the reader had read before the cut,
-    // the last of them ending in the part of line 131 it held. Then the menu,
-    // and a viewing of what is left.
-    program.terminal.line("files.lst").line("A");
-    for (int page = 1; page <= 6; ++page) program.terminal.line("Y");
-    program.terminal.line("X").line("A");
+    program.terminal.line("files.lst").line("A").line("Y").line("C").line("files.lst").line("A");
     ASSERT_FALSE(program.run());
 
+    EXPECT_NE(program.lastFrameShowing("Was Not Found"), nullptr);
+    EXPECT_EQ(program.lastFrameShowing(longListLine(21).substr(0, 11)), nullptr);
     const ScreenModel* menu = program.lastFrameShowing("File Size Is");
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(rowFrom(*menu, 3, 11), "KelPin Is Working On The FILES.LST File.  File Size Is 10 K!");

@@ -102,13 +102,14 @@ std::optional<ListScanner::Found> ListScanner::next() {
                 contentEnd = view.size() - (view.back() == eofMarker ? 1 : 0);
             }
             if (contentEnd != npos) {
-                passStretch(view, lineStart);
                 const std::string_view text = view.substr(lineStart, contentEnd - lineStart);
                 Found found{{shownText(text), base + static_cast<std::int64_t>(lineStart),
                              static_cast<std::int64_t>(text.size())},
                             0};
                 const std::size_t after = afterLine(view, contentEnd);
                 found.position = base + static_cast<std::int64_t>(after) + 1;
+                // Confirms the hit's bytes too.
+                passStretch(view, lineStart);
                 list_.skip(after);
                 return found;
             }
@@ -161,7 +162,7 @@ std::optional<ListScanner::Found> ListScanner::throughLongLine() {
         list_.skip(passed);
         // Nothing to show yet, but a chance to present all the same.
         passedLines_.clear();
-        passed_.pass(passedLines_);
+        passLines();
         readMore();
         return std::nullopt;
     }
@@ -182,9 +183,12 @@ std::optional<ListScanner::Found> ListScanner::throughLongLine() {
     inLongLine_ = false;
     const HeldLine line = longLine_.finish();
     const std::int64_t position = base + static_cast<std::int64_t>(after) + 1;
-    if (longLineMatched_) return Found{line, position};
+    if (longLineMatched_) {
+        list_.confirmRead();
+        return Found{line, position};
+    }
     passedLines_.assign(1, {line.text, position});
-    passed_.pass(passedLines_);
+    passLines();
     return std::nullopt;
 }
 
@@ -226,6 +230,12 @@ void ListScanner::passStretch(std::string_view view, std::size_t end) {
         passedLines_.push_back({shownText(view.substr(entry->start, entry->contentEnd - entry->start)),
                                 base + static_cast<std::int64_t>(entry->after) + 1});
     }
+    passLines();
+}
+
+void ListScanner::passLines() {
+    // Nothing the file no longer holds reaches the screen.
+    list_.confirmRead();
     passed_.pass(passedLines_);
 }
 

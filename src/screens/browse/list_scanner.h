@@ -61,6 +61,8 @@ private:
     // Passes on the lines of view[0, end) that would still show, then lets
     // the screen present.
     void passStretch(std::string_view view, std::size_t end);
+    // Passes on passedLines_, once the bytes they came from are confirmed.
+    void passLines();
     std::optional<Found> throughLongLine();
     // Reads on; false when the list has nothing more, which must then be at
     // its end.

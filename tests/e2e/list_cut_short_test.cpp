@@ -1,0 +1,51 @@
+// The real program reads the list through a map of it. Another program that
+// cuts the list short under the map must not end it with SIGBUS, and a
+// SIGBUS that a process sends must still end it as the signal does.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+
+#include "journey.h"
+
+namespace kelpin::e2e {
+namespace {
+
+class ListCutShort : public Journey {};
+
+// A few lines, then 64 GiB of a hole: the search is still reading when the
+// list is cut back to those lines, and then finds nothing where it reads.
+TEST_F(ListCutShort, DuringASearchGoesToTheNotFoundScreenAndTheProgramGoesOn) {
+    const std::string lines = numberedList(5);
+    ASSERT_NO_FATAL_FAILURE(startWith(lines));
+    const std::string list = dir.path() + "/files.lst";
+    ASSERT_EQ(::truncate(list.c_str(), off_t{64} << 30), 0);
+    ASSERT_NO_FATAL_FAILURE(answer("B", "Enter The String to Search For:"));
+    ASSERT_NO_FATAL_FAILURE(answer("found nowhere", "Searching FILES.LST For [ FOUND NOWHERE ] At Byte"));
+    ASSERT_EQ(::truncate(list.c_str(), static_cast<off_t>(lines.size())), 0);
+    ASSERT_TRUE(session->waitForText("The File Name You Entered Was Not Found.")) << session->screenText();
+    ASSERT_NO_FATAL_FAILURE(answer("X", "Thanks For Using Kelpin From Quarvel BBS"));
+    const auto end = session->waitForExit();
+    ASSERT_TRUE(end.has_value()) << session->screenText();
+    EXPECT_TRUE(end->exited) << "killed by signal " << end->signal;
+    EXPECT_EQ(end->code, 0);
+}
+
+TEST_F(ListCutShort, ASigbusSentByAProcessStillEndsTheProgram) {
+    Launch launch;
+    launch.limits = {{RLIMIT_CORE, 0}};
+    ASSERT_NO_FATAL_FAILURE(startWith(numberedList(45), launch));
+    // The page is read through a map, so the handler for a cut list is in place.
+    ASSERT_NO_FATAL_FAILURE(answer("A", "What Is Your Decision"));
+    session->sendSignal(SIGBUS);
+    const auto end = session->waitForExit();
+    ASSERT_TRUE(end.has_value()) << "still running:\n" << session->screenText();
+    EXPECT_FALSE(end->exited);
+    EXPECT_EQ(end->signal, SIGBUS);
+}
+
+}  // namespace
+}  // namespace kelpin::e2e
