@@ -37,6 +37,9 @@ TEST_F(ListCutShort, DuringASearchGoesToTheNotFoundScreenAndTheProgramGoesOn) {
 TEST_F(ListCutShort, ASigbusSentByAProcessStillEndsTheProgram) {
     Launch launch;
     launch.limits = {{RLIMIT_CORE, 0}};
+    // The address sanitizer's own handler would otherwise be the action
+    // there was before, and it ends the program with a report instead.
+    launch.environment["ASAN_OPTIONS"] = "handle_sigbus=0";
     ASSERT_NO_FATAL_FAILURE(startWith(numberedList(45), launch));
     // The page is read through a map, so the handler for a cut list is in place.
     ASSERT_NO_FATAL_FAILURE(answer("A", "What Is Your Decision"));
