@@ -144,13 +144,14 @@ bool LineReader::readFurther() {
 }
 
 // A map shows the file as it is now: bytes cut from it read as zeros, the
-// kernel's own past the end of the last page and the window's past that.
-// Either way the file is shorter than what was looked at.
+// kernel's own past the end of the last page and the window's past that, so
+// the file is then shorter than what was looked at. A page the disk fails to
+// give reads as zeros too, and marks the window as a cut does.
 void LineReader::confirmRead(std::size_t lookedAhead) {
     if (!window_) return;
     knownSize_ = fileSize(fd_.get(), name_);
     if (window_->cutShort() || knownSize_ < consumed_ + static_cast<std::int64_t>(lookedAhead)) {
-        throw FileError(name_ + ": the file was cut short while it was read");
+        throw FileError(name_ + ": bytes looked at are gone from the file (cut short, or not readable)");
     }
 }
 

@@ -10,10 +10,11 @@ namespace kelpin {
 // bytes are read where the kernel keeps them instead of being copied out.
 //
 // A file cut short under a map would kill the program with SIGBUS at the
-// first read past its new end. Here such a read finds zeros from there to the
-// window's end instead, and cutShort() tells; a reader must not trust bytes
-// it looked at until it has asked. A SIGBUS that is not such a read goes on
-// as if no window had ever been opened.
+// first read past its new end, as would a page the disk fails to give. Here
+// such a read finds zeros from there to the window's end instead, and
+// cutShort() tells; a reader must not trust bytes it looked at until it has
+// asked. A SIGBUS that is not such a read goes on as if no window had ever
+// been opened.
 class MappedWindow {
 public:
     // A window onto fd, or none when the file cannot be mapped: the system
