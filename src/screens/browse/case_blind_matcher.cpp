@@ -50,6 +50,12 @@ CaseBlindMatcher::CaseBlindMatcher(std::string_view needle, VectorWidth width) :
     const std::size_t other = apart != offsets.end() ? *apart : offsets[1];
     first_ = std::min(rarest, other);
     second_ = std::max(rarest, other);
+    // Letters drawn evenly (names of random capitals) pass a filter on two
+    // of them at one place in 676; a third, the rarest of the rest, cuts
+    // that to one in 17,576.
+    const auto rest = std::find_if(offsets.begin(), offsets.end(),
+                                   [&](std::size_t offset) { return offset != first_ && offset != second_; });
+    third_ = rest != offsets.end() ? *rest : second_;
 }
 
 bool CaseBlindMatcher::matchesAt(const unsigned char* place) const {
@@ -101,11 +107,15 @@ __attribute__((target("avx512f,avx512bw"))) std::size_t CaseBlindMatcher::findAv
     const __m512i firstWanted = _mm512_set1_epi8(static_cast<char>(wanted_[first_]));
     const __m512i secondMask = _mm512_set1_epi8(static_cast<char>(masks_[second_]));
     const __m512i secondWanted = _mm512_set1_epi8(static_cast<char>(wanted_[second_]));
+    const __m512i thirdMask = _mm512_set1_epi8(static_cast<char>(masks_[third_]));
+    const __m512i thirdWanted = _mm512_set1_epi8(static_cast<char>(wanted_[third_]));
     auto candidates = [&](std::size_t at) __attribute__((target("avx512f,avx512bw"))) {
         const __m512i firstBytes = _mm512_loadu_si512(bytes + at + first_);
         const __m512i secondBytes = _mm512_loadu_si512(bytes + at + second_);
+        const __m512i thirdBytes = _mm512_loadu_si512(bytes + at + third_);
         return _mm512_cmpeq_epi8_mask(_mm512_and_si512(firstBytes, firstMask), firstWanted) &
-               _mm512_cmpeq_epi8_mask(_mm512_and_si512(secondBytes, secondMask), secondWanted);
+               _mm512_cmpeq_epi8_mask(_mm512_and_si512(secondBytes, secondMask), secondWanted) &
+               _mm512_cmpeq_epi8_mask(_mm512_and_si512(thirdBytes, thirdMask), thirdWanted);
     };
     for (; start + 2 * vector - 1 <= lastStart; start += 2 * vector) {
         const std::uint64_t low = candidates(start);
@@ -128,11 +138,16 @@ __attribute__((target("avx2"))) std::size_t CaseBlindMatcher::findAvx2(const uns
     const __m256i firstWanted = _mm256_set1_epi8(static_cast<char>(wanted_[first_]));
     const __m256i secondMask = _mm256_set1_epi8(static_cast<char>(masks_[second_]));
     const __m256i secondWanted = _mm256_set1_epi8(static_cast<char>(wanted_[second_]));
+    const __m256i thirdMask = _mm256_set1_epi8(static_cast<char>(masks_[third_]));
+    const __m256i thirdWanted = _mm256_set1_epi8(static_cast<char>(wanted_[third_]));
     auto candidates = [&](std::size_t at) __attribute__((target("avx2"))) {
         const __m256i firstBytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + first_));
         const __m256i secondBytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + second_));
-        return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(firstBytes, firstMask), firstWanted),
-                                _mm256_cmpeq_epi8(_mm256_and_si256(secondBytes, secondMask), secondWanted));
+        const __m256i thirdBytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + third_));
+        return _mm256_and_si256(
+            _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(firstBytes, firstMask), firstWanted),
+                             _mm256_cmpeq_epi8(_mm256_and_si256(secondBytes, secondMask), secondWanted)),
+            _mm256_cmpeq_epi8(_mm256_and_si256(thirdBytes, thirdMask), thirdWanted));
     };
     for (; start + 2 * vector - 1 <= lastStart; start += 2 * vector) {
         const __m256i low = candidates(start);
@@ -160,13 +175,18 @@ std::size_t CaseBlindMatcher::findSse2(const unsigned char* bytes, std::size_t l
     const __m128i firstWanted = _mm_set1_epi8(static_cast<char>(wanted_[first_]));
     const __m128i secondMask = _mm_set1_epi8(static_cast<char>(masks_[second_]));
     const __m128i secondWanted = _mm_set1_epi8(static_cast<char>(wanted_[second_]));
+    const __m128i thirdMask = _mm_set1_epi8(static_cast<char>(masks_[third_]));
+    const __m128i thirdWanted = _mm_set1_epi8(static_cast<char>(wanted_[third_]));
     const std::size_t finalBlock = lastStart - (block - 1);
     for (;; start += block) {
         start = std::min(start, finalBlock);
         const __m128i firstBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + start + first_));
         const __m128i secondBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + start + second_));
-        const __m128i candidates = _mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(firstBytes, firstMask), firstWanted),
-                                                 _mm_cmpeq_epi8(_mm_and_si128(secondBytes, secondMask), secondWanted));
+        const __m128i thirdBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + start + third_));
+        const __m128i candidates =
+            _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(firstBytes, firstMask), firstWanted),
+                                        _mm_cmpeq_epi8(_mm_and_si128(secondBytes, secondMask), secondWanted)),
+                          _mm_cmpeq_epi8(_mm_and_si128(thirdBytes, thirdMask), thirdWanted));
         const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(candidates));
         if (const std::size_t found = firstMatchAmong(bytes, start, bits); found != std::string_view::npos) return found;
         if (start == finalBlock) return std::string_view::npos;

@@ -11,7 +11,7 @@ namespace kelpin {
 
 // Tests texts for one needle without regard to the case of the ASCII letters:
 // a to z count as A to Z, every other byte must match exactly. The needle is
-// folded once and no text is ever copied or folded: a filter on two of the
+// folded once and no text is ever copied or folded: a filter on three of the
 // needle's rarest bytes checks 128 places a step (AVX-512), 64 (AVX2) or 16
 // (SSE2), the widest the processor has, and only the places that pass it are
 // compared in full.
@@ -41,9 +41,11 @@ private:
     // (0xDF takes a lower-case letter to its upper case, 0xFF keeps a byte).
     std::vector<unsigned char> wanted_;
     std::vector<unsigned char> masks_;
-    // The two needle offsets the filter looks at; equal for a one-byte needle.
+    // The needle offsets the filter looks at: the two rarest bytes not side
+    // by side, and the rarest of the rest; repeated for a shorter needle.
     std::size_t first_ = 0;
     std::size_t second_ = 0;
+    std::size_t third_ = 0;
 };
 
 }  // namespace kelpin
