@@ -50,7 +50,7 @@ public:
     void closeQuietly() noexcept;
 
     // The next line, without its line end (CR LF or LF), held as HeldLine
-    // tells. Throws past the end, and when the file was cut short under it.
+    // tells. Throws past the end, and as confirmRead does.
     HeldLine readLine();
     // The next piece of a line: up to its end, or as much as the handle's
     // buffer holds. The view holds until the next operation on the handle;
@@ -72,8 +72,9 @@ public:
     void copyBytes(std::int64_t start, std::int64_t count, const std::function<void(std::string_view)>& take) const;
     bool atEnd();
     // Throws FileError when bytes given out may not have been the file's:
-    // the file was cut short under a map of it. The views given so far, up
-    // to the end of what is buffered ahead, are confirmed when this returns.
+    // the file was cut short under a map of it, or the disk did not give a
+    // page of it. The views given so far, up to the end of what is buffered
+    // ahead, are confirmed when this returns.
     void confirmRead();
     // The 1-based offset of the next byte to be read.
     std::int64_t position() const;

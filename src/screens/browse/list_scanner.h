@@ -32,9 +32,9 @@ protected:
 
 // Goes through the file list from where it stands to find the lines that
 // hold the needle (ASCII letters in either case). Its cost is the bytes it
-// reads, not the lines: the matcher finds candidates in all that is in view at a
-// time, lines are split only around a match, and of the lines passed over
-// only those whose progress display would still show are looked at.
+// reads, not the lines: the matcher finds candidates in all that is in view
+// at a time, lines are split only around a match, and of the lines passed
+// over only those whose progress display would still show are looked at.
 class ListScanner {
 public:
     struct Found {
