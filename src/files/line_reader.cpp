@@ -144,15 +144,19 @@ bool LineReader::readFurther() {
 }
 
 // A map shows the file as it is now: bytes cut from it read as zeros, the
-// kernel's own past the end of the last page and the window's past that, so
-// the file is then shorter than what was looked at. A page the disk fails to
-// give reads as zeros too, and marks the window as a cut does.
-void LineReader::confirmRead(std::size_t lookedAhead) {
+// window's own past the end of the page the file now ends in, which marks
+// the window, and the kernel's within that page, which only the file's size
+// tells. A page the disk fails to give reads as zeros too and marks the
+// window. Bytes none of which was 0 are the file's unless the window is
+// marked.
+void LineReader::confirmRead(std::size_t lookedAhead, bool zeroByte) {
     if (!window_) return;
-    knownSize_ = fileSize(fd_.get(), name_);
-    if (window_->cutShort() || knownSize_ < consumed_ + static_cast<std::int64_t>(lookedAhead)) {
-        throw FileError(name_ + ": bytes looked at are gone from the file (cut short, or not readable)");
+    bool lost = window_->cutShort();
+    if (!lost && zeroByte) {
+        knownSize_ = fileSize(fd_.get(), name_);
+        lost = knownSize_ < consumed_ + static_cast<std::int64_t>(lookedAhead);
     }
+    if (lost) throw FileError(name_ + ": bytes looked at are gone from the file (cut short, or not readable)");
 }
 
 void LineReader::copyBytes(std::int64_t start, std::int64_t count,

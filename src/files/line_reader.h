@@ -47,7 +47,7 @@ public:
     std::int64_t position() const override { return consumed_ + 1; }
     std::int64_t length() override;
     void rewind() override;
-    void confirmRead(std::size_t lookedAhead) override;
+    void confirmRead(std::size_t lookedAhead, bool zeroByte) override;
 
 private:
     std::size_t available() const { return end_ - begin_; }

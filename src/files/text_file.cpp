@@ -47,11 +47,13 @@ HeldLine TextFile::readLine() {
     Impl& impl = openHandle(impl_);
     HeldLineBuilder line;
     line.start(impl.position() - 1);
+    bool zeroByte = false;
     for (;;) {
         const LinePiece piece = impl.readPiece();
         line.add(piece.text);
+        zeroByte = zeroByte || piece.text.find('\0') != std::string_view::npos;
         if (piece.endsLine) {
-            impl.confirmRead(0);
+            impl.confirmRead(0, zeroByte);
             return line.finish();
         }
     }
@@ -68,7 +70,7 @@ void TextFile::copyBytes(std::int64_t start, std::int64_t count,
 bool TextFile::atEnd() { return openHandle(impl_).atEnd(); }
 void TextFile::confirmRead() {
     Impl& impl = openHandle(impl_);
-    impl.confirmRead(impl.bufferedAhead().size());
+    impl.confirmRead(impl.bufferedAhead().size(), true);
 }
 std::int64_t TextFile::position() const { return openHandle(impl_).position(); }
 std::int64_t TextFile::length() { return openHandle(impl_).length(); }

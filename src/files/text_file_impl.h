@@ -34,8 +34,9 @@ struct TextFile::Impl {
     virtual std::int64_t length() { unsupported("measure"); }
     virtual void rewind() { unsupported("read"); }
     // See TextFile::confirmRead; lookedAhead counts the bytes after
-    // position() that were looked at.
-    virtual void confirmRead(std::size_t /*lookedAhead*/) {}
+    // position() that were looked at, and zeroByte tells whether any byte
+    // looked at was 0.
+    virtual void confirmRead(std::size_t /*lookedAhead*/, bool /*zeroByte*/) {}
     virtual void writeLine(std::string_view) { unsupported("write"); }
     virtual void writeLine(const LineBytes&) { unsupported("write"); }
 

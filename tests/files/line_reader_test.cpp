@@ -220,17 +220,26 @@ TEST(LineReader, AFileCopiedAndThenCutShortEndsWithoutHanging) {
 
 // A map shows the file as it is: the lines left are read, the first line
 // past the cut is refused, and no SIGBUS ends the program. Cut to nothing
-// (every page of the map gone), and inside a page (its rest reads as zeros).
+// (every page of the map gone), inside a page of a longer map (the page's
+// rest reads as zeros, the pages after it fault), and inside the one page
+// of a short file (zeros to the map's end, and no fault at all).
 TEST(LineReader, AFileMappedAndThenCutShortGivesWhatIsLeftThenThrows) {
-    for (const int linesLeft : {0, 4}) {
+    struct CutCase {
+        std::size_t lines;
+        int linesLeft;
+    };
+    const std::size_t manyLines = 2 * LineReader::bufferSize / 6;
+    for (const CutCase c : {CutCase{manyLines, 0}, CutCase{manyLines, 4}, CutCase{500, 4}}) {
         test::TemporaryDirectory dir{test::asCurrentDirectory};
-        writeBytes("LIST.TXT", linesOverTwoBuffers());
+        std::string bytes;
+        for (std::size_t i = 0; i < c.lines; ++i) bytes += "line\r\n";
+        writeBytes("LIST.TXT", bytes);
         TextFile reader = openForReading("LIST.TXT", ReadingWay::mapped);
         EXPECT_EQ(reader.readLine().text, "line");
-        ASSERT_EQ(::truncate("LIST.TXT", 6 * (linesLeft + 1)), 0);
-        for (int line = 0; line < linesLeft; ++line) EXPECT_EQ(reader.readLine().text, "line") << line;
-        EXPECT_THROW(reader.readLine(), FileError) << linesLeft;
-        EXPECT_EQ(reader.length(), 6 * (linesLeft + 1));
+        ASSERT_EQ(::truncate("LIST.TXT", 6 * (c.linesLeft + 1)), 0);
+        for (int line = 0; line < c.linesLeft; ++line) EXPECT_EQ(reader.readLine().text, "line") << line;
+        EXPECT_THROW(reader.readLine(), FileError) << c.lines << " lines, " << c.linesLeft << " left";
+        EXPECT_EQ(reader.length(), 6 * (c.linesLeft + 1));
     }
 }
 
