@@ -31,10 +31,7 @@ LineReader::LineReader(UniqueFd fd, std::string name, ReadingWay way)
     // A file empty at the opening may be one whose size says nothing, as
     // those of /proc are: read() alone tells what it holds.
     if (way == ReadingWay::mapped && knownSize_ > 0) window_ = MappedWindow::open(fd_.get());
-    if (!window_) {
-        buffer_.reset(new char[bufferSize]);
-        data_ = buffer_.get();
-    }
+    if (!window_) readIntoBuffer();
     // The list is read front to back: worth a larger read-ahead. Only advice,
     // refused by pipes and devices alike.
     ::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -124,12 +121,24 @@ bool LineReader::mapFurther() {
     const std::int64_t start = consumed_ / page * page;
     if (const int error = window_->map(start, static_cast<std::size_t>(end - start))) {
         if (error == ENOMEM) throw std::bad_alloc();
+        // A file system that does not map the file says so at the first
+        // map; nothing has been read yet, so read() can start at the front.
+        if (consumed_ == 0 && available() == 0) {
+            readIntoBuffer();
+            return readFurther();
+        }
         throw fileError(name_, error);
     }
     data_ = window_->data();
     begin_ = static_cast<std::size_t>(consumed_ - start);
     end_ = static_cast<std::size_t>(end - start);
     return true;
+}
+
+void LineReader::readIntoBuffer() {
+    window_.reset();
+    buffer_.reset(new char[bufferSize]);
+    data_ = buffer_.get();
 }
 
 bool LineReader::readFurther() {

@@ -56,6 +56,8 @@ private:
     bool refill();
     bool mapFurther();
     bool readFurther();
+    // From now on reads go through the buffer, not a map.
+    void readIntoBuffer();
     // A piece at the front of the buffer: its text, then its line end.
     struct Split {
         std::size_t contentLength;

@@ -75,10 +75,6 @@ void installHandler() {
 
 std::unique_ptr<MappedWindow> MappedWindow::open(int fd) {
     std::call_once(handlerInstalled, installHandler);
-    // A file system that cannot map the file says so at the first map.
-    void* const probe = ::mmap(nullptr, systemPageSize, PROT_READ, MAP_SHARED, fd, 0);
-    if (probe == MAP_FAILED) return nullptr;
-    ::munmap(probe, systemPageSize);
     for (std::size_t slot = 0; slot < slotCount; ++slot) {
         bool free = false;
         if (slots[slot].taken.compare_exchange_strong(free, true)) {

@@ -17,8 +17,9 @@ namespace kelpin {
 // been opened.
 class MappedWindow {
 public:
-    // A window onto fd, or none when the file cannot be mapped: the system
-    // does not map its kind, or too many windows are open at once.
+    // A window onto fd, with nothing mapped yet, or none when too many
+    // windows are open at once. Whether the system maps the file's kind at
+    // all shows at the first map.
     static std::unique_ptr<MappedWindow> open(int fd);
     ~MappedWindow();
     MappedWindow(const MappedWindow&) = delete;

@@ -12,6 +12,7 @@
 
 #include "journey.h"
 #include "support/case_name.h"
+#include "support/sanitizers.h"
 
 namespace kelpin::e2e {
 namespace {
@@ -93,12 +94,6 @@ TEST_F(TerminalFault, ControlSFreezesNothingAndSigtermStillEndsAtOnce) {
     EXPECT_EQ(tagLinesAfterHeader(), numberedLine(3) + "\r\n");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool addressSanitizer = true;
-#else
-constexpr bool addressSanitizer = false;
-#endif
-
 // The address space the program has mapped, from /proc/PID/status (kB).
 rlim_t peakAddressSpace(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -115,7 +110,7 @@ rlim_t peakAddressSpace(pid_t pid) {
 // and then an allocation fails. It ends with the terminal restored and one
 // line.
 TEST_F(TerminalFault, RunningOutOfMemoryEndsWithTheTerminalRestoredAndOneLine) {
-    if (addressSanitizer) GTEST_SKIP() << "the address sanitizer reserves terabytes of address space";
+    if (test::addressSanitizer) GTEST_SKIP() << "the address sanitizer reserves terabytes of address space";
     std::string list = numberedList(45);
     list += std::string(1024 * 1024 - list.size(), 'x');
     dir.writeFile("files.lst", list);

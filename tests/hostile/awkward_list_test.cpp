@@ -19,6 +19,7 @@
 #include "support/child_run.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
+#include "support/sanitizers.h"
 #include "support/temporary_directory.h"
 #include "support/waiting_terminal.h"
 
@@ -180,11 +181,7 @@ long statusKib(const std::string& field) {
 
 // The sanitizers' quarantine keeps up to 256 MiB of freed memory, so there
 // the bound is looser; a reader that kept the file would still pass 1 GiB.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long growthBoundKib = 400 * 1024;
-#else
-constexpr long growthBoundKib = 64 * 1024;
-#endif
+constexpr long growthBoundKib = (test::addressSanitizer ? 400 : 64) * 1024;
 
 constexpr off_t gibibyte = off_t{1} << 30;
 

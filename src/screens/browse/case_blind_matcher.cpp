@@ -48,14 +48,12 @@ CaseBlindMatcher::CaseBlindMatcher(std::string_view needle, VectorWidth width) :
     auto apart = std::find_if(offsets.begin() + 1, offsets.end(),
                               [&](std::size_t offset) { return offset + 1 != rarest && offset != rarest + 1; });
     const std::size_t other = apart != offsets.end() ? *apart : offsets[1];
-    first_ = std::min(rarest, other);
-    second_ = std::max(rarest, other);
     // Letters drawn evenly (names of random capitals) pass a filter on two
     // of them at one place in 676; a third, the rarest of the rest, cuts
     // that to one in 17,576.
     const auto rest = std::find_if(offsets.begin(), offsets.end(),
-                                   [&](std::size_t offset) { return offset != first_ && offset != second_; });
-    third_ = rest != offsets.end() ? *rest : second_;
+                                   [&](std::size_t offset) { return offset != rarest && offset != other; });
+    filter_ = {rarest, other, rest != offsets.end() ? *rest : other};
 }
 
 bool CaseBlindMatcher::matchesAt(const unsigned char* place) const {
@@ -103,19 +101,19 @@ __attribute__((target("avx512f,avx512bw"))) std::size_t CaseBlindMatcher::findAv
                                                                                    std::size_t lastStart,
                                                                                    std::size_t& start) const {
     constexpr std::size_t vector = 64;
-    const __m512i firstMask = _mm512_set1_epi8(static_cast<char>(masks_[first_]));
-    const __m512i firstWanted = _mm512_set1_epi8(static_cast<char>(wanted_[first_]));
-    const __m512i secondMask = _mm512_set1_epi8(static_cast<char>(masks_[second_]));
-    const __m512i secondWanted = _mm512_set1_epi8(static_cast<char>(wanted_[second_]));
-    const __m512i thirdMask = _mm512_set1_epi8(static_cast<char>(masks_[third_]));
-    const __m512i thirdWanted = _mm512_set1_epi8(static_cast<char>(wanted_[third_]));
+    const Filter filter = filter_;
+    auto repeated = [&](const std::vector<unsigned char>& perByte, std::size_t i)
+                        __attribute__((target("avx512f,avx512bw"))) {
+                            return _mm512_set1_epi8(static_cast<char>(perByte[filter[i]]));
+                        };
+    const __m512i masks[] = {repeated(masks_, 0), repeated(masks_, 1), repeated(masks_, 2)};
+    const __m512i wanted[] = {repeated(wanted_, 0), repeated(wanted_, 1), repeated(wanted_, 2)};
+    auto passes = [&](std::size_t at, std::size_t i) __attribute__((target("avx512f,avx512bw"))) {
+        return _mm512_cmpeq_epi8_mask(_mm512_and_si512(_mm512_loadu_si512(bytes + at + filter[i]), masks[i]),
+                                      wanted[i]);
+    };
     auto candidates = [&](std::size_t at) __attribute__((target("avx512f,avx512bw"))) {
-        const __m512i firstBytes = _mm512_loadu_si512(bytes + at + first_);
-        const __m512i secondBytes = _mm512_loadu_si512(bytes + at + second_);
-        const __m512i thirdBytes = _mm512_loadu_si512(bytes + at + third_);
-        return _mm512_cmpeq_epi8_mask(_mm512_and_si512(firstBytes, firstMask), firstWanted) &
-               _mm512_cmpeq_epi8_mask(_mm512_and_si512(secondBytes, secondMask), secondWanted) &
-               _mm512_cmpeq_epi8_mask(_mm512_and_si512(thirdBytes, thirdMask), thirdWanted);
+        return passes(at, 0) & passes(at, 1) & passes(at, 2);
     };
     for (; start + 2 * vector - 1 <= lastStart; start += 2 * vector) {
         const std::uint64_t low = candidates(start);
@@ -134,20 +132,18 @@ __attribute__((target("avx2"))) std::size_t CaseBlindMatcher::findAvx2(const uns
                                                                        std::size_t lastStart,
                                                                        std::size_t& start) const {
     constexpr std::size_t vector = 32;
-    const __m256i firstMask = _mm256_set1_epi8(static_cast<char>(masks_[first_]));
-    const __m256i firstWanted = _mm256_set1_epi8(static_cast<char>(wanted_[first_]));
-    const __m256i secondMask = _mm256_set1_epi8(static_cast<char>(masks_[second_]));
-    const __m256i secondWanted = _mm256_set1_epi8(static_cast<char>(wanted_[second_]));
-    const __m256i thirdMask = _mm256_set1_epi8(static_cast<char>(masks_[third_]));
-    const __m256i thirdWanted = _mm256_set1_epi8(static_cast<char>(wanted_[third_]));
+    const Filter filter = filter_;
+    auto repeated = [&](const std::vector<unsigned char>& perByte, std::size_t i) __attribute__((target("avx2"))) {
+        return _mm256_set1_epi8(static_cast<char>(perByte[filter[i]]));
+    };
+    const __m256i masks[] = {repeated(masks_, 0), repeated(masks_, 1), repeated(masks_, 2)};
+    const __m256i wanted[] = {repeated(wanted_, 0), repeated(wanted_, 1), repeated(wanted_, 2)};
+    auto passes = [&](std::size_t at, std::size_t i) __attribute__((target("avx2"))) {
+        const __m256i there = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + filter[i]));
+        return _mm256_cmpeq_epi8(_mm256_and_si256(there, masks[i]), wanted[i]);
+    };
     auto candidates = [&](std::size_t at) __attribute__((target("avx2"))) {
-        const __m256i firstBytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + first_));
-        const __m256i secondBytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + second_));
-        const __m256i thirdBytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + third_));
-        return _mm256_and_si256(
-            _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(firstBytes, firstMask), firstWanted),
-                             _mm256_cmpeq_epi8(_mm256_and_si256(secondBytes, secondMask), secondWanted)),
-            _mm256_cmpeq_epi8(_mm256_and_si256(thirdBytes, thirdMask), thirdWanted));
+        return _mm256_and_si256(_mm256_and_si256(passes(at, 0), passes(at, 1)), passes(at, 2));
     };
     for (; start + 2 * vector - 1 <= lastStart; start += 2 * vector) {
         const __m256i low = candidates(start);
@@ -171,22 +167,20 @@ std::size_t CaseBlindMatcher::findSse2(const unsigned char* bytes, std::size_t l
         }
         return std::string_view::npos;
     }
-    const __m128i firstMask = _mm_set1_epi8(static_cast<char>(masks_[first_]));
-    const __m128i firstWanted = _mm_set1_epi8(static_cast<char>(wanted_[first_]));
-    const __m128i secondMask = _mm_set1_epi8(static_cast<char>(masks_[second_]));
-    const __m128i secondWanted = _mm_set1_epi8(static_cast<char>(wanted_[second_]));
-    const __m128i thirdMask = _mm_set1_epi8(static_cast<char>(masks_[third_]));
-    const __m128i thirdWanted = _mm_set1_epi8(static_cast<char>(wanted_[third_]));
+    const Filter filter = filter_;
+    auto repeated = [&](const std::vector<unsigned char>& perByte, std::size_t i) {
+        return _mm_set1_epi8(static_cast<char>(perByte[filter[i]]));
+    };
+    const __m128i masks[] = {repeated(masks_, 0), repeated(masks_, 1), repeated(masks_, 2)};
+    const __m128i wanted[] = {repeated(wanted_, 0), repeated(wanted_, 1), repeated(wanted_, 2)};
+    auto passes = [&](std::size_t at, std::size_t i) {
+        const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + filter[i]));
+        return _mm_cmpeq_epi8(_mm_and_si128(there, masks[i]), wanted[i]);
+    };
     const std::size_t finalBlock = lastStart - (block - 1);
     for (;; start += block) {
         start = std::min(start, finalBlock);
-        const __m128i firstBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + start + first_));
-        const __m128i secondBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + start + second_));
-        const __m128i thirdBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + start + third_));
-        const __m128i candidates =
-            _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(firstBytes, firstMask), firstWanted),
-                                        _mm_cmpeq_epi8(_mm_and_si128(secondBytes, secondMask), secondWanted)),
-                          _mm_cmpeq_epi8(_mm_and_si128(thirdBytes, thirdMask), thirdWanted));
+        const __m128i candidates = _mm_and_si128(_mm_and_si128(passes(start, 0), passes(start, 1)), passes(start, 2));
         const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(candidates));
         if (const std::size_t found = firstMatchAmong(bytes, start, bits); found != std::string_view::npos) return found;
         if (start == finalBlock) return std::string_view::npos;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -43,9 +44,8 @@ private:
     std::vector<unsigned char> masks_;
     // The needle offsets the filter looks at: the two rarest bytes not side
     // by side, and the rarest of the rest; repeated for a shorter needle.
-    std::size_t first_ = 0;
-    std::size_t second_ = 0;
-    std::size_t third_ = 0;
+    using Filter = std::array<std::size_t, 3>;
+    Filter filter_{};
 };
 
 }  // namespace kelpin

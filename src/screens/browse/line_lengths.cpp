@@ -166,28 +166,28 @@ public:
     // Where the latest run ends, or npos.
     std::size_t latest() {
         // The region's last byte is an LF; the line before it ends there.
-        lineEnd_ = region_.size() - 1;
-        high_ = lineEnd_;
+        at_.lineEnd = region_.size() - 1;
+        at_.high = at_.lineEnd;
         std::size_t found = lineFeedsOnly_ ? throughLongRuns() : throughShortRuns();
-        if (found == npos && high_ > 0) found = settle(0, high_);
+        if (found == npos && at_.high > 0) found = settle(0, at_.high);
         if (found != npos) return found;
         // The first line runs from the region's start.
-        return lineEnd_ >= wanted_ ? lineEnd_ : npos;
+        return at_.lineEnd >= wanted_ ? at_.lineEnd : npos;
     }
 
 private:
     // A run of a block or more can only be the one down from the line end
     // above, so a block is tested against that alone.
     std::size_t throughLongRuns() {
-        std::size_t end = lineEnd_;
-        for (; high_ >= block; high_ -= block) {
-            const std::size_t low = high_ - block;
+        std::size_t end = at_.lineEnd;
+        for (; at_.high >= block; at_.high -= block) {
+            const std::size_t low = at_.high - block;
             const std::uint64_t lineFeeds = Bytes::equal(region_.data() + low, '\n');
             const std::size_t runBottom = low + block - static_cast<std::size_t>(std::countl_zero(lineFeeds));
             if (end - runBottom >= wanted_) return end;
             end = lineFeeds != 0 ? low + static_cast<std::size_t>(std::countr_zero(lineFeeds)) : end;
         }
-        lineEnd_ = end;
+        at_.lineEnd = end;
         return npos;
     }
 
@@ -225,15 +225,13 @@ private:
         constexpr std::size_t group = 4 * block;
         // Beyond the region's top there is nothing a run could go on in.
         std::uint64_t endsAbove = ~std::uint64_t{0};
-        std::size_t high = high_;
-        std::size_t lineEnd = lineEnd_;
-        bool feedAbove = feedAbove_;
-        while (high >= group) {
-            const std::size_t low = high - group;
+        Place at = at_;
+        while (at.high >= group) {
+            const std::size_t low = at.high - group;
             // Named, not an array: the four go to the vector unit from registers.
             const char* bytes = region_.data() + low;
             std::uint64_t lineFeeds3, lineFeeds2, lineFeeds1, lineFeeds0;
-            const std::uint64_t ends3 = lineEnds<Bytes>(bytes + 3 * block, feedAbove, lineFeeds3);
+            const std::uint64_t ends3 = lineEnds<Bytes>(bytes + 3 * block, at.feedAbove, lineFeeds3);
             const std::uint64_t ends2 = lineEnds<Bytes>(bytes + 2 * block, (lineFeeds3 & 1) != 0, lineFeeds2);
             const std::uint64_t ends1 = lineEnds<Bytes>(bytes + block, (lineFeeds2 & 1) != 0, lineFeeds1);
             const std::uint64_t ends0 = lineEnds<Bytes>(bytes, (lineFeeds1 & 1) != 0, lineFeeds0);
@@ -243,71 +241,62 @@ private:
                                       : groupHoldsRun<Doublings>(ends0, ends1, ends2, ends3, endsAbove, rest);
             if (holdsRun) {
                 const std::uint64_t lineFeeds[4] = {lineFeeds0, lineFeeds1, lineFeeds2, lineFeeds3};
-                lineEnd_ = lineEnd;
-                feedAbove_ = feedAbove;
+                at_ = at;
                 for (int i = 3; i >= 0; --i) {
                     const std::size_t found = settle(low + static_cast<std::size_t>(i) * block, block);
                     if (found != npos) return found;
-                    feedAbove_ = (lineFeeds[i] & 1) != 0;
+                    at_.feedAbove = (lineFeeds[i] & 1) != 0;
                 }
-                lineEnd = lineEnd_;
+                at.lineEnd = at_.lineEnd;
             } else {
                 // Without a run, every block has a line end.
-                lineEnd = low + static_cast<std::size_t>(std::countr_zero(ends0));
+                at.lineEnd = low + static_cast<std::size_t>(std::countr_zero(ends0));
             }
             endsAbove = ends0;
-            feedAbove = (lineFeeds0 & 1) != 0;
-            high = low;
+            at.feedAbove = (lineFeeds0 & 1) != 0;
+            at.high = low;
         }
-        high_ = high;
-        lineEnd_ = lineEnd;
-        feedAbove_ = feedAbove;
+        at_ = at;
         return npos;
     }
 
     template <int Doublings>
     std::size_t throughBlocks(std::size_t rest) {
-        // Kept in locals, out of memory, for the loop.
-        std::size_t high = high_;
-        std::size_t lineEnd = lineEnd_;
-        bool feedAbove = feedAbove_;
-        while (high >= block) {
-            const std::size_t low = high - block;
+        Place at = at_;
+        while (at.high >= block) {
+            const std::size_t low = at.high - block;
             std::uint64_t lineFeeds;
-            const std::uint64_t ends = lineEnds<Bytes>(region_.data() + low, feedAbove, lineFeeds);
+            const std::uint64_t ends = lineEnds<Bytes>(region_.data() + low, at.feedAbove, lineFeeds);
             // Clear bits at the block's top, and at the bottom of the one above.
-            const std::size_t fromAbove = static_cast<std::size_t>(std::countl_zero(ends)) + (lineEnd - high);
+            const std::size_t fromAbove = static_cast<std::size_t>(std::countl_zero(ends)) + (at.lineEnd - at.high);
             const std::uint64_t belowTopEnd = (~std::uint64_t{0} >> std::countl_zero(ends | 1)) >> 1;
             if (fromAbove >= wanted_ || (runStarts<Doublings>(~ends, rest) & belowTopEnd) != 0) {
-                lineEnd_ = lineEnd;
-                feedAbove_ = feedAbove;
+                at_ = at;
                 if (const std::size_t found = settle(low, block); found != npos) return found;
-                lineEnd = lineEnd_;
+                at.lineEnd = at_.lineEnd;
             } else {
-                lineEnd = low + static_cast<std::size_t>(std::countr_zero(ends));
+                at.lineEnd = low + static_cast<std::size_t>(std::countr_zero(ends));
             }
-            feedAbove = (lineFeeds & 1) != 0;
-            high = low;
+            at.feedAbove = (lineFeeds & 1) != 0;
+            at.high = low;
         }
-        high_ = high;
-        lineEnd_ = lineEnd;
-        feedAbove_ = feedAbove;
+        at_ = at;
         return npos;
     }
 
     // Goes through the block of `count` bytes at low exactly: where the
-    // latest run ends, if in it or down into it; else npos, with lineEnd_
-    // moved to the block's first line end.
+    // latest run ends, if in it or down into it; else npos, with the line
+    // end above moved to the block's first line end.
     std::size_t settle(std::size_t low, std::size_t count) {
         const char* bytes = region_.data() + low;
         auto equal = [&](char wanted) {
             return count == block ? Bytes::equal(bytes, wanted) : someBytesEqual(bytes, count, wanted);
         };
         const std::uint64_t lineFeeds = equal('\n');
-        const std::uint64_t ends = lineFeedsOnly_ ? lineFeeds : endsOfLines(lineFeeds, equal('\r'), feedAbove_, count);
-        if (ends == 0) return lineEnd_ - low >= wanted_ ? lineEnd_ : npos;
+        const std::uint64_t ends = lineFeedsOnly_ ? lineFeeds : endsOfLines(lineFeeds, equal('\r'), at_.feedAbove, count);
+        if (ends == 0) return at_.lineEnd - low >= wanted_ ? at_.lineEnd : npos;
         const int top = highestBit(ends);
-        if (lineEnd_ - (low + static_cast<std::size_t>(top)) - 1 >= wanted_) return lineEnd_;
+        if (at_.lineEnd - (low + static_cast<std::size_t>(top)) - 1 >= wanted_) return at_.lineEnd;
         if (wanted_ < block) {
             const std::uint64_t valid = count == block ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
             const std::uint64_t starts =
@@ -318,18 +307,22 @@ private:
                 return low + static_cast<std::size_t>(std::countr_zero(endsAbove));
             }
         }
-        lineEnd_ = low + static_cast<std::size_t>(std::countr_zero(ends));
+        at_.lineEnd = low + static_cast<std::size_t>(std::countr_zero(ends));
         return npos;
     }
 
     const std::string_view region_;
     const std::size_t wanted_;
     const bool lineFeedsOnly_;
-    // Where the line above the block being tested ends, and that block's top.
-    std::size_t lineEnd_ = 0;
-    std::size_t high_ = 0;
-    // Whether the byte at high_ is an LF.
-    bool feedAbove_ = true;
+    // Where the going back stands: the top of the block to test next, where
+    // the line above it ends, and whether the byte at the top is an LF. The
+    // loops keep a copy in locals, out of memory, and hand it to settle.
+    struct Place {
+        std::size_t high = 0;
+        std::size_t lineEnd = 0;
+        bool feedAbove = true;
+    };
+    Place at_;
 };
 
 template <typename Bytes>
