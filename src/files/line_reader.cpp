@@ -25,8 +25,7 @@ constexpr std::size_t copyChunk = 64 * 1024;
 
 }  // namespace
 
-LineReader::LineReader(UniqueFd fd, std::string name, ReadingWay way)
-    : Impl(std::move(name)), fd_(std::move(fd)) {
+LineReader::LineReader(UniqueFd fd, std::string name, ReadingWay way) : Impl(std::move(name)), fd_(std::move(fd)) {
     knownSize_ = fileSize(fd_.get(), name_);
     // A file empty at the opening may be one whose size says nothing, as
     // those of /proc are: read() alone tells what it holds.

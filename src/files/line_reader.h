@@ -73,8 +73,8 @@ private:
     std::unique_ptr<char[]> buffer_;
     // The window or the buffer; never null, so that an empty view is a range.
     const char* data_ = "";
-    std::size_t begin_ = 0;       // first unread byte in data_
-    std::size_t end_ = 0;         // one past the last byte in view
+    std::size_t begin_ = 0;  // first unread byte in data_
+    std::size_t end_ = 0;    // one past the last byte in view
     std::int64_t consumed_ = 0;
     // The size seen at the last fstat; see length().
     std::int64_t knownSize_ = 0;

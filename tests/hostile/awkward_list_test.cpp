@@ -125,9 +125,9 @@ TEST(AwkwardList, CutShortWhileOpenThePagePastTheCutIsNotFoundAndTheNextViewingS
 std::string listWithTwoNeedles(int lines = 300, int second = 200) {
     std::string list;
     for (int number = 1; number <= lines; ++number) {
-        list += (number == 1     ? "NEEDLE1.ZIP  the first"
+        list += (number == 1        ? "NEEDLE1.ZIP  the first"
                  : number == second ? "NEEDLE2.ZIP  the second"
-                                 : longListLine(number)) +
+                                    : longListLine(number)) +
                 "\r\n";
     }
     return list;

@@ -82,7 +82,8 @@ std::size_t CaseBlindMatcher::find(std::string_view text) const {
 #if defined(__x86_64__)
     // The wide steps go as far as whole steps go; narrower ones do the rest.
     if (width_ >= VectorWidth::avx512) {
-        if (const std::size_t found = findAvx512(bytes, lastStart, start); found != std::string_view::npos) return found;
+        if (const std::size_t found = findAvx512(bytes, lastStart, start); found != std::string_view::npos)
+            return found;
     }
     if (width_ >= VectorWidth::avx2) {
         if (const std::size_t found = findAvx2(bytes, lastStart, start); found != std::string_view::npos) return found;
@@ -98,14 +99,14 @@ std::size_t CaseBlindMatcher::find(std::string_view text) const {
 #if defined(__x86_64__)
 // Two vectors of 64 places a step, one branch for both.
 __attribute__((target("avx512f,avx512bw"))) std::size_t CaseBlindMatcher::findAvx512(const unsigned char* bytes,
-                                                                                   std::size_t lastStart,
-                                                                                   std::size_t& start) const {
+                                                                                     std::size_t lastStart,
+                                                                                     std::size_t& start) const {
     constexpr std::size_t vector = 64;
     const Filter filter = filter_;
     auto repeated = [&](const std::vector<unsigned char>& perByte, std::size_t i)
-                        __attribute__((target("avx512f,avx512bw"))) {
-                            return _mm512_set1_epi8(static_cast<char>(perByte[filter[i]]));
-                        };
+        __attribute__((target("avx512f,avx512bw"))) {
+        return _mm512_set1_epi8(static_cast<char>(perByte[filter[i]]));
+    };
     const __m512i masks[] = {repeated(masks_, 0), repeated(masks_, 1), repeated(masks_, 2)};
     const __m512i wanted[] = {repeated(wanted_, 0), repeated(wanted_, 1), repeated(wanted_, 2)};
     auto passes = [&](std::size_t at, std::size_t i) __attribute__((target("avx512f,avx512bw"))) {
@@ -152,7 +153,8 @@ __attribute__((target("avx2"))) std::size_t CaseBlindMatcher::findAvx2(const uns
         if (_mm256_testz_si256(either, either)) continue;
         const std::uint64_t bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
                                    std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
-        if (const std::size_t found = firstMatchAmong(bytes, start, bits); found != std::string_view::npos) return found;
+        if (const std::size_t found = firstMatchAmong(bytes, start, bits); found != std::string_view::npos)
+            return found;
     }
     return std::string_view::npos;
 }
@@ -182,7 +184,8 @@ std::size_t CaseBlindMatcher::findSse2(const unsigned char* bytes, std::size_t l
         start = std::min(start, finalBlock);
         const __m128i candidates = _mm_and_si128(_mm_and_si128(passes(start, 0), passes(start, 1)), passes(start, 2));
         const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(candidates));
-        if (const std::size_t found = firstMatchAmong(bytes, start, bits); found != std::string_view::npos) return found;
+        if (const std::size_t found = firstMatchAmong(bytes, start, bits); found != std::string_view::npos)
+            return found;
         if (start == finalBlock) return std::string_view::npos;
     }
 }

@@ -293,7 +293,8 @@ private:
             return count == block ? Bytes::equal(bytes, wanted) : someBytesEqual(bytes, count, wanted);
         };
         const std::uint64_t lineFeeds = equal('\n');
-        const std::uint64_t ends = lineFeedsOnly_ ? lineFeeds : endsOfLines(lineFeeds, equal('\r'), at_.feedAbove, count);
+        const std::uint64_t ends =
+            lineFeedsOnly_ ? lineFeeds : endsOfLines(lineFeeds, equal('\r'), at_.feedAbove, count);
         if (ends == 0) return at_.lineEnd - low >= wanted_ ? at_.lineEnd : npos;
         const int top = highestBit(ends);
         if (at_.lineEnd - (low + static_cast<std::size_t>(top)) - 1 >= wanted_) return at_.lineEnd;
@@ -334,8 +335,8 @@ std::size_t latestRunAtLeast(std::string_view region, std::size_t wanted, bool l
 // Flattened, so that the compares are inlined where the wider instructions
 // are allowed.
 __attribute__((target("avx2,bmi,bmi2,lzcnt"), flatten)) std::size_t latestRunAtLeastAvx2(std::string_view region,
-                                                                                        std::size_t wanted,
-                                                                                        bool lineFeedsOnly) {
+                                                                                         std::size_t wanted,
+                                                                                         bool lineFeedsOnly) {
     return latestRunAtLeast<Avx2Bytes>(region, wanted, lineFeedsOnly);
 }
 

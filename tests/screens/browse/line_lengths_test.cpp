@@ -24,7 +24,8 @@ TEST(LatestLineLongerThan, FindsWhatGoingLineByLineFinds) {
             for (std::size_t j = 0; j < length; ++j) region += random() % 9 == 0 ? '\r' : 'x';
             region += random() % 2 ? "\r\n" : "\n";
         }
-        for (std::size_t length : {0ul, 1ul, 2ul, 3ul, 7ul, 12ul, 13ul, 31ul, 32ul, 62ul, 63ul, 64ul, 65ul, 127ul, 150ul}) {
+        for (std::size_t length :
+             {0ul, 1ul, 2ul, 3ul, 7ul, 12ul, 13ul, 31ul, 32ul, 62ul, 63ul, 64ul, 65ul, 127ul, 150ul}) {
             for (const VectorWidth width : usableVectorWidths()) {
                 ASSERT_EQ(latestLineLongerThan(region, length, width), plainLatestLongerThan(region, length))
                     << "round " << round << ", longer than " << length << ", width " << static_cast<int>(width);
