@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libncurses-dev libgtest-dev libgmock-dev
-  libvterm-dev clang libclang-rt-14-dev
+  libvterm-dev clang libclang-rt-14-dev clang-format
   man-db dpkg-dev file
   lintian
   # The print journey's private spooler: cupsd, the real lp and lpadmin, and
