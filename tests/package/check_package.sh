@@ -69,11 +69,13 @@ dpkg-deb -I "$deb"
 [ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
 grep -Eq '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$(field Maintainer)" ||
     fail "Maintainer '$(field Maintainer)' is not 'Name <address>'"
-# Domains reserved for examples and tests (RFC 2606, RFC 6761) reach nobody.
-maintainer_domain=$(sed -n 's/.*@\([^>]*\)>$/\1/p' <<<"$(field Maintainer)" | tr 'A-Z' 'a-z')
-if grep -Eq '(^|\.)(example(\.(com|net|org))?|invalid|test|localhost|local)$' <<<"$maintainer_domain"; then
-    fail "Maintainer '$(field Maintainer)' is a placeholder address"
-fi
+# An address in a domain reserved for examples and tests (RFC 2606, RFC
+# 6761) reaches nobody.
+is_placeholder() {
+    sed -n 's/.*@\([^>]*\)>$/\1/p' <<<"$1" | tr 'A-Z' 'a-z' |
+        grep -Eq '(^|\.)(example(\.(com|net|org))?|invalid|test|localhost|local)$'
+}
+if is_placeholder "$(field Maintainer)"; then fail "Maintainer '$(field Maintainer)' is a placeholder address"; fi
 [ "$(field Description | wc -l)" -ge 2 ] || fail "Description has no long description"
 long_lines=$(field Description | awk 'length > 80')
 [ -z "$long_lines" ] || fail "Description lines longer than 80 characters: $long_lines"
@@ -155,6 +157,10 @@ licence_in_source=$(sed -n '/^Permission is hereby granted/,$ p' "$source_dir/LI
 [ "$licence_in_package" = "$licence_in_source" ] || fail "the copyright file's licence text is not that of LICENSE"
 changelog_version=$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version 2>&1)
 [ "$changelog_version" = "$version" ] || fail "the changelog's latest entry is '$changelog_version', not $version"
+changelog_maintainer=$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Maintainer 2>&1)
+if is_placeholder "$changelog_maintainer"; then
+    fail "the changelog's latest entry is signed with a placeholder address: $changelog_maintainer"
+fi
 cmp -s "$doc/examples/FILES.LST" "$source_dir/examples/FILES.LST" || fail "the sample list differs from examples/FILES.LST"
 zcat "$page" | grep -q '/usr/share/doc/kelpin/examples/FILES.LST' || fail "the manual page does not name the sample list"
 
