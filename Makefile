@@ -19,17 +19,18 @@ setup-package:
 	@bash scripts/setup.sh --package
 
 CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELPIN_WERROR=ON
+# Without GoogleTest: a fresh build tree leaves the tests out, one that has
+# them keeps them (turning them off would drop what `make test` built).
+CONFIGURE_WITHOUT_TESTS = $(CONFIGURE) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DKELPIN_TESTS=OFF)
 
 configure: setup
 	$(CONFIGURE) -DKELPIN_TESTS=ON
 
-# Without GoogleTest: a fresh build tree leaves the tests out, one that has
-# them keeps them (turning them off would drop what `make test` built).
 configure-run: setup-run
-	$(CONFIGURE) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DKELPIN_TESTS=OFF)
+	$(CONFIGURE_WITHOUT_TESTS)
 
 configure-package: setup-package
-	$(CONFIGURE) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DKELPIN_TESTS=OFF)
+	$(CONFIGURE_WITHOUT_TESTS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
