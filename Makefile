@@ -5,13 +5,32 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
 
-.PHONY: setup configure build build-asan build-fuzz run test test-unit test-asan test-fuzz fuzz package bench clean
+.PHONY: setup setup-run setup-package configure configure-run configure-package build build-asan build-fuzz run test test-unit test-asan test-fuzz fuzz package bench clean
 
+# Each command installs what it needs first (scripts/setup.sh): `make run` only
+# the compiler and ncurses, `make package` also file(1), the tests everything.
 setup:
 	@bash scripts/setup.sh
 
+setup-run:
+	@bash scripts/setup.sh --run
+
+setup-package:
+	@bash scripts/setup.sh --package
+
+CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELPIN_WERROR=ON
+# Without GoogleTest: a fresh build tree leaves the tests out, one that has
+# them keeps them (turning them off would drop what `make test` built).
+CONFIGURE_WITHOUT_TESTS = $(CONFIGURE) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DKELPIN_TESTS=OFF)
+
 configure: setup
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELPIN_WERROR=ON
+	$(CONFIGURE) -DKELPIN_TESTS=ON
+
+configure-run: setup-run
+	$(CONFIGURE_WITHOUT_TESTS)
+
+configure-package: setup-package
+	$(CONFIGURE_WITHOUT_TESTS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -28,7 +47,7 @@ build-fuzz: setup
 
 # Only the program, not the tests, so trying kelpin costs about a minute;
 # `make run ARGS=examples/FILES.LST` opens a list at once.
-run: configure
+run: configure-run
 	cmake --build $(BUILD) -j $(JOBS) --target kelpin
 	./$(BUILD)/kelpin $(ARGS)
 
@@ -48,8 +67,10 @@ fuzz: build-fuzz
 
 test: test-unit test-asan test-fuzz
 
-# The Debian package kelpin_<version>_<arch>.deb, in $(BUILD).
-package: build
+# The Debian package kelpin_<version>_<arch>.deb, in $(BUILD); only what it
+# holds is built (the program and its compressed documents), not the tests.
+package: configure-package
+	cmake --build $(BUILD) -j $(JOBS) --target kelpin packaged_docs
 	cd $(BUILD) && cpack -G DEB
 
 # Search speed against grep, ripgrep and cat on every shape of list, peak

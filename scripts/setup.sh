@@ -1,22 +1,40 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing kelpin need, and only
-# those that are missing, so a second run costs nothing. With --bench, also
-# what `make bench` compares kelpin with (ripgrep); the tests never need it.
+# Installs the Debian packages that kelpin needs, and only those that are
+# missing, so a second run costs nothing.
+#
+#   setup.sh            building and every test (`make test`, .ci/run)
+#   setup.sh --run      building and running kelpin only (`make run`)
+#   setup.sh --package  building and packaging (`make package`)
+#   setup.sh --bench    what `make bench` compares kelpin with (ripgrep) as well
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config
-  libncurses-dev libgtest-dev libgmock-dev
+# Compiler, build tools and the one library kelpin links.
+run_packages=(build-essential cmake ninja-build pkg-config libncurses-dev)
+# cpack's Debian generator reads the binary with file(1) to work out Depends
+# (dpkg-shlibdeps comes with build-essential).
+package_packages=(file)
+test_packages=(
+  libgtest-dev libgmock-dev
+  # The terminal emulator of the end-to-end tests; clang and its libFuzzer
+  # runtime for the fuzz targets; the formatting check.
   libvterm-dev clang libclang-rt-14-dev clang-format
-  man-db dpkg-dev file
-  lintian
+  # The package check: manual page rendering, Debian's tools and lintian.
+  man-db dpkg-dev lintian
   # The print journey's private spooler: cupsd, the real lp and lpadmin, and
   # CUPS's filter for plain text (texttotext).
   cups-daemon cups-client cups-filters
 )
-if [ "${1:-}" = "--bench" ]; then
-  packages+=(ripgrep)
-fi
+
+case "${1:-}" in
+  --run) packages=("${run_packages[@]}") ;;
+  --package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
+  "") packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+  --bench) packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}" ripgrep) ;;
+  *)
+    echo "Usage: setup.sh [--run | --package | --bench]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

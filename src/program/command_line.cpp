@@ -64,11 +64,27 @@ CommandLine readCommandLine(std::span<char* const> arguments) {
     return run;
 }
 
+// A key guide as well: the screens' letters are not those of a pager.
 std::string usageText() {
     return "Usage: kelpin [FILE-LIST]\n"
            "View, search and tag the file list of a bulletin-board system.\n"
            "Without FILE-LIST kelpin asks for the list's name; a name that starts\n"
            "with '-' can be given as ./-NAME.\n"
+           "\n"
+           "Every answer is typed and ends with Enter, letters in either case:\n"
+           "  main menu   A page, B search, C view tags, D print, F leave;\n"
+           "              E erases the tags at once, without asking\n"
+           "  page        A-T tags that line (Q too: it does not quit), X main menu,\n"
+           "              Y next page (after the last page it leaves kelpin)\n"
+           "  search hit  T tag, S skip, Q quit the search; any other answer (x, no) tags\n"
+           "  not found   X quit; anything else asks for a name again\n"
+           "A key ends a wait or a message; Ctrl-L draws the screen again.\n"
+           "\n"
+           "Tagged lines go to the tag file beside the list: the list's name with its\n"
+           "last four characters replaced by .TAG. Where the list's folder cannot hold\n"
+           "it, to $XDG_DATA_HOME/kelpin/tags/ (~/.local/share/kelpin/tags/) followed\n"
+           "by the list's absolute folder and the tag name; kelpin names that place on\n"
+           "standard error as it ends.\n"
            "\n"
            "  --help     show this help and exit\n"
            "  --version  show the version and exit\n";

@@ -129,6 +129,22 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputAndAMisuseOnStandardError)
     }
 }
 
+// The help carries a key guide and the tag file's places; it still has to
+// fit one 80x24 terminal to be read without scrolling.
+TEST(CommandLine, TheHelpFitsOneScreen) {
+    const Answer answer = runWithoutTerminal({"--help"});
+    ASSERT_EQ(answer.status, 0);
+    ASSERT_FALSE(answer.out.empty());
+    ASSERT_EQ(answer.out.back(), '\n');
+    std::size_t lines = 0;
+    for (std::size_t start = 0; start < answer.out.size(); ++lines) {
+        const std::size_t end = answer.out.find('\n', start);
+        EXPECT_LE(end - start, 80u) << answer.out.substr(start, end - start);
+        start = end + 1;
+    }
+    EXPECT_LE(lines, 23u) << answer.out;  // and the shell's next prompt
+}
+
 TEST(CommandLine, AnAnswerThatCannotBeWrittenFailsWithAReason) {
     for (const char* option : {"--help", "--version"}) {
         SCOPED_TRACE(option);

@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Makes the Debian package from the build tree into a scratch directory and
 # checks what installing it gives a user: the files and their owners, the
-# control fields, run-time dependencies that cover every library the binary
-# loads, a manual page that renders without warnings, the licence, changelog
-# and sample list, a binary that starts and ends by itself when there is no
-# terminal and answers --version, and a lintian run without errors or
-# warnings.
+# control fields (a maintainer that is no placeholder, a recommended print
+# client that gives lp), run-time dependencies that cover every library the
+# binary loads, a manual page that renders without warnings, the licence,
+# changelog and sample list, a binary that starts and ends by itself when
+# there is no terminal and answers --version, and a lintian run without
+# errors or warnings. Then `cmake --install` under another prefix: a stripped
+# binary and a manual page that names the sample list where it lies.
 #
-# Usage: check_package.sh CPACK BUILD_DIR VERSION SOURCE_DIR
+# Usage: check_package.sh CPACK BUILD_DIR VERSION SOURCE_DIR CMAKE
 set -uo pipefail
 
 cpack=$1
 build_dir=$2
 version=$3
 source_dir=$4
+cmake=$5
 skip=77
 
 for tool in dpkg-deb dpkg-shlibdeps dpkg-query dpkg-parsechangelog objdump ldd man groff lexgrog file perl lintian; do
@@ -66,6 +69,13 @@ dpkg-deb -I "$deb"
 [ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
 grep -Eq '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$(field Maintainer)" ||
     fail "Maintainer '$(field Maintainer)' is not 'Name <address>'"
+# An address in a domain reserved for examples and tests (RFC 2606, RFC
+# 6761) reaches nobody.
+is_placeholder() {
+    sed -n 's/.*@\([^>]*\)>$/\1/p' <<<"$1" | tr 'A-Z' 'a-z' |
+        grep -Eq '(^|\.)(example(\.(com|net|org))?|invalid|test|localhost|local)$'
+}
+if is_placeholder "$(field Maintainer)"; then fail "Maintainer '$(field Maintainer)' is a placeholder address"; fi
 [ "$(field Description | wc -l)" -ge 2 ] || fail "Description has no long description"
 long_lines=$(field Description | awk 'length > 80')
 [ -z "$long_lines" ] || fail "Description lines longer than 80 characters: $long_lines"
@@ -75,10 +85,24 @@ names() { field "$1" | tr ',|' '\n\n' | sed 's/(.*//; s/[[:space:]]//g' | sed '/
 depends=$(names Depends)
 recommends=$(names Recommends)
 grep -qx libc6 <<<"$depends" || fail "Depends does not name libc6"
-for client in cups-client cups-bsd; do
-    grep -qx "$client" <<<"$recommends" || fail "Recommends does not name $client"
+# Printing runs lp, so Recommends is one choice among packages that give it:
+# each such package installed here ships lp, and the one that gives this
+# machine's lp is among them. cups-bsd and lpr give only the BSD lpr.
+[ -n "$recommends" ] || fail "Recommends names no print client"
+case "$(field Recommends)" in *,*) fail "Recommends '$(field Recommends)' is more than one choice" ;; esac
+for client in $recommends; do
     if grep -qx "$client" <<<"$depends"; then fail "Depends requires $client; printing is optional"; fi
+    case "$client" in cups-bsd | lpr) fail "Recommends names $client, which has no lp" ;; esac
+    if dpkg-query -W -f='${Status}' "$client" 2>/dev/null | grep -q 'install ok installed' &&
+        ! dpkg-query -L "$client" | grep -Eqx '(/usr)?/bin/lp'; then
+        fail "Recommends names $client, which ships no lp"
+    fi
 done
+if lp_path=$(command -v lp); then
+    lp_owner=$(dpkg-query -S "$(realpath "$lp_path")" 2>/dev/null | sed 's/[:,].*//')
+    [ -z "$lp_owner" ] || grep -qx "$lp_owner" <<<"$recommends" ||
+        fail "this machine's lp comes from $lp_owner, which Recommends does not name"
+fi
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
@@ -133,6 +157,10 @@ licence_in_source=$(sed -n '/^Permission is hereby granted/,$ p' "$source_dir/LI
 [ "$licence_in_package" = "$licence_in_source" ] || fail "the copyright file's licence text is not that of LICENSE"
 changelog_version=$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version 2>&1)
 [ "$changelog_version" = "$version" ] || fail "the changelog's latest entry is '$changelog_version', not $version"
+changelog_maintainer=$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Maintainer 2>&1)
+if is_placeholder "$changelog_maintainer"; then
+    fail "the changelog's latest entry is signed with a placeholder address: $changelog_maintainer"
+fi
 cmp -s "$doc/examples/FILES.LST" "$source_dir/examples/FILES.LST" || fail "the sample list differs from examples/FILES.LST"
 zcat "$page" | grep -q '/usr/share/doc/kelpin/examples/FILES.LST' || fail "the manual page does not name the sample list"
 
@@ -177,6 +205,28 @@ echo "$lintian_output"
 [ "$lintian_status" -eq 0 ] || fail "lintian exited with $lintian_status"
 objections=$(grep -E '^[EW]: ' <<<"$lintian_output")
 [ -z "$objections" ] || fail "lintian objects: $objections"
+
+# `cmake --install` as a user runs it, under a prefix of its own and into a
+# scratch DESTDIR: a stripped binary, and a manual page that names the sample
+# list in that prefix, where it lies, and nowhere else.
+prefix=/opt/kelpin-check
+installed=$scratch/installed
+if DESTDIR=$installed "$cmake" --install "$build_dir" --prefix "$prefix" >"$scratch/install.log" 2>&1; then
+    installed_binary=$installed$prefix/bin/kelpin
+    file -b "$installed_binary" | grep -q ', stripped' ||
+        fail "cmake --install put an unstripped binary in place: $(file -b "$installed_binary")"
+    installed_page=$(zcat "$installed$prefix/share/man/man1/kelpin.1.gz")
+    grep -q "$prefix/share/doc/kelpin/examples/FILES.LST" <<<"$installed_page" ||
+        fail "the manual page installed under $prefix does not name $prefix/share/doc/kelpin/examples/FILES.LST"
+    if grep -q '/usr/share/doc/kelpin\|/usr/local/share/doc/kelpin' <<<"$installed_page"; then
+        fail "the manual page installed under $prefix names the sample list under another prefix"
+    fi
+    [ -f "$installed$prefix/share/doc/kelpin/examples/FILES.LST" ] ||
+        fail "cmake --install put no sample list in $prefix/share/doc/kelpin/examples"
+else
+    cat "$scratch/install.log"
+    fail "cmake --install --prefix $prefix failed"
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"
