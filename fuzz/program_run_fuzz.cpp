@@ -81,7 +81,7 @@ bool isTaggedLines(std::string_view text, const std::set<std::string, std::less<
 
 // A header line of this list, as start-up (or erasing) writes it, and its CR LF.
 std::size_t headerLength(std::string_view text) {
-    static const std::regex header(test::tagFileHeaderPattern(R"(LIST\.TXT)"));
+    static const std::regex header(kelpin::test::tagFileHeaderPattern(R"(LIST\.TXT)"));
     const std::size_t lineEnd = text.find("\r\n");
     if (lineEnd == std::string_view::npos || !std::regex_match(text.begin(), text.begin() + lineEnd, header)) return 0;
     return lineEnd + 2;
