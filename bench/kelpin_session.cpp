@@ -11,7 +11,6 @@ namespace {
 
 constexpr int searchStringRow = 10;
 constexpr int hitHeadingRow = 4;
-constexpr std::string_view searchPrompt = "Enter The String to Search For: ";
 
 e2e::Launch launchWith(const std::map<std::string, std::string>& environment) {
     e2e::Launch launch;
@@ -25,7 +24,7 @@ KelpinSession::KelpinSession(const std::string& kelpin, const std::string& direc
                              const std::map<std::string, std::string>& environment)
     : kelpin_(kelpin), session_(kelpin, directory, launchWith(environment)) {
     // Once it asks, the child runs kelpin, no longer the fork of this program.
-    waitFor("Enter the name of the file to search:");
+    waitFor(namePrompt);
     pid_ = childRunning(kelpin);
     if (pid_ < 0) fail("cannot find the kelpin process");
 }
@@ -53,7 +52,7 @@ void KelpinSession::choose(char command) { session_.type(std::string(1, command)
 
 void KelpinSession::typeSearchString(std::string_view text) {
     choose('B');
-    waitFor("Enter The String to Search For:");
+    waitFor(searchPrompt.substr(0, searchPrompt.size() - 1));
     session_.type(text);
     const std::string echoed = std::string(searchPrompt) + std::string(text);
     if (!session_.waitUntil([&] { return session_.rowText(searchStringRow) == echoed; })) {

@@ -61,6 +61,10 @@ private:
     pid_t pid_ = -1;
 };
 
+// The texts the runs wait on, all here; the main menu's question is built at
+// run time in code the benchmarks do not link, so they keep their own copies.
+inline constexpr std::string_view namePrompt = "Enter the name of the file to search:";
+inline constexpr std::string_view searchPrompt = "Enter The String to Search For: ";  // ends in a blank
 inline constexpr std::string_view pageQuestion = "What Is Your Decision";
 inline constexpr std::string_view hitQuestion = "What Do You Want To Do With This File";
 inline constexpr std::string_view mainMenuQuestion = "Rub A Key <A - F> ?";

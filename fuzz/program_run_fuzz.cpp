@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "fuzz_check.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
+#include "support/tag_file_header.h"
 #include "support/temporary_directory.h"
 
 namespace {
@@ -79,9 +81,9 @@ bool isTaggedLines(std::string_view text, const std::set<std::string, std::less<
 
 // A header line of this list, as start-up (or erasing) writes it, and its CR LF.
 std::size_t headerLength(std::string_view text) {
-    static constexpr std::string_view start = "<<<  Files Tagged From LIST.TXT On ";
+    static const std::regex header(kelpin::test::tagFileHeaderPattern(R"(LIST\.TXT)"));
     const std::size_t lineEnd = text.find("\r\n");
-    if (!text.starts_with(start) || lineEnd == std::string_view::npos) return 0;
+    if (lineEnd == std::string_view::npos || !std::regex_match(text.begin(), text.begin() + lineEnd, header)) return 0;
     return lineEnd + 2;
 }
 

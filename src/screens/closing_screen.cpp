@@ -17,7 +17,7 @@ NextScreen showClosingScreen(Session& session) {
     console.clearScreen();
     console.moveTo(10, 1);
     console.setColour(colour::lightRed, colour::black);
-    console.printLine(spaces(19) + "Thanks For Using Kelpin From Quarvel BBS");
+    console.printLine(spaces(19) + std::string(closingThanks));
     console.setColour(colour::brightWhite, colour::black);
     console.printLine(spaces(33) + makerTownAndState);
     console.setColour(colour::lightBlue, colour::black);

@@ -58,7 +58,7 @@ void drawMenu(Console& console, AppState& state) {
     console.printLine(centred(target));
     console.moveTo(7, 1);
     console.setColour(colour::brightWhite, colour::black);
-    console.printLine(spaces(32) + "KelPin Main Menu");
+    console.printLine(spaces(32) + std::string(mainMenuTitle));
 
     for (const MenuRow& command : menuRows) {
         console.moveTo(command.row, 1);
@@ -67,11 +67,11 @@ void drawMenu(Console& console, AppState& state) {
     }
 }
 
-std::string question() {
+}  // namespace
+
+std::string mainMenuQuestion() {
     return std::string("<?>  Rub A Key <") + menuRows.front().letter + " - " + menuRows.back().letter + "> ";
 }
-
-}  // namespace
 
 NextScreen showMainMenu(Session& session) {
     Console& console = session.console;
@@ -82,7 +82,7 @@ NextScreen showMainMenu(Session& session) {
         drawMenu(console, state);
         console.moveTo(questionRow, 16);
         console.setColour(colour::lightMagenta, colour::black);
-        const std::string answer = upper(console.ask(question()));
+        const std::string answer = upper(console.ask(mainMenuQuestion()));
         for (const MenuRow& command : menuRows) {
             if (answer == std::string(1, command.letter)) return command.next;
         }

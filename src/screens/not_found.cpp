@@ -12,11 +12,11 @@ NextScreen showNotFound(Session& session) {
     console.clearScreen();
     console.moveTo(6, 1);
     console.setColour(colour::lightRed, colour::black);
-    console.printLine("The File Name You Entered Was Not Found.  Please Try Again!");
+    console.printLine(notFoundLine);
     console.printLine("You May Press <X> To Quit And Look For The Correct File Name.");
     console.moveTo(9, 1);
     console.setColour(colour::lightGreen, colour::black);
-    const std::string answer = console.ask("Any Other Key Continues.  What Do You Want To Do");
+    const std::string answer = console.ask(notFoundQuestion);
     if (upper(answer) == "X") return NextScreen::Closing;
     console.clearScreen();
     return NextScreen::StartUp;

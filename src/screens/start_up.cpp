@@ -20,7 +20,7 @@ std::string promptForListName(Console& console) {
         console.printLine("The File List May Be In Any Directory, But Please Add The Path.");
         console.moveTo(9, 1);
         console.setColour(colour::yellow, colour::black);
-        std::string typed = console.readLine("Enter the name of the file to search: ");
+        std::string typed = console.readLine(listNamePrompt);
         if (!typed.empty()) return typed;
     }
 }

@@ -16,11 +16,14 @@
 #include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "journey.h"
+#include "screen_prompts.h"
+#include "support/tag_file_header.h"
 
 extern char** environ;
 
@@ -169,7 +172,7 @@ TEST_F(CommandLineJourney, AListNamedAtTheStartOpensTheMainMenuAtOnce) {
         SCOPED_TRACE(name);
         dir.writeFile(name, numberedList(3));
         launch({name});
-        ASSERT_TRUE(session->waitForText("Rub A Key <A - F>")) << session->screenText();
+        ASSERT_TRUE(session->waitForText(prompt::mainMenu)) << session->screenText();
         EXPECT_EQ(session->rawOutput().find("Enter the name"), std::string::npos);
         const std::string upperName = name == "files.lst" ? "FILES" : "CAF\xC3\xA9";
         EXPECT_NE(session->findText("Working On The " + upperName + ".LST File"), std::nullopt)
@@ -181,14 +184,13 @@ TEST_F(CommandLineJourney, AListNamedAtTheStartOpensTheMainMenuAtOnce) {
 TEST_F(CommandLineJourney, AMissingListShowsNotFoundThenTheNamePrompt) {
     dir.writeFile("files.lst", numberedList(3));
     launch({"missing.lst"});
-    ASSERT_TRUE(session->waitForText("The File Name You Entered Was Not Found.  Please Try Again!"))
-        << session->screenText();
+    ASSERT_TRUE(session->waitForText(prompt::notFound)) << session->screenText();
     EXPECT_EQ(session->bellCount(), 1);
     EXPECT_EQ(session->rawOutput().find("Enter the name"), std::string::npos);
     session->type("\r");
-    ASSERT_TRUE(session->waitForText("Enter the name of the file to search:")) << session->screenText();
+    ASSERT_TRUE(session->waitForText(prompt::listName)) << session->screenText();
     session->type("files.lst\r");
-    ASSERT_TRUE(session->waitForText("Rub A Key <A - F>")) << session->screenText();
+    ASSERT_TRUE(session->waitForText(prompt::mainMenu)) << session->screenText();
     quitFromMenu();
     // The list named at the start made no tag file.
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/MISSING.TAG"));
@@ -197,18 +199,19 @@ TEST_F(CommandLineJourney, AMissingListShowsNotFoundThenTheNamePrompt) {
 TEST_F(CommandLineJourney, AUtf8NameTypedIsFoundAndItsTagFileIsNamedInUtf8) {
     dir.writeFile("caf\xC3\xA9.lst", numberedList(3));
     launch({});
-    ASSERT_TRUE(session->waitForText("Enter the name of the file to search:")) << session->screenText();
+    ASSERT_TRUE(session->waitForText(prompt::listName)) << session->screenText();
     session->type("caf\xC3\xA9.lst\r");  // é as a UTF-8 terminal sends it
-    ASSERT_TRUE(session->waitForText("Rub A Key <A - F>")) << session->screenText();
+    ASSERT_TRUE(session->waitForText(prompt::mainMenu)) << session->screenText();
     EXPECT_NE(session->findText("Working On The CAF\xC3\xA9.LST File"), std::nullopt) << session->screenText();
-    answer("A", "What Is Your Decision");
+    answer("A", prompt::page);
     tag("B", "FILE2.ZIP  Archive number 2");
-    answer("X", "KelPin Main Menu");
+    answer("X", prompt::mainMenuTitle);
     quitFromMenu();
     // On disk the name is UTF-8; inside, the header names the list in the
     // list's own bytes, code page 437.
     const std::string tags = dir.readFile("CAF\xC3\xA9.TAG");
-    EXPECT_EQ(tags.substr(0, 27), "<<<  Files Tagged From CAF\x82");
+    EXPECT_TRUE(std::regex_search(tags, std::regex("^" + test::tagFileHeaderPattern("CAF\x82\\.LST") + "\r\n")))
+        << tags;
     EXPECT_NE(tags.find("\r\nFILE2.ZIP  Archive number 2\r\n"), std::string::npos) << tags;
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());

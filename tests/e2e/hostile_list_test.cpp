@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "journey.h"
+#include "screen_prompts.h"
 
 namespace kelpin::e2e {
 namespace {
@@ -139,8 +140,6 @@ enum class Stage {
     TagViewer
 };
 
-constexpr std::string_view hitQuestion = "What Do You Want To Do With This File?";
-
 struct LocaleCase {
     const char* locale;
     bool utf8;
@@ -182,32 +181,32 @@ protected:
         const auto hit = [&](const std::string& keys, std::size_t line, Stage stage) {
             session->type(keys);
             waitForRow(5, line);
-            EXPECT_TRUE(session->waitForText(hitQuestion)) << session->screenText();
+            EXPECT_TRUE(session->waitForText(prompt::hit)) << session->screenText();
             look(stage);
         };
         const std::size_t glyphLine = lines.size() - 1;
-        answer("A", "What Is Your Decision");
+        answer("A", prompt::page);
         look(Stage::Page);
         tag("B", Stage::TaggedTitle);
         tag("L", Stage::TaggedGlyphs);
-        answer("X", "Rub A Key <A - F>");
+        answer("X", prompt::mainMenu);
 
-        answer("B", "Enter The String to Search For:");
+        answer("B", prompt::searchString);
         hit("evil\r", 0, Stage::ClearFound);
         hit("S\r", 1, Stage::TitleFound);
         tagShowing("T", 9, 1, Stage::FoundTitleTagged);
         waitForRow(5, 2);
-        answer("Q", "Rub A Key <A - F>");
+        answer("Q", prompt::mainMenu);
 
-        answer("B", "Enter The String to Search For:");
+        answer("B", prompt::searchString);
         hit("glyph\r", glyphLine, Stage::GlyphsFound);
         tagShowing("T", 9, glyphLine, Stage::FoundGlyphsTagged);
-        EXPECT_TRUE(session->waitForText("Rub A Key <A - F>")) << session->screenText();
+        EXPECT_TRUE(session->waitForText(prompt::mainMenu)) << session->screenText();
 
-        answer("C", "Press Any Key To Continue!");
+        answer("C", prompt::tagFileEnd);
         look(Stage::TagViewer);
         session->type("k");
-        EXPECT_TRUE(session->waitForText("Rub A Key <A - F>")) << session->screenText();
+        EXPECT_TRUE(session->waitForText(prompt::mainMenu)) << session->screenText();
         quitFromMenu();
         return session->rawOutput();
     }
@@ -314,7 +313,7 @@ TEST_P(HostileList, ShowsGlyphsEverywhereAndSendsNoneOfItsSequences) {
 TEST_P(HostileList, InterruptedAtThePageItLeavesThePageInViewAsGlyphs) {
     ASSERT_NO_FATAL_FAILURE(
         startWith(listOf(hostileLines()), "files.lst", {{"LANG", GetParam().locale}, {"LC_ALL", GetParam().locale}}));
-    ASSERT_NO_FATAL_FAILURE(answer("A", "What Is Your Decision"));
+    ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page));
     const std::size_t beforeEnd = session->rawOutput().size();
     session->sendSignal(SIGTERM);
     const auto end = session->waitForExit();

@@ -14,6 +14,8 @@
 
 #include "ansi_colours.h"
 #include "pty_session.h"
+#include "screen_prompts.h"
+#include "support/tag_file_header.h"
 #include "support/temporary_directory.h"
 
 namespace kelpin::e2e {
@@ -29,7 +31,7 @@ inline std::string numberedList(int lines) {
 }
 
 // Matches a header line of a run started at any time.
-inline const std::regex headerLine(R"(<<<  Files Tagged From FILES\.LST On \d\d-\d\d-\d{4} At \d\d:\d\d:\d\d  >>>)");
+inline const std::regex headerLine(test::tagFileHeaderPattern(R"(FILES\.LST)"));
 
 class Journey : public ::testing::Test {
 protected:
@@ -43,9 +45,9 @@ protected:
     void startWith(const std::string& list, const Launch& launch, const std::string& typedName = "files.lst") {
         dir.writeFile("files.lst", list);
         session = std::make_unique<PtySession>(KELPIN_BINARY, dir.path(), launch);
-        ASSERT_TRUE(session->waitForText("Enter the name of the file to search:")) << session->screenText();
+        ASSERT_TRUE(session->waitForText(prompt::listName)) << session->screenText();
         session->type(typedName + "\r");
-        ASSERT_TRUE(session->waitForText("Rub A Key <A - F>")) << session->screenText();
+        ASSERT_TRUE(session->waitForText(prompt::mainMenu)) << session->screenText();
     }
     void answer(const std::string& text, std::string_view awaited) {
         session->type(text + "\r");
@@ -64,7 +66,7 @@ protected:
         const auto end = session->waitForExit();
         ASSERT_TRUE(end && end->exited) << session->screenText();
         EXPECT_EQ(end->code, 0);
-        EXPECT_NE(session->findText("Thanks For Using Kelpin From Quarvel BBS"), std::nullopt) << session->screenText();
+        EXPECT_NE(session->findText(prompt::closing), std::nullopt) << session->screenText();
         EXPECT_FALSE(session->alternateScreen());
         EXPECT_TRUE(session->cursorVisible());
         EXPECT_TRUE(session->penIsDefault());

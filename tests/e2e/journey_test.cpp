@@ -10,6 +10,8 @@
 #include <string>
 
 #include "journey.h"
+#include "screen_prompts.h"
+#include "support/tag_file_header.h"
 
 namespace kelpin::e2e {
 namespace {
@@ -26,7 +28,7 @@ TEST_F(Journey, MenuAsTheTerminalShowsItThenTheClosingScreenStaysAfterExit) {
         {1, 3, ansi::brightRed, "KelPin BBS File View \\ Tag Utility From Trevanik, Sysop Quarvel BBS"},
         {3, 11, ansi::brightWhite, "KelPin Is Working On The FILES.LST File.  File Size Is 1 K!"},
         {5, 17, ansi::brightGreen, "KelPin Will Write Your Tagged Files To FILES.TAG!"},
-        {7, 33, ansi::brightWhite, "KelPin Main Menu"},
+        {7, 33, ansi::brightWhite, prompt::mainMenuTitle},
         {9, 16, ansi::brightRed, "<A>  View FILES.LST And Tag Files For Your List"},
         {11, 16, ansi::brightBlue, "<C>  View Your Tagged Information In FILES.TAG"},
         {15, 16, ansi::brightMagenta, "<?>  Rub A Key <A - F> ?"},
@@ -37,8 +39,8 @@ TEST_F(Journey, MenuAsTheTerminalShowsItThenTheClosingScreenStaysAfterExit) {
         EXPECT_EQ(session->cellForeground(row.row, row.column), row.colour);
     }
     quitFromMenu();
-    EXPECT_TRUE(std::regex_match(dir.readFile("FILES.TAG"),
-                                 std::regex(R"(<<<  Files Tagged From FILES\.LST On .{10} At .{8}  >>>\r\n)")));
+    EXPECT_TRUE(
+        std::regex_match(dir.readFile("FILES.TAG"), std::regex(test::tagFileHeaderPattern(R"(FILES\.LST)") + "\r\n")));
     // The tag file is made under its upper-case name beside the lower-case list.
     struct stat info {};
     EXPECT_EQ(::stat((dir.path() + "/FILES.TAG").c_str(), &info), 0);
@@ -49,7 +51,7 @@ TEST_F(Journey, TagsOnTwoPagesReachTheTagFileInOrder) {
     // Line 3 carries box-drawing bytes, shown as their glyphs.
     list.replace(list.find("FILE3.ZIP"), 9, "FILE3.ZIP \xb3\xdb\xc4");
     startWith(list);
-    answer("A", "What Is Your Decision");
+    answer("A", prompt::page);
     EXPECT_EQ(session->rowText(3).substr(0, 2 + 10), "C FILE3.ZIP ");
     EXPECT_EQ(session->cellText(3, 13), "│");
     EXPECT_EQ(session->cellText(3, 14), "█");
@@ -61,7 +63,7 @@ TEST_F(Journey, TagsOnTwoPagesReachTheTagFileInOrder) {
     tag("D", "FILE4.ZIP  Archive number 4");
     answer("Y", "A FILE21.ZIP");
     tag("E", "FILE25.ZIP  Archive number 25");
-    answer("X", "KelPin Main Menu");
+    answer("X", prompt::mainMenuTitle);
     EXPECT_EQ(tagLinesAfterHeader(),
               "FILE2.ZIP  Archive number 2\r\nFILE4.ZIP  Archive number 4\r\nFILE25.ZIP  Archive number 25\r\n");
     quitFromMenu();
@@ -73,17 +75,17 @@ TEST_F(Journey, TagViewPrintEraseAndViewAgain) {
     ASSERT_EQ(::chmod((dir.path() + "/lp").c_str(), 0755), 0);
     startWith(numberedList(5), "files.lst", {{"PATH", dir.path() + ":/usr/bin:/bin"}});
 
-    answer("A", "What Is Your Decision");
+    answer("A", prompt::page);
     tag("C", "FILE3.ZIP  Archive number 3");
-    answer("X", "KelPin Main Menu");
+    answer("X", prompt::mainMenuTitle);
 
-    answer("C", "Press Any Key To Continue!");
+    answer("C", prompt::tagFileEnd);
     EXPECT_TRUE(std::regex_match(session->rowText(1), headerLine)) << session->screenText();
     EXPECT_EQ(session->rowText(2), "FILE3.ZIP  Archive number 3");
-    EXPECT_EQ(session->rowText(3), "Press Any Key To Continue!");
+    EXPECT_EQ(session->rowText(3), prompt::tagFileEnd);
     EXPECT_EQ(session->cellForeground(3, 1), ansi::brightRed);
     session->type("k");
-    ASSERT_TRUE(session->waitForText("KelPin Main Menu")) << session->screenText();
+    ASSERT_TRUE(session->waitForText(prompt::mainMenuTitle)) << session->screenText();
 
     session->type("D\r");
     const std::string tags = dir.readFile("FILES.TAG");
@@ -92,18 +94,18 @@ TEST_F(Journey, TagViewPrintEraseAndViewAgain) {
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
     ASSERT_TRUE(session->waitUntil([&] { return printed() == tags; })) << printed();
-    ASSERT_TRUE(session->waitForText("KelPin Main Menu"));
+    ASSERT_TRUE(session->waitForText(prompt::mainMenuTitle));
 
     answer("E", "FILES.TAG Has Been Erased!");
     EXPECT_EQ(session->findText("FILES.TAG Has Been Erased!"), (Position{10, 25}));
-    ASSERT_TRUE(session->waitForText("KelPin Main Menu")) << session->screenText();
+    ASSERT_TRUE(session->waitForText(prompt::mainMenuTitle)) << session->screenText();
     EXPECT_EQ(tagLinesAfterHeader(), "");
 
-    answer("C", "Press Any Key To Continue!");
+    answer("C", prompt::tagFileEnd);
     EXPECT_TRUE(std::regex_match(session->rowText(1), headerLine));
-    EXPECT_EQ(session->rowText(2), "Press Any Key To Continue!");
+    EXPECT_EQ(session->rowText(2), prompt::tagFileEnd);
     session->type("k");
-    ASSERT_TRUE(session->waitForText("KelPin Main Menu"));
+    ASSERT_TRUE(session->waitForText(prompt::mainMenuTitle));
     quitFromMenu();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "journey.h"
+#include "screen_prompts.h"
 
 namespace kelpin::e2e {
 namespace {
@@ -23,11 +24,11 @@ TEST_F(ListCutShort, DuringASearchGoesToTheNotFoundScreenAndTheProgramGoesOn) {
     ASSERT_NO_FATAL_FAILURE(startWith(lines));
     const std::string list = dir.path() + "/files.lst";
     ASSERT_EQ(::truncate(list.c_str(), off_t{64} << 30), 0);
-    ASSERT_NO_FATAL_FAILURE(answer("B", "Enter The String to Search For:"));
+    ASSERT_NO_FATAL_FAILURE(answer("B", prompt::searchString));
     ASSERT_NO_FATAL_FAILURE(answer("found nowhere", "Searching FILES.LST For [ FOUND NOWHERE ] At Byte"));
     ASSERT_EQ(::truncate(list.c_str(), static_cast<off_t>(lines.size())), 0);
-    ASSERT_TRUE(session->waitForText("The File Name You Entered Was Not Found.")) << session->screenText();
-    ASSERT_NO_FATAL_FAILURE(answer("X", "Thanks For Using Kelpin From Quarvel BBS"));
+    ASSERT_TRUE(session->waitForText(prompt::notFound)) << session->screenText();
+    ASSERT_NO_FATAL_FAILURE(answer("X", prompt::closing));
     const auto end = session->waitForExit();
     ASSERT_TRUE(end.has_value()) << session->screenText();
     EXPECT_TRUE(end->exited) << "killed by signal " << end->signal;
@@ -42,7 +43,7 @@ TEST_F(ListCutShort, ASigbusSentByAProcessStillEndsTheProgram) {
     launch.environment["ASAN_OPTIONS"] = "handle_sigbus=0";
     ASSERT_NO_FATAL_FAILURE(startWith(numberedList(45), launch));
     // The page is read through a map, so the handler for a cut list is in place.
-    ASSERT_NO_FATAL_FAILURE(answer("A", "What Is Your Decision"));
+    ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page));
     session->sendSignal(SIGBUS);
     const auto end = session->waitForExit();
     ASSERT_TRUE(end.has_value()) << "still running:\n" << session->screenText();

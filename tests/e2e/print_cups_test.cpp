@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "journey.h"
+#include "screen_prompts.h"
+#include "support/tag_file_header.h"
 
 extern char** environ;
 
@@ -238,7 +240,7 @@ TEST_F(RealSpooler, PrintsBoxDrawingShadingAndAccentsAsTheScreenShowsThem) {
                                           "file://" + cups.printedFile(), "-P", dir.path() + "/printer.ppd"});
     ASSERT_EQ(added.status, 0) << added.output;
 
-    const std::string header = "<<<  Files Tagged From FILES.LST On 07-03-1993 At 21:05:09  >>>";
+    const std::string header = test::tagFileHeaderLine("FILES.LST", "07-03-1993", "21:05:09");
     dir.writeFile("FILES.TAG", header + "\r\n" +
                                    "\xDA\xC4\xC4\xC4\xC4\xBF \xB3 BOX.ZIP \xB3 \xC0\xC4\xC4\xC4\xC4\xD9\r\n"
                                    "SHADE.ZIP  \xB0\xB1\xB2\xDB shading\r\n"
@@ -249,7 +251,7 @@ TEST_F(RealSpooler, PrintsBoxDrawingShadingAndAccentsAsTheScreenShowsThem) {
         startWith(numberedList(5), "files.lst", {{"CUPS_SERVER", cups.socket()}, {"LPDEST", queue}}));
     session->type("D\r");
     ASSERT_TRUE(session->waitUntil([&] { return cups.jobsDone(1); }, 30s)) << cups.pageLog();
-    ASSERT_TRUE(session->waitForText("KelPin Main Menu")) << session->screenText();
+    ASSERT_TRUE(session->waitForText(prompt::mainMenuTitle)) << session->screenText();
     EXPECT_EQ(session->findText("Printer Not Found Or Not Ready!"), std::nullopt);
 
     // The filter ends the page with a form feed.

@@ -15,7 +15,9 @@
 #include <tuple>
 
 #include "journey.h"
+#include "screen_prompts.h"
 #include "support/stand_in_lp.h"
+#include "support/tag_file_header.h"
 
 namespace kelpin::e2e {
 namespace {
@@ -23,7 +25,7 @@ namespace {
 using test::StandInLp;
 using namespace std::chrono_literals;
 
-const std::string storedHeader = "<<<  Files Tagged From FILES.LST On 07-03-1993 At 21:05:09  >>>";
+const std::string storedHeader = test::tagFileHeaderLine("FILES.LST", "07-03-1993", "21:05:09");
 const std::string failureText = "Printer Not Found Or Not Ready!";
 
 // A tag file of more than 200 KB, three times what a pipe holds.
@@ -97,7 +99,7 @@ TEST_F(PrintJourney, TheSpoolerGetsTheScreensGlyphsInUtf8AndTheTagFilesNameAsTit
 
     session->type("D\r");
     ASSERT_TRUE(session->waitUntil([&] { return lp->pid() && lp->received() == printed; })) << lp->received();
-    ASSERT_TRUE(session->waitForText("KelPin Main Menu")) << session->screenText();
+    ASSERT_TRUE(session->waitForText(prompt::mainMenuTitle)) << session->screenText();
     EXPECT_EQ(lp->arguments(), "-s\n-t\nFILES.TAG\n");
     EXPECT_EQ(lp->outputs(), "/dev/null\n/dev/null\n");
     EXPECT_EQ(dir.readFile("FILES.TAG"), tagBytes);
@@ -112,7 +114,7 @@ TEST_F(PrintJourney, AnEmptyTagFileStartsNoJob) {
     session->type("D\r");
     ASSERT_TRUE(session->waitForText(failureText)) << session->screenText();
     EXPECT_EQ(session->findText(failureText), (Position{10, 23}));
-    ASSERT_TRUE(session->waitForText("KelPin Main Menu")) << session->screenText();
+    ASSERT_TRUE(session->waitForText(prompt::mainMenuTitle)) << session->screenText();
     EXPECT_EQ(lp->pid(), std::nullopt);
     ASSERT_NO_FATAL_FAILURE(quitFromMenu());
 }
@@ -130,7 +132,7 @@ TEST_F(PrintJourney, ASpoolerThatNeverReadsIsStoppedAfterThirtySeconds) {
     EXPECT_GE(waited, 30s);
     EXPECT_LT(waited, 40s);
     EXPECT_TRUE(lp->gone());
-    ASSERT_TRUE(session->waitForText("KelPin Main Menu")) << session->screenText();
+    ASSERT_TRUE(session->waitForText(prompt::mainMenuTitle)) << session->screenText();
     ASSERT_NO_FATAL_FAILURE(quitFromMenu());
 }
 

@@ -7,6 +7,8 @@
 
 #include "ansi_colours.h"
 #include "pty_session.h"
+#include "screen_prompts.h"
+#include "support/tag_file_header.h"
 #include "support/temporary_directory.h"
 
 namespace kelpin::e2e {
@@ -16,16 +18,16 @@ TEST(SearchJourney, TagsOneHitSkipsOneAndReachesTheEndOfTheList) {
     test::TemporaryDirectory dir;
     dir.writeFile("FILES.LST", "Games\r\nZIPPER.EXE  Archiver\r\nZip tools\r\nPKZ.ZIP  Another zip\r\nUtilities\r\n");
     PtySession session(KELPIN_BINARY, dir.path());
-    ASSERT_TRUE(session.waitForText("Enter the name of the file to search:")) << session.screenText();
+    ASSERT_TRUE(session.waitForText(prompt::listName)) << session.screenText();
     session.type("files.lst\r");
-    ASSERT_TRUE(session.waitForText("Rub A Key <A - F>")) << session.screenText();
+    ASSERT_TRUE(session.waitForText(prompt::mainMenu)) << session.screenText();
     session.type("b\r");
-    ASSERT_TRUE(session.waitForText("Enter The String to Search For:")) << session.screenText();
+    ASSERT_TRUE(session.waitForText(prompt::searchString)) << session.screenText();
     session.type("zip\r");
 
     // The question is drawn last; once it shows, the rows above it are complete.
     ASSERT_TRUE(session.waitForText("has been found 1 time(s).")) << session.screenText();
-    ASSERT_TRUE(session.waitForText("What Do You Want To Do With This File?")) << session.screenText();
+    ASSERT_TRUE(session.waitForText(prompt::hit)) << session.screenText();
     EXPECT_EQ(session.rowText(1), "Searching FILES.LST For [ ZIP ] At Byte 8");
     EXPECT_EQ(session.rowText(4), "Found [ ZIP ] At Byte 30.  ZIP has been found 1 time(s).");
     EXPECT_EQ(session.cellForeground(4, 1), ansi::brightGreen);
@@ -37,16 +39,16 @@ TEST(SearchJourney, TagsOneHitSkipsOneAndReachesTheEndOfTheList) {
         << session.screenText();
 
     ASSERT_TRUE(session.waitForText("has been found 2 time(s).")) << session.screenText();
-    ASSERT_TRUE(session.waitForText("What Do You Want To Do With This File?")) << session.screenText();
+    ASSERT_TRUE(session.waitForText(prompt::hit)) << session.screenText();
     EXPECT_EQ(session.rowText(4), "Found [ ZIP ] At Byte 63.  ZIP has been found 2 time(s).");
     EXPECT_EQ(session.rowText(5), "PKZ.ZIP  Another zip");
     session.type("s\r");
 
-    ASSERT_TRUE(session.waitForText("End Of FIle")) << session.screenText();
+    ASSERT_TRUE(session.waitForText(prompt::endOfList)) << session.screenText();
     ASSERT_TRUE(session.waitUntil([&] { return session.rowText(2) == "Utilities"; })) << session.screenText();
     EXPECT_EQ(session.rowText(1), "Searching FILES.LST For [ ZIP ] At Byte 74");
     EXPECT_EQ(session.rowText(2), "Utilities");
-    ASSERT_TRUE(session.waitForText("Rub A Key <A - F>")) << session.screenText();
+    ASSERT_TRUE(session.waitForText(prompt::mainMenu)) << session.screenText();
     session.type("f\r");
     const auto end = session.waitForExit();
     ASSERT_TRUE(end && end->exited) << session.screenText();
@@ -54,7 +56,7 @@ TEST(SearchJourney, TagsOneHitSkipsOneAndReachesTheEndOfTheList) {
 
     const std::string tags = dir.readFile("FILES.TAG");
     EXPECT_TRUE(std::regex_match(
-        tags, std::regex(R"(<<<  Files Tagged From FILES\.LST On .{10} At .{8}  >>>\r\nZIPPER\.EXE  Archiver\r\n)")))
+        tags, std::regex(test::tagFileHeaderPattern(R"(FILES\.LST)") + "\r\nZIPPER\\.EXE  Archiver\r\n")))
         << tags;
 }
 

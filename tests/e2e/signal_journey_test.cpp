@@ -11,6 +11,7 @@
 #include <string>
 
 #include "journey.h"
+#include "screen_prompts.h"
 #include "support/case_name.h"
 
 namespace kelpin::e2e {
@@ -38,7 +39,7 @@ class SignalAtPage : public SignalJourney, public ::testing::WithParamInterface<
 
 TEST_P(SignalAtPage, EndsTheProgramWithTheTerminalRestoredAndTheTagsKept) {
     ASSERT_NO_FATAL_FAILURE(startWith(numberedList(45)));
-    ASSERT_NO_FATAL_FAILURE(answer("A", "What Is Your Decision"));
+    ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page));
     ASSERT_NO_FATAL_FAILURE(tag("C", numberedLine(3)));
     std::string tagged = numberedLine(3) + "\r\n";
     if (GetParam().duringPause) {
@@ -66,14 +67,14 @@ class SignalInSearch : public SignalJourney, public ::testing::WithParamInterfac
 TEST_P(SignalInSearch, EndsTheSearchAtOnceWithTheTerminalRestoredAndTheTagsKept) {
     ASSERT_NO_FATAL_FAILURE(startWith(numberedList(5)));
     ASSERT_EQ(::truncate((dir.path() + "/files.lst").c_str(), off_t{64} << 30), 0);
-    ASSERT_NO_FATAL_FAILURE(answer("B", "Enter The String to Search For:"));
-    ASSERT_NO_FATAL_FAILURE(answer("number 3", "What Do You Want To Do With This File?"));
+    ASSERT_NO_FATAL_FAILURE(answer("B", prompt::searchString));
+    ASSERT_NO_FATAL_FAILURE(answer("number 3", prompt::hit));
     ASSERT_NO_FATAL_FAILURE(tagAndWaitForPause("T", numberedLine(3), 9));
     // The pause is over once the tagged line is blanked; the search reads on.
     ASSERT_TRUE(session->waitUntil([&] { return session->rowText(9).empty(); })) << session->screenText();
     session->sendSignal(GetParam().signal);
     ASSERT_NO_FATAL_FAILURE(expectEndedBy(GetParam().signal));
-    EXPECT_EQ(session->findText("End Of FIle"), std::nullopt);
+    EXPECT_EQ(session->findText(prompt::endOfList), std::nullopt);
     EXPECT_EQ(tagLinesAfterHeader(), numberedLine(3) + "\r\n");
 }
 
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalInSearch,
 
 TEST_F(SignalJourney, ControlCTypedAtAPageEndsLikeSigint) {
     ASSERT_NO_FATAL_FAILURE(startWith(numberedList(5)));
-    ASSERT_NO_FATAL_FAILURE(answer("A", "What Is Your Decision"));
+    ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page));
     ASSERT_NO_FATAL_FAILURE(tag("E", numberedLine(5)));
     session->type("\x03");
     ASSERT_NO_FATAL_FAILURE(expectEndedBy(SIGINT));
@@ -96,8 +97,8 @@ TEST_F(SignalJourney, ControlCTypedAtAPageEndsLikeSigint) {
 // is lost meanwhile.
 TEST_F(SignalJourney, AResizeBelowTheSmallestSizeShowsTheNoticeAndBackRedrawsThePageInFull) {
     ASSERT_NO_FATAL_FAILURE(startWith(numberedList(45)));
-    ASSERT_NO_FATAL_FAILURE(answer("A", "What Is Your Decision"));
-    const int questionRow = session->findText("What Is Your Decision")->row;
+    ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page));
+    const int questionRow = session->findText(prompt::page)->row;
     session->type("c");
     ASSERT_TRUE(session->waitUntil([&] { return session->rowText(questionRow).ends_with("? c"); }))
         << session->screenText();
@@ -119,7 +120,7 @@ TEST_F(SignalJourney, AResizeBelowTheSmallestSizeShowsTheNoticeAndBackRedrawsThe
     // And the answer goes on where it was.
     session->type("\r");
     ASSERT_TRUE(session->waitUntil([&] { return session->rowText(23) == numberedLine(3); })) << session->screenText();
-    ASSERT_TRUE(session->waitForText("What Is Your Decision")) << session->screenText();
+    ASSERT_TRUE(session->waitForText(prompt::page)) << session->screenText();
     EXPECT_EQ(tagLinesAfterHeader(), numberedLine(3) + "\r\n");
 }
 

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "screen_prompts.h"
 #include "support/temporary_directory.h"
 #include "tag_file_runs.h"
 
@@ -77,8 +78,8 @@ TEST(TagFileSizeLimitAtStartUp, AHeaderThatDoesNotFitLeavesAnEmptyTagFile) {
     {
         TagRun run(dir.path(), limited);
         ASSERT_NO_FATAL_FAILURE(run.name("files.lst"));
-        ASSERT_NO_FATAL_FAILURE(run.expect("Was Not Found"));
-        ASSERT_NO_FATAL_FAILURE(run.expect("What Do You Want To Do"));
+        ASSERT_NO_FATAL_FAILURE(run.expect(prompt::notFound));
+        ASSERT_NO_FATAL_FAILURE(run.expect(prompt::notFoundChoice));
         ASSERT_NO_FATAL_FAILURE(run.quitFromNotFound());
     }
     EXPECT_EQ(dir.readFile("FILES.TAG"), "");

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "screen_prompts.h"
 #include "support/temporary_directory.h"
 #include "tag_file_runs.h"
 
@@ -41,8 +42,8 @@ protected:
     void expectRefusedAtStartUp() {
         TagRun run(dir.path());
         ASSERT_NO_FATAL_FAILURE(run.name("files.lst"));
-        ASSERT_NO_FATAL_FAILURE(run.expect("Was Not Found"));
-        ASSERT_NO_FATAL_FAILURE(run.expect("What Do You Want To Do"));
+        ASSERT_NO_FATAL_FAILURE(run.expect(prompt::notFound));
+        ASSERT_NO_FATAL_FAILURE(run.expect(prompt::notFoundChoice));
         ASSERT_NO_FATAL_FAILURE(run.quitFromNotFound());
     }
 

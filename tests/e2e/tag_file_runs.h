@@ -13,18 +13,27 @@
 #include <string_view>
 
 #include "pty_session.h"
+#include "screen_prompts.h"
+#include "support/tag_file_header.h"
 
 namespace kelpin::e2e {
 
 // The header line of a run on the list name, as headerLines() shows it.
 inline std::string headerOf(std::string_view listName) {
-    return "<<<  Files Tagged From " + std::string(listName) + " On MM-DD-YYYY At HH:MM:SS  >>>\r\n";
+    return test::tagFileHeader(listName, "MM-DD-YYYY", "HH:MM:SS");
 }
 
 // The bytes with the date and time of every header line in the fixed form.
 inline std::string headerLines(const std::string& bytes) {
-    static const std::regex stamp(R"((<<<  Files Tagged From .* On )\d\d-\d\d-\d{4} At \d\d:\d\d:\d\d(  >>>\r\n))");
-    return std::regex_replace(bytes, stamp, "$1MM-DD-YYYY At HH:MM:SS$2");
+    static const std::regex header(test::tagFileHeaderPattern("(.*)") + "\r\n");
+    std::string fixed;
+    auto from = bytes.cbegin();
+    for (std::sregex_iterator found(bytes.begin(), bytes.end(), header), end; found != end; ++found) {
+        fixed.append(from, (*found)[0].first);
+        fixed += headerOf((*found)[1].str());
+        from = (*found)[0].second;
+    }
+    return fixed.append(from, bytes.cend());
 }
 
 // One run of the program in a folder, named the list at its prompt.
@@ -38,7 +47,7 @@ public:
     // Waits for the name prompt and types the name; the caller waits for
     // what follows.
     void name(const std::string& typed) {
-        ASSERT_NO_FATAL_FAILURE(expect("Enter the name of the file to search:"));
+        ASSERT_NO_FATAL_FAILURE(expect(prompt::listName));
         session_->type(typed + "\r");
     }
     void expect(std::string_view text) {
@@ -46,14 +55,14 @@ public:
     }
     void toMenu(const std::string& typed = "files.lst") {
         ASSERT_NO_FATAL_FAILURE(name(typed));
-        ASSERT_NO_FATAL_FAILURE(expect("Rub A Key <A - F>"));
+        ASSERT_NO_FATAL_FAILURE(expect(prompt::mainMenu));
     }
     void answer(const std::string& text, std::string_view awaited) {
         session_->type(text + "\r");
         ASSERT_NO_FATAL_FAILURE(expect(awaited));
     }
     // From the menu to the first page.
-    void page() { ASSERT_NO_FATAL_FAILURE(answer("A", "What Is Your Decision")); }
+    void page() { ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page)); }
     // Tags by letter and waits until the pause is over and the page is back.
     void tag(const std::string& letter, const std::string& line) {
         session_->type(letter + "\r");
@@ -62,8 +71,8 @@ public:
     }
     // Tags by letter where the write fails: the not-found screen follows.
     void failingTag(const std::string& letter) {
-        ASSERT_NO_FATAL_FAILURE(answer(letter, "Was Not Found"));
-        ASSERT_NO_FATAL_FAILURE(expect("What Do You Want To Do"));
+        ASSERT_NO_FATAL_FAILURE(answer(letter, prompt::notFound));
+        ASSERT_NO_FATAL_FAILURE(expect(prompt::notFoundChoice));
     }
     // Answers with the keys that end the run and checks that it ended of its
     // own accord with that status and the terminal as it found it.
@@ -80,7 +89,7 @@ public:
     // not-found screen through X.
     void quitFromMenu() { ASSERT_NO_FATAL_FAILURE(endWith("F\r")); }
     void quitFromPage() {
-        ASSERT_NO_FATAL_FAILURE(answer("X", "Rub A Key <A - F>"));
+        ASSERT_NO_FATAL_FAILURE(answer("X", prompt::mainMenu));
         ASSERT_NO_FATAL_FAILURE(quitFromMenu());
     }
     void quitFromNotFound() { ASSERT_NO_FATAL_FAILURE(endWith("X\r")); }

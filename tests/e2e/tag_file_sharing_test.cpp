@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "screen_prompts.h"
 #include "support/temporary_directory.h"
 #include "tag_file_runs.h"
 
@@ -115,14 +116,14 @@ TEST(SharedNewTagFile, TwoRunsStartingTogetherWriteTheHeaderOnce) {
         // The names are typed and shown first, so that the two Enter keys
         // reach the runs as close together as two writes can.
         for (TagRun* run : {&first, &second}) {
-            ASSERT_NO_FATAL_FAILURE(run->expect("Enter the name of the file to search:"));
+            ASSERT_NO_FATAL_FAILURE(run->expect(prompt::listName));
             run->session().type("files.lst");
-            ASSERT_NO_FATAL_FAILURE(run->expect("search: files.lst"));
+            ASSERT_NO_FATAL_FAILURE(run->expect(prompt::listNameTyped("files.lst")));
         }
         first.session().type("\r");
         second.session().type("\r");
-        ASSERT_NO_FATAL_FAILURE(first.expect("Rub A Key <A - F>"));
-        ASSERT_NO_FATAL_FAILURE(second.expect("Rub A Key <A - F>"));
+        ASSERT_NO_FATAL_FAILURE(first.expect(prompt::mainMenu));
+        ASSERT_NO_FATAL_FAILURE(second.expect(prompt::mainMenu));
         ASSERT_NO_FATAL_FAILURE(first.quitFromMenu());
         ASSERT_NO_FATAL_FAILURE(second.quitFromMenu());
         const std::string tags = headerLines(dir.readFile("FILES.TAG"));
@@ -151,7 +152,7 @@ void eraseInAnotherRun(const test::TemporaryDirectory& dir) {
     TagRun eraser(dir.path());
     ASSERT_NO_FATAL_FAILURE(eraser.toMenu());
     ASSERT_NO_FATAL_FAILURE(eraser.answer("E", "FILES.TAG Has Been Erased!"));
-    ASSERT_NO_FATAL_FAILURE(eraser.expect("Rub A Key <A - F>"));
+    ASSERT_NO_FATAL_FAILURE(eraser.expect(prompt::mainMenu));
     ASSERT_NO_FATAL_FAILURE(eraser.quitFromMenu());
 }
 

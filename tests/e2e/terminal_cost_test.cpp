@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "journey.h"
+#include "screen_prompts.h"
 
 namespace kelpin::e2e {
 namespace {
@@ -65,7 +66,7 @@ protected:
 
 TEST_F(TerminalCost, AnIdlePromptNeverWakesUp) {
     session = std::make_unique<PtySession>(KELPIN_BINARY, dir.path());
-    ASSERT_TRUE(session->waitForText("Enter the name of the file to search:")) << session->screenText();
+    ASSERT_TRUE(session->waitForText(prompt::listName)) << session->screenText();
     ASSERT_TRUE(waitUntilAsleep());
     const long long before = contextSwitches(session->pid());
     ASSERT_GE(before, 0);
@@ -75,7 +76,7 @@ TEST_F(TerminalCost, AnIdlePromptNeverWakesUp) {
 
 TEST_F(TerminalCost, AnIdlePageQuestionNeverWakesUp) {
     ASSERT_NO_FATAL_FAILURE(startWith(numberedList(45)));
-    ASSERT_NO_FATAL_FAILURE(answer("A", "What Is Your Decision"));
+    ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page));
     ASSERT_TRUE(waitUntilAsleep());
     const long long before = contextSwitches(session->pid());
     idle(PtySession::Timeout{3000});
@@ -95,8 +96,7 @@ TEST_F(TerminalCost, APageReachesTheTerminalInAHandfulOfWrites) {
         ASSERT_GE(before, 0);
         session->type(std::string(page.answer) + "\r");
         ASSERT_TRUE(session->waitUntil([&] {
-            return session->rowText(1) == "A " + numberedLine(page.firstLine) &&
-                   session->findText("What Is Your Decision");
+            return session->rowText(1) == "A " + numberedLine(page.firstLine) && session->findText(prompt::page);
         })) << session->screenText();
         ASSERT_TRUE(waitUntilAsleep());
         EXPECT_LE(writeCalls(session->pid()) - before, 3) << "page from line " << page.firstLine;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "journey.h"
+#include "screen_prompts.h"
 #include "support/case_name.h"
 #include "support/sanitizers.h"
 
@@ -26,7 +27,7 @@ protected:
     void startEndlessSearch(const Launch& launch) {
         ASSERT_NO_FATAL_FAILURE(startWith(numberedList(5), launch));
         ASSERT_EQ(::truncate((dir.path() + "/files.lst").c_str(), off_t{64} << 30), 0);
-        ASSERT_NO_FATAL_FAILURE(answer("B", "Enter The String to Search For:"));
+        ASSERT_NO_FATAL_FAILURE(answer("B", prompt::searchString));
         ASSERT_NO_FATAL_FAILURE(answer("found nowhere", "Searching FILES.LST For [ FOUND NOWHERE ] At Byte"));
     }
 };
@@ -52,7 +53,7 @@ TEST_P(HangUp, EndsTheProgramAsSighupDoesWhenNoSignalComes) {
         ASSERT_NO_FATAL_FAILURE(startEndlessSearch(launch));
     } else {
         ASSERT_NO_FATAL_FAILURE(startWith(numberedList(45), launch));
-        ASSERT_NO_FATAL_FAILURE(answer("A", "What Is Your Decision"));
+        ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page));
         ASSERT_NO_FATAL_FAILURE(tag("C", numberedLine(3)));
         tagged = numberedLine(3) + "\r\n";
     }
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, HangUp,
 
 TEST_F(TerminalFault, ControlBackslashEndsTheProgramAsControlCDoes) {
     ASSERT_NO_FATAL_FAILURE(startWith(numberedList(5)));
-    ASSERT_NO_FATAL_FAILURE(answer("A", "What Is Your Decision"));
+    ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page));
     ASSERT_NO_FATAL_FAILURE(tag("E", numberedLine(5)));
     session->type("\x1c");
     ASSERT_NO_FATAL_FAILURE(expectEndedBy(SIGQUIT));
@@ -84,7 +85,7 @@ TEST_F(TerminalFault, ControlBackslashEndsTheProgramAsControlCDoes) {
 // program stopped in a write could not even end on a signal.
 TEST_F(TerminalFault, ControlSFreezesNothingAndSigtermStillEndsAtOnce) {
     ASSERT_NO_FATAL_FAILURE(startWith(numberedList(45)));
-    ASSERT_NO_FATAL_FAILURE(answer("A", "What Is Your Decision"));
+    ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page));
     session->type("\x13");
     ASSERT_NO_FATAL_FAILURE(tag("C", numberedLine(3)));
     session->type("\x13");
@@ -117,17 +118,17 @@ TEST_F(TerminalFault, RunningOutOfMemoryEndsWithTheTerminalRestoredAndOneLine) {
     rlim_t needed = 0;
     {
         PtySession measuring(KELPIN_BINARY, dir.path());
-        ASSERT_TRUE(measuring.waitForText("Enter the name of the file to search:")) << measuring.screenText();
+        ASSERT_TRUE(measuring.waitForText(prompt::listName)) << measuring.screenText();
         needed = peakAddressSpace(measuring.pid());
         ASSERT_GT(needed, 0u);
     }
     Launch launch;
     launch.limits = {{RLIMIT_AS, needed + 64 * 1024}};
     session = std::make_unique<PtySession>(KELPIN_BINARY, dir.path(), launch);
-    ASSERT_TRUE(session->waitForText("Enter the name of the file to search:")) << session->screenText();
+    ASSERT_TRUE(session->waitForText(prompt::listName)) << session->screenText();
     const std::size_t mark = session->rawOutput().size();
     session->type("files.lst\r");
-    ASSERT_TRUE(session->waitForText("Rub A Key")) << session->screenText();
+    ASSERT_TRUE(session->waitForText(prompt::mainMenu)) << session->screenText();
     session->type("A\r");
     const auto end = session->waitForExit();
     ASSERT_TRUE(end.has_value()) << session->screenText();

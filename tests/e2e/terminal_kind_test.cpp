@@ -5,6 +5,7 @@
 #include <string>
 
 #include "journey.h"
+#include "screen_prompts.h"
 
 namespace kelpin::e2e {
 namespace {
@@ -32,11 +33,11 @@ TEST_F(SmallestTerminal, ATerminalOf24RowsRunsAWholeJourney) {
     launch.rows = 24;
     ASSERT_NO_FATAL_FAILURE(startWith(numberedList(45), launch));
     EXPECT_EQ(session->findText("kelpin needs"), std::nullopt);
-    ASSERT_NO_FATAL_FAILURE(answer("A", "What Is Your Decision"));
+    ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page));
     EXPECT_EQ(session->rowText(1), "A " + numberedLine(1));
     EXPECT_EQ(session->rowText(20), "T " + numberedLine(20));
     ASSERT_NO_FATAL_FAILURE(tag("C", numberedLine(3)));
-    ASSERT_NO_FATAL_FAILURE(answer("X", "Rub A Key <A - F>"));
+    ASSERT_NO_FATAL_FAILURE(answer("X", prompt::mainMenu));
     ASSERT_NO_FATAL_FAILURE(quitFromMenu());
     EXPECT_EQ(tagLinesAfterHeader(), numberedLine(3) + "\r\n");
 }

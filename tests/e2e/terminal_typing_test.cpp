@@ -5,6 +5,7 @@
 #include <string>
 
 #include "journey.h"
+#include "screen_prompts.h"
 
 namespace kelpin::e2e {
 namespace {
@@ -22,7 +23,7 @@ protected:
     // Waits until the page asks again with nothing typed after the question.
     bool waitForEmptyAnswer() {
         return session->waitUntil([&] {
-            const auto question = session->findText("What Is Your Decision?");
+            const auto question = session->findText(prompt::page);
             return question && session->rowText(question->row).ends_with("?") && session->rowText(23).empty();
         });
     }
@@ -30,7 +31,7 @@ protected:
 
 TEST_F(TypingAhead, TwoTagsTypedAtOnceOnAPageTagBothLinesInOrder) {
     ASSERT_NO_FATAL_FAILURE(startWith(numberedList(45)));
-    ASSERT_NO_FATAL_FAILURE(answer("A", "What Is Your Decision"));
+    ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page));
     // The m cuts the pause after the l short and starts the next answer.
     session->type("l\rm\r");
     ASSERT_TRUE(waitForTags(numberedLine(12) + "\r\n" + numberedLine(13) + "\r\n")) << dir.readFile("FILES.TAG");
@@ -43,12 +44,12 @@ TEST_F(TypingAhead, TwoTagsTypedAtOnceOnAPageTagBothLinesInOrder) {
 TEST_F(TypingAhead, TagThenSkipTypedAtOnceAtASearchHitAnswersTwoHits) {
     // "number 1" is found on lines 1, 10, 11 and 12.
     ASSERT_NO_FATAL_FAILURE(startWith(numberedList(12)));
-    ASSERT_NO_FATAL_FAILURE(answer("B", "Enter The String to Search For:"));
-    ASSERT_NO_FATAL_FAILURE(answer("number 1", "What Do You Want To Do With This File?"));
+    ASSERT_NO_FATAL_FAILURE(answer("B", prompt::searchString));
+    ASSERT_NO_FATAL_FAILURE(answer("number 1", prompt::hit));
     session->type("t\rs\r");
     // Line 1 tagged, line 10 skipped: the third hit asks.
     ASSERT_TRUE(session->waitForText("NUMBER 1 has been found 3 time(s).")) << session->screenText();
-    ASSERT_TRUE(session->waitForText("What Do You Want To Do With This File?")) << session->screenText();
+    ASSERT_TRUE(session->waitForText(prompt::hit)) << session->screenText();
     EXPECT_EQ(session->rowText(5), numberedLine(11));
     EXPECT_EQ(tagLinesAfterHeader(), numberedLine(1) + "\r\n");
     EXPECT_EQ(session->bellCount(), 0);
@@ -56,7 +57,7 @@ TEST_F(TypingAhead, TagThenSkipTypedAtOnceAtASearchHitAnswersTwoHits) {
 
 TEST_F(TypingAhead, EnterPressedToEndAPauseIsConsumed) {
     ASSERT_NO_FATAL_FAILURE(startWith(numberedList(45)));
-    ASSERT_NO_FATAL_FAILURE(answer("A", "What Is Your Decision"));
+    ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page));
     session->type("c\r");
     ASSERT_TRUE(session->waitUntil([&] { return session->rowText(23) == numberedLine(3); })) << session->screenText();
     // Kept, the Enter would be an empty answer: a beep.
@@ -75,7 +76,7 @@ TEST_F(TypingAhead, EnterPressedToEndAPauseIsConsumed) {
 // Up key, which typing ignores.
 TEST_F(TypingAhead, EscapeEndsAPauseBeforeTheNextKeyComes) {
     ASSERT_NO_FATAL_FAILURE(startWith(numberedList(45)));
-    ASSERT_NO_FATAL_FAILURE(answer("A", "What Is Your Decision"));
+    ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page));
     session->type("c\r");
     ASSERT_TRUE(session->waitUntil([&] { return session->rowText(23) == numberedLine(3); })) << session->screenText();
     session->press(SpecialKey::Escape);
@@ -84,7 +85,7 @@ TEST_F(TypingAhead, EscapeEndsAPauseBeforeTheNextKeyComes) {
     session->waitUntil([] { return false; }, PtySession::Timeout{300});
     session->type("OA");
     ASSERT_TRUE(session->waitUntil([&] {
-        const auto question = session->findText("What Is Your Decision?");
+        const auto question = session->findText(prompt::page);
         return question && session->rowText(question->row).ends_with("? OA");
     })) << session->screenText();
     session->type("\x7f\x7f");

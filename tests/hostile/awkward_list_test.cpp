@@ -20,6 +20,7 @@
 #include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/sanitizers.h"
+#include "support/tag_file_header.h"
 #include "support/temporary_directory.h"
 #include "support/waiting_terminal.h"
 
@@ -31,7 +32,7 @@ using test::readBytes;
 using test::rowFrom;
 using test::writeBytes;
 
-const std::string header = "<<<  Files Tagged From FILES.LST On 03-07-1993 At 21:05:09  >>>\r\n";
+const std::string header = test::tagFileHeader("FILES.LST");
 
 // Does something to the files once, at the first wait whose screen shows a
 // text: between two reads of the list.

@@ -19,6 +19,7 @@
 #include "support/child_run.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
+#include "support/tag_file_header.h"
 #include "support/temporary_directory.h"
 
 namespace kelpin {
@@ -29,8 +30,7 @@ using test::readBytes;
 using test::writeBytes;
 
 const std::string oldTags =
-    "<<<  Files Tagged From DISK\\FILES.LST On 01-02-1993 At 10:00:00  >>>\r\n"
-    "OLD.ZIP   tagged last year\r\n";
+    test::tagFileHeader("DISK\\FILES.LST", "01-02-1993", "10:00:00") + "OLD.ZIP   tagged last year\r\n";
 const std::string shortLine = "KELP.ZIP  Seaweed recipes";
 // Longer than a page of memory, so on a full tmpfs it needs pages that are
 // not there, while the short line fits into the tag file's last page.
@@ -170,9 +170,7 @@ TEST(TagFileFaultAtStartUp, AHeaderThatDoesNotFitLeavesAnEmptyTagFile) {
     if (outcome.output.starts_with("skip: ")) {
         GTEST_SKIP() << "needs root to mount a small tmpfs: " << outcome.output.substr(6);
     }
-    EXPECT_EQ(outcome.output,
-              "not found, ended [] then ended [<<<  Files Tagged From DISK\\FILES.LST On "
-              "03-07-1993 At 21:05:09  >>>\r\n]");
+    EXPECT_EQ(outcome.output, "not found, ended [] then ended [" + test::tagFileHeader("DISK\\FILES.LST") + "]");
 }
 
 }  // namespace

@@ -17,12 +17,13 @@
 #include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/stand_in_lp.h"
+#include "support/tag_file_header.h"
 #include "support/temporary_directory.h"
 
 namespace kelpin {
 namespace {
 
-const std::string header = "<<<  Files Tagged From FILES.LST On 03-07-1993 At 21:05:09  >>>\r\n";
+const std::string header = test::tagFileHeader("FILES.LST");
 constexpr std::size_t bufferSize = LineReader::bufferSize;
 
 enum class Place { Start, AcrossTheBufferEnd, End };

@@ -5,6 +5,7 @@
 #include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/screen_assertions.h"
+#include "support/tag_file_header.h"
 #include "support/temporary_directory.h"
 
 namespace kelpin {
@@ -15,7 +16,7 @@ using test::readBytes;
 using test::rowFrom;
 using test::writeBytes;
 
-const std::string header = "<<<  Files Tagged From FILES.LST On 03-07-1993 At 21:05:09  >>>\r\n";
+const std::string header = test::tagFileHeader("FILES.LST");
 
 class StartUp : public ::testing::Test {
 protected:
@@ -91,7 +92,7 @@ TEST_F(StartUp, AnyOtherAnswerRetriesWithANewNameAndANewHeaderTime) {
     writeBytes("GOOD.LST", "x\r\n");
     program.terminal.line("bad.lst").idle(5000).line("").line("good.lst").line("F");
     EXPECT_TRUE(program.run());
-    EXPECT_EQ(readBytes("GOOD.TAG"), "<<<  Files Tagged From GOOD.LST On 03-07-1993 At 21:05:14  >>>\r\n");
+    EXPECT_EQ(readBytes("GOOD.TAG"), test::tagFileHeader("GOOD.LST", test::scriptedDate, "21:05:14"));
     EXPECT_EQ(program.terminal.beeps().size(), 1u);
 }
 

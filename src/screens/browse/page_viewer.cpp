@@ -16,7 +16,6 @@ constexpr std::size_t shownWidth = 78;
 constexpr int blankedRow = 22;
 
 constexpr std::string_view promptLine = "Press <A-T> To Tag A File To FileList Or <Y> For More Or <X> To Quit!";
-constexpr std::string_view question = "What Is Your Decision";
 
 void drawPage(Console& console, const PageBuffer& page) {
     for (int slot = 0; slot < page.filledCount; ++slot) {
@@ -51,7 +50,7 @@ PageExit showPage(Session& session) {
     Console& console = session.console;
     for (;;) {
         drawPage(console, session.pageBuffer);
-        const std::string answer = console.ask(question);
+        const std::string answer = console.ask(pageQuestion);
         const std::string decision = upper(answer);
         if (decision == "Y") return PageExit::NextPage;
         if (decision == "X") return PageExit::Quit;

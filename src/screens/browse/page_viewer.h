@@ -15,6 +15,9 @@ enum class PageExit { NextPage, Quit };
 // when the list ends first. The list must not be at its end.
 void readPage(TextFile& listFile, PageBuffer& page);
 
+// The question below a page.
+inline constexpr std::string_view pageQuestion = "What Is Your Decision";
+
 // Draws the page from its slots, asks for a decision and acts on it until the
 // answer leaves the page. The screen is clear and light green is in force.
 PageExit showPage(Session& session);

@@ -22,7 +22,7 @@ std::string askForSearchString(Console& console) {
     for (;;) {
         console.moveTo(searchRows::searchString, 1);
         console.setColour(colour::lightGreen, colour::black);
-        std::string typed = console.readLine("Enter The String to Search For: ");
+        std::string typed = console.readLine(searchPrompt);
         if (!typed.empty()) return typed;
     }
 }
@@ -47,7 +47,7 @@ Decision askAboutHit(Console& console) {
         console.moveTo(searchRows::hitChoices, 1);
         console.setColour(colour::lightGreen, colour::black);
         console.printLine("You May Press < T > To Tag For Your FileList < S > To Skip Or < Q > To Quit!");
-        const std::string answer = upper(console.ask("What Do You Want To Do With This File"));
+        const std::string answer = upper(console.ask(hitQuestion));
         if (answer == "T") return Decision::Tag;
         if (answer == "S") return Decision::Skip;
         if (answer == "Q") return Decision::Quit;
@@ -110,7 +110,7 @@ NextScreen searchList(Session& session) {
         if (found && !isFileLine(found->line.text)) continue;
         progress.blankQuestionRows();
         if (!found) {
-            console.printLine("End Of FIle");
+            console.printLine(searchEndLine);
             state.foundCount = 0;
             console.pause(2);
             return NextScreen::MainMenu;

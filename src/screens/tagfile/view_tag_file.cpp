@@ -63,7 +63,7 @@ NextScreen viewTagFile(Session& session) {
 
     // Where the cursor stands: the row after the last one written.
     console.setColour(colour::lightRed, colour::black);
-    console.printLine("Press Any Key To Continue!");
+    console.printLine(tagFileEndLine);
     console.pause(0);
     return NextScreen::MainMenu;
 }

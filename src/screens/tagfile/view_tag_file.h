@@ -1,9 +1,14 @@
 #pragma once
 
+#include <string_view>
+
 #include "state/next_screen.h"
 #include "state/session.h"
 
 namespace kelpin {
+
+// The line below the tag file's last screenful.
+inline constexpr std::string_view tagFileEndLine = "Press Any Key To Continue!";
 
 // Command C: shows the tag file a screenful at a time.
 NextScreen viewTagFile(Session& session);

@@ -10,11 +10,12 @@
 #include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/screen_assertions.h"
+#include "support/tag_file_header.h"
 #include "support/temporary_directory.h"
 
 namespace kelpin::test {
 
-inline const std::string searchHeader = "<<<  Files Tagged From FILES.LST On 03-07-1993 At 21:05:09  >>>\r\n";
+inline const std::string searchHeader = test::tagFileHeader("FILES.LST");
 inline const std::string hitQuestion = "You May Press < T > To Tag For Your FileList < S > To Skip Or < Q > To Quit!";
 inline const std::string hitPrompt = "What Do You Want To Do With This File? ";
 

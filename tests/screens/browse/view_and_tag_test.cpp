@@ -13,6 +13,7 @@
 #include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/screen_assertions.h"
+#include "support/tag_file_header.h"
 #include "support/temporary_directory.h"
 
 namespace kelpin {
@@ -24,7 +25,7 @@ using test::readBytes;
 using test::rowIs;
 using test::writeBytes;
 
-const std::string header = "<<<  Files Tagged From LIST.TXT On 03-07-1993 At 21:05:09  >>>\r\n";
+const std::string header = test::tagFileHeader("LIST.TXT");
 const std::string promptLine = "Press <A-T> To Tag A File To FileList Or <Y> For More Or <X> To Quit!";
 const std::string question = "What Is Your Decision? ";
 constexpr Millis pauseMillis = 2000;

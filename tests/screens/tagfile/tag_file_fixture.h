@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "support/program_run.h"
+#include "support/tag_file_header.h"
 #include "support/temporary_directory.h"
 #include "support/waiting_terminal.h"
 
@@ -15,7 +16,7 @@ struct TagFileSession : ProgramRunOn<WaitingTerminal> {
     static constexpr const char* listName = "FILES.LST";
     static constexpr const char* tagName = "FILES.TAG";
     static constexpr const char* listBytes = "GAME.ZIP  A game\r\nTOOL.ARJ  A tool\r\n";
-    static constexpr const char* headerLine = "<<<  Files Tagged From FILES.LST On 03-07-1993 At 21:05:09  >>>";
+    static inline const std::string headerLine = tagFileHeaderLine(listName);
 
     // Writes both files and opens them as start-up leaves them; the tag file
     // may be stored under a name that differs in case.
