@@ -12,8 +12,8 @@
 
 #include "files/held_line.h"
 #include "files/line_reader.h"
-#include "screens/browse/list_scanner.h"
 #include "screens/browse/search_progress.h"
+#include "search/list_scanner.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/stand_in_lp.h"

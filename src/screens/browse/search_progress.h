@@ -42,6 +42,9 @@ public:
 
     void drawPending(Console& console) override;
 
+    // A line at least this long scrolls every earlier display off the screen.
+    static constexpr std::size_t coveringLine = (screenRows - 1) * screenColumns;
+
     // The longest line whose display, with its blanks, stays above the hit's
     // choices.
     static constexpr std::size_t longestHeldLine =

@@ -9,7 +9,7 @@
 
 #include "files/held_line.h"
 #include "files/text_file.h"
-#include "screens/browse/case_blind_matcher.h"
+#include "search/case_blind_matcher.h"
 
 namespace kelpin {
 
@@ -26,8 +26,16 @@ class PassedLines {
 public:
     virtual void pass(const std::vector<PassedLine>& lines) = 0;
 
+    // A passed line at least this long covers the display of every line
+    // before it in its stretch, so those are not passed on.
+    std::size_t coveringLength() const { return coveringLength_; }
+
 protected:
+    explicit PassedLines(std::size_t coveringLength) : coveringLength_(coveringLength) {}
     ~PassedLines() = default;
+
+private:
+    std::size_t coveringLength_;
 };
 
 // Goes through the file list from where it stands to find the lines that

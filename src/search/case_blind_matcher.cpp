@@ -1,4 +1,4 @@
-#include "screens/browse/case_blind_matcher.h"
+#include "search/case_blind_matcher.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "screens/browse/line_lengths.h"
+#include "search/line_lengths.h"
 
 #include <bit>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screens/browse/vector_width.h"
+#include "search/vector_width.h"
 
 namespace kelpin {
 

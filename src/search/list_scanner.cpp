@@ -1,10 +1,9 @@
-#include "screens/browse/list_scanner.h"
+#include "search/list_scanner.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "console/screen_model.h"
-#include "screens/browse/line_lengths.h"
+#include "search/line_lengths.h"
 
 namespace kelpin {
 
@@ -14,8 +13,6 @@ constexpr char lineFeed = '\n';
 constexpr char carriageReturn = '\r';
 constexpr char eofMarker = '\x1A';
 constexpr std::size_t npos = std::string_view::npos;
-// A line at least this long scrolls every earlier display off the screen.
-constexpr std::size_t screenfulLine = (screenRows - 1) * screenColumns;
 
 std::size_t lastLineFeedBefore(std::string_view view, std::size_t end) {
     const void* found = ::memrchr(view.data(), lineFeed, end);
@@ -216,7 +213,7 @@ void ListScanner::passStretch(std::string_view view, std::size_t end) {
         const std::size_t start = before == npos ? 0 : before + 1;
         entries_.push_back({start, contentEnd, afterLine(view, contentEnd)});
         longest = contentEnd - start;
-        if (longest >= screenfulLine) break;
+        if (longest >= passed_.coveringLength()) break;
         lineEnd = start;
     }
     // The stretch's first line too: after it, the question rows are blanked
