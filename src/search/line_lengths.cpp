@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "files/line_format.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -148,8 +150,8 @@ std::uint64_t endsOfLines(std::uint64_t lineFeeds, std::uint64_t returns, bool f
 
 template <typename Bytes>
 std::uint64_t lineEnds(const char* bytes, bool feedAbove, std::uint64_t& lineFeeds) {
-    lineFeeds = Bytes::equal(bytes, '\n');
-    return endsOfLines(lineFeeds, Bytes::equal(bytes, '\r'), feedAbove, block);
+    lineFeeds = Bytes::equal(bytes, lineFeed);
+    return endsOfLines(lineFeeds, Bytes::equal(bytes, carriageReturn), feedAbove, block);
 }
 
 // A line ends where its line end starts: at an LF, or at the CR of a CR LF
@@ -182,7 +184,7 @@ private:
         std::size_t end = at_.lineEnd;
         for (; at_.high >= block; at_.high -= block) {
             const std::size_t low = at_.high - block;
-            const std::uint64_t lineFeeds = Bytes::equal(region_.data() + low, '\n');
+            const std::uint64_t lineFeeds = Bytes::equal(region_.data() + low, lineFeed);
             const std::size_t runBottom = low + block - static_cast<std::size_t>(std::countl_zero(lineFeeds));
             if (end - runBottom >= wanted_) return end;
             end = lineFeeds != 0 ? low + static_cast<std::size_t>(std::countr_zero(lineFeeds)) : end;
@@ -292,9 +294,9 @@ private:
         auto equal = [&](char wanted) {
             return count == block ? Bytes::equal(bytes, wanted) : someBytesEqual(bytes, count, wanted);
         };
-        const std::uint64_t lineFeeds = equal('\n');
+        const std::uint64_t lineFeeds = equal(lineFeed);
         const std::uint64_t ends =
-            lineFeedsOnly_ ? lineFeeds : endsOfLines(lineFeeds, equal('\r'), at_.feedAbove, count);
+            lineFeedsOnly_ ? lineFeeds : endsOfLines(lineFeeds, equal(carriageReturn), at_.feedAbove, count);
         if (ends == 0) return at_.lineEnd - low >= wanted_ ? at_.lineEnd : npos;
         const int top = highestBit(ends);
         if (at_.lineEnd - (low + static_cast<std::size_t>(top)) - 1 >= wanted_) return at_.lineEnd;
@@ -369,10 +371,8 @@ std::size_t latestLineLongerThan(std::string_view region, std::size_t length, Ve
     while (!region.empty()) {
         const std::size_t found = latestRunAtLeastOfWidth(region, wanted, lineFeedsOnly, width);
         if (found == npos || !lineFeedsOnly) return found;
-        const std::size_t contentEnd = found > 0 && region[found - 1] == '\r' ? found - 1 : found;
-        const void* before = ::memrchr(region.data(), '\n', found);
-        const std::size_t start =
-            before ? static_cast<std::size_t>(static_cast<const char*>(before) - region.data()) + 1 : 0;
+        const std::size_t contentEnd = contentEndBefore(region, found);
+        const std::size_t start = lineStartOf(region, found);
         if (contentEnd - start > length) return contentEnd;
         region = region.substr(0, start);
     }

@@ -2,7 +2,8 @@
 # Fails when a source file includes a folder of a layer above its own. The
 # layers, from the bottom up; a file may include its own layer and those below.
 #   console  the cell model, terminal backends, code page, colours, signals
-#   files    text files, the line reader, the appender, the printer, names
+#   files    text files, the line reader, the line rules, the appender, the
+#            printer, names
 #   search   the case-blind matcher, the line-length scan, the list scanner,
 #            the vector widths
 #   state    the state record, the page buffer, the tag file's rules, texts
