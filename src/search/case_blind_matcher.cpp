@@ -5,10 +5,6 @@
 #include <cstdint>
 #include <numeric>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 namespace kelpin {
 
 namespace {
@@ -53,7 +49,11 @@ CaseBlindMatcher::CaseBlindMatcher(std::string_view needle, VectorWidth width) :
     // that to one in 17,576.
     const auto rest = std::find_if(offsets.begin(), offsets.end(),
                                    [&](std::size_t offset) { return offset != rarest && offset != other; });
-    filter_ = {rarest, other, rest != offsets.end() ? *rest : other};
+    filter_.offsets = {rarest, other, rest != offsets.end() ? *rest : other};
+    for (std::size_t i = 0; i < filter_.offsets.size(); ++i) {
+        filter_.masks[i] = masks_[filter_.offsets[i]];
+        filter_.wanted[i] = wanted_[filter_.offsets[i]];
+    }
 }
 
 bool CaseBlindMatcher::matchesAt(const unsigned char* place) const {
@@ -88,7 +88,7 @@ std::size_t CaseBlindMatcher::find(std::string_view text) const {
     if (width_ >= VectorWidth::avx2) {
         if (const std::size_t found = findAvx2(bytes, lastStart, start); found != std::string_view::npos) return found;
     }
-    if (width_ >= VectorWidth::sse2) return findSse2(bytes, lastStart, start);
+    if (width_ >= VectorWidth::sse2) return findToEnd<Sse2Bytes>(bytes, lastStart, start);
 #endif
     for (; start <= lastStart; ++start) {
         if (matchesAt(bytes + start)) return start;
@@ -97,96 +97,54 @@ std::size_t CaseBlindMatcher::find(std::string_view text) const {
 }
 
 #if defined(__x86_64__)
-// Two vectors of 64 places a step, one branch for both.
-__attribute__((target("avx512f,avx512bw"))) std::size_t CaseBlindMatcher::findAvx512(const unsigned char* bytes,
-                                                                                     std::size_t lastStart,
-                                                                                     std::size_t& start) const {
-    constexpr std::size_t vector = 64;
-    const Filter filter = filter_;
-    auto repeated = [&](const std::vector<unsigned char>& perByte, std::size_t i)
-        __attribute__((target("avx512f,avx512bw"))) {
-        return _mm512_set1_epi8(static_cast<char>(perByte[filter[i]]));
-    };
-    const __m512i masks[] = {repeated(masks_, 0), repeated(masks_, 1), repeated(masks_, 2)};
-    const __m512i wanted[] = {repeated(wanted_, 0), repeated(wanted_, 1), repeated(wanted_, 2)};
-    auto passes = [&](std::size_t at, std::size_t i) __attribute__((target("avx512f,avx512bw"))) {
-        return _mm512_cmpeq_epi8_mask(_mm512_and_si512(_mm512_loadu_si512(bytes + at + filter[i]), masks[i]),
-                                      wanted[i]);
-    };
-    auto candidates = [&](std::size_t at) __attribute__((target("avx512f,avx512bw"))) {
-        return passes(at, 0) & passes(at, 1) & passes(at, 2);
-    };
+// Two vectors a step, one branch for both: a place passes the filter far
+// less often than once a step.
+template <typename Bytes>
+std::size_t CaseBlindMatcher::findInPairs(const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const {
+    constexpr std::size_t vector = Bytes::size;
+    // In a local, out of memory: the loop keeps the offsets in registers.
+    const ByteFilter filter = filter_;
     for (; start + 2 * vector - 1 <= lastStart; start += 2 * vector) {
-        const std::uint64_t low = candidates(start);
-        const std::uint64_t high = candidates(start + vector);
-        if ((low | high) == 0) continue;
-        if (const std::size_t found = firstMatchAmong(bytes, start, low); found != std::string_view::npos) return found;
-        if (const std::size_t found = firstMatchAmong(bytes, start + vector, high); found != std::string_view::npos) {
-            return found;
+        if (!Bytes::anyPassing(bytes + start, filter)) continue;
+        for (const std::size_t at : {start, start + vector}) {
+            const std::size_t found = firstMatchAmong(bytes, at, Bytes::passing(bytes + at, filter));
+            if (found != std::string_view::npos) return found;
         }
     }
     return std::string_view::npos;
 }
 
-// Two vectors of 32 places a step, one branch for both.
-__attribute__((target("avx2"))) std::size_t CaseBlindMatcher::findAvx2(const unsigned char* bytes,
-                                                                       std::size_t lastStart,
-                                                                       std::size_t& start) const {
-    constexpr std::size_t vector = 32;
-    const Filter filter = filter_;
-    auto repeated = [&](const std::vector<unsigned char>& perByte, std::size_t i) __attribute__((target("avx2"))) {
-        return _mm256_set1_epi8(static_cast<char>(perByte[filter[i]]));
-    };
-    const __m256i masks[] = {repeated(masks_, 0), repeated(masks_, 1), repeated(masks_, 2)};
-    const __m256i wanted[] = {repeated(wanted_, 0), repeated(wanted_, 1), repeated(wanted_, 2)};
-    auto passes = [&](std::size_t at, std::size_t i) __attribute__((target("avx2"))) {
-        const __m256i there = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + filter[i]));
-        return _mm256_cmpeq_epi8(_mm256_and_si256(there, masks[i]), wanted[i]);
-    };
-    auto candidates = [&](std::size_t at) __attribute__((target("avx2"))) {
-        return _mm256_and_si256(_mm256_and_si256(passes(at, 0), passes(at, 1)), passes(at, 2));
-    };
-    for (; start + 2 * vector - 1 <= lastStart; start += 2 * vector) {
-        const __m256i low = candidates(start);
-        const __m256i high = candidates(start + vector);
-        const __m256i either = _mm256_or_si256(low, high);
-        if (_mm256_testz_si256(either, either)) continue;
-        const std::uint64_t bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
-                                   std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
-        if (const std::size_t found = firstMatchAmong(bytes, start, bits); found != std::string_view::npos)
-            return found;
-    }
-    return std::string_view::npos;
+// Flattened, so that the compares are inlined where the wider instructions
+// are allowed.
+__attribute__((target("avx512f,avx512bw"), flatten)) std::size_t CaseBlindMatcher::findAvx512(
+    const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const {
+    return findInPairs<Avx512Bytes>(bytes, lastStart, start);
 }
 
-// 16 places a step to the last place: the last step is moved back to end at
+__attribute__((target("avx2"), flatten)) std::size_t CaseBlindMatcher::findAvx2(const unsigned char* bytes,
+                                                                                std::size_t lastStart,
+                                                                                std::size_t& start) const {
+    return findInPairs<Avx2Bytes>(bytes, lastStart, start);
+}
+
+// A vector a step to the last place: the last step is moved back to end at
 // lastStart, and the places it shares with the one before are tested twice.
-std::size_t CaseBlindMatcher::findSse2(const unsigned char* bytes, std::size_t lastStart, std::size_t start) const {
-    constexpr std::size_t block = 16;
-    if (lastStart < start + block - 1) {
+template <typename Bytes>
+std::size_t CaseBlindMatcher::findToEnd(const unsigned char* bytes, std::size_t lastStart, std::size_t start) const {
+    constexpr std::size_t vector = Bytes::size;
+    if (lastStart < start + vector - 1) {
         for (; start <= lastStart; ++start) {
             if (matchesAt(bytes + start)) return start;
         }
         return std::string_view::npos;
     }
-    const Filter filter = filter_;
-    auto repeated = [&](const std::vector<unsigned char>& perByte, std::size_t i) {
-        return _mm_set1_epi8(static_cast<char>(perByte[filter[i]]));
-    };
-    const __m128i masks[] = {repeated(masks_, 0), repeated(masks_, 1), repeated(masks_, 2)};
-    const __m128i wanted[] = {repeated(wanted_, 0), repeated(wanted_, 1), repeated(wanted_, 2)};
-    auto passes = [&](std::size_t at, std::size_t i) {
-        const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + filter[i]));
-        return _mm_cmpeq_epi8(_mm_and_si128(there, masks[i]), wanted[i]);
-    };
-    const std::size_t finalBlock = lastStart - (block - 1);
-    for (;; start += block) {
-        start = std::min(start, finalBlock);
-        const __m128i candidates = _mm_and_si128(_mm_and_si128(passes(start, 0), passes(start, 1)), passes(start, 2));
-        const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(candidates));
-        if (const std::size_t found = firstMatchAmong(bytes, start, bits); found != std::string_view::npos)
-            return found;
-        if (start == finalBlock) return std::string_view::npos;
+    const ByteFilter filter = filter_;
+    const std::size_t finalStep = lastStart - (vector - 1);
+    for (;; start += vector) {
+        start = std::min(start, finalStep);
+        const std::size_t found = firstMatchAmong(bytes, start, Bytes::passing(bytes + start, filter));
+        if (found != std::string_view::npos) return found;
+        if (start == finalStep) return std::string_view::npos;
     }
 }
 #endif
