@@ -57,65 +57,78 @@ std::optional<ListScanner::Found> ListScanner::next() {
             continue;
         }
         const std::string_view view = list_.bufferedAhead();
-        const std::int64_t base = list_.position() - 1;
         if (view.empty()) {
-            if (!atFileEnd_ && readMore()) continue;
-            if (list_.position() == list_.length() + 1) return std::nullopt;
-            if (readMore()) continue;
-            // Shorter than it was: reading on throws, as for any read past the end.
-            list_.readPiece();
+            if (!readOnFromEmptyView()) return std::nullopt;
             continue;
         }
-        std::size_t lineStart;
         const std::size_t match = findMatch(view, 0);
         if (match != npos) {
-            lineStart = lineStartOf(view, match);
-            const std::size_t lineFeedAt = lineFeedFrom(view, match);
-            std::size_t contentEnd = npos;
-            if (lineFeedAt != npos && (isSettled(lineFeedAt + 1, view.size()) || atFileEnd_)) {
-                contentEnd = contentEndBefore(view, lineFeedAt);
-            } else if (lineFeedAt == npos && atFileEnd_) {
-                contentEnd = contentEndAtFileEnd(view);
-            }
-            if (contentEnd != npos) {
-                const std::string_view text = view.substr(lineStart, contentEnd - lineStart);
-                Found found{{shownText(text), base + static_cast<std::int64_t>(lineStart),
-                             static_cast<std::int64_t>(text.size())},
-                            0};
-                const std::size_t after = afterLine(view, contentEnd);
-                found.position = base + static_cast<std::int64_t>(after) + 1;
-                // Confirms the hit's bytes too.
-                passStretch(view, lineStart);
-                list_.skip(after);
-                return found;
-            }
+            if (std::optional<Found> found = matchedLine(view, match)) return found;
+            passUpToUnsettledLine(view, lineStartOf(view, match), true);
         } else if (atFileEnd_) {
-            // Every line is settled; what follows the last line end is the
-            // last line, unless it is the marker after one.
-            const std::size_t rest = lineStartOf(view, view.size());
-            const bool markerAfterALine = isFinalMarker(view.substr(rest)) && base + rest > 0;
-            if (markerAfterALine && rest == 0) {
-                // Its line went by before the search began.
-                list_.skip(1);
-            } else {
-                passStretch(view, markerAfterALine ? rest : view.size());
-                list_.skip(view.size());
-            }
-            continue;
+            passLastLines(view);
         } else {
-            lineStart = settledLinesEnd(view);
+            passUpToUnsettledLine(view, settledLinesEnd(view), false);
         }
-        // The line from lineStart on is not settled yet: the lines before it
-        // are passed, and it is read again with more after it.
-        passStretch(view, lineStart);
-        list_.skip(lineStart);
-        if (view.size() - lineStart >= longestBufferedLine) {
-            inLongLine_ = true;
-            longLineMatched_ = match != npos;
-            longLine_.start(base + static_cast<std::int64_t>(lineStart));
-        } else {
-            readMore();
-        }
+    }
+}
+
+bool ListScanner::readOnFromEmptyView() {
+    if (!atFileEnd_ && readMore()) return true;
+    if (list_.position() == list_.length() + 1) return false;
+    if (readMore()) return true;
+    // Shorter than it was: reading on throws, as for any read past the end.
+    list_.readPiece();
+    return true;
+}
+
+std::optional<ListScanner::Found> ListScanner::matchedLine(std::string_view view, std::size_t match) {
+    const std::size_t lineStart = lineStartOf(view, match);
+    const std::size_t lineFeedAt = lineFeedFrom(view, match);
+    std::size_t contentEnd;
+    if (lineFeedAt != npos && (isSettled(lineFeedAt + 1, view.size()) || atFileEnd_)) {
+        contentEnd = contentEndBefore(view, lineFeedAt);
+    } else if (lineFeedAt == npos && atFileEnd_) {
+        contentEnd = contentEndAtFileEnd(view);
+    } else {
+        return std::nullopt;
+    }
+    const std::int64_t base = list_.position() - 1;
+    const std::string_view text = view.substr(lineStart, contentEnd - lineStart);
+    const std::size_t after = afterLine(view, contentEnd);
+    Found found{{shownText(text), base + static_cast<std::int64_t>(lineStart), static_cast<std::int64_t>(text.size())},
+                base + static_cast<std::int64_t>(after) + 1};
+    // Confirms the hit's bytes too.
+    passStretch(view, lineStart);
+    list_.skip(after);
+    return found;
+}
+
+void ListScanner::passLastLines(std::string_view view) {
+    // What follows the last line end is the last line, unless it is the
+    // marker after one (a file of the marker alone is one line).
+    const std::size_t rest = lineStartOf(view, view.size());
+    const bool lineBefore = rest > 0 || list_.position() > 1;
+    const bool markerAfterALine = lineBefore && isFinalMarker(view.substr(rest));
+    if (markerAfterALine && rest == 0) {
+        // Its line went by before the search began.
+        list_.skip(1);
+        return;
+    }
+    passStretch(view, markerAfterALine ? rest : view.size());
+    list_.skip(view.size());
+}
+
+void ListScanner::passUpToUnsettledLine(std::string_view view, std::size_t lineStart, bool matched) {
+    const std::int64_t base = list_.position() - 1;
+    passStretch(view, lineStart);
+    list_.skip(lineStart);
+    if (view.size() - lineStart >= longestBufferedLine) {
+        inLongLine_ = true;
+        longLineMatched_ = matched;
+        longLine_.start(base + static_cast<std::int64_t>(lineStart));
+    } else {
+        readMore();
     }
 }
 
