@@ -38,7 +38,7 @@ void PrintTo(const LongLineCase& c, std::ostream* out) { *out << c.name; }
 std::vector<LongLineCase> cases() {
     const std::pair<const char*, std::size_t> limits[] = {
         {"PageWidth", 78},
-        {"LongestHeldProgress", SearchProgress::longestHeldLine},
+        {"LongestWaitingProgress", SearchProgress::longestWaitingLine},
         {"LongestHeldWhole", HeldLineBuilder::longestWhole},
         {"LongestBuffered", ListScanner::longestBufferedLine},
         {"Piece", LineReader::pieceSize},
