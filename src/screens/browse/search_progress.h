@@ -71,7 +71,7 @@ private:
     // covered by a later one; slots past waitingCount_ are spare.
     std::vector<Shown> waiting_;
     std::size_t waitingCount_ = 0;
-    // Whether the console holds this drawing back now.
+    // Whether the console has this drawing put off now.
     bool deferred_ = false;
     // Blankings of the question rows kept waiting: one before the newest waiting
     // display, and one after it. Their cells are apart from the displays'
