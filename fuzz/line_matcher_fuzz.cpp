@@ -17,9 +17,9 @@
 #include "files/held_line.h"
 #include "files/text_file.h"
 #include "fuzz_check.h"
-#include "screens/browse/case_blind_matcher.h"
-#include "screens/browse/line_lengths.h"
-#include "screens/browse/list_scanner.h"
+#include "search/case_blind_matcher.h"
+#include "search/line_lengths.h"
+#include "search/list_scanner.h"
 #include "support/plain_line_scan.h"
 
 namespace {
@@ -62,7 +62,10 @@ std::vector<Line> linesOf(const std::string& path) {
     return lines;
 }
 
+// A short covering length, so that short inputs too have lines that cover
+// the ones before them.
 struct Recorder final : kelpin::PassedLines {
+    Recorder() : PassedLines(100) {}
     void pass(const std::vector<kelpin::PassedLine>& lines) override {
         for (const kelpin::PassedLine& line : lines) passed.push_back(line);
     }

@@ -12,9 +12,9 @@ namespace kelpin {
 
 class Console;
 
-// Drawing that long work holds back because its next step would overwrite
+// Drawing that long work puts off because its next step would overwrite
 // it. The console draws it into the model before anything else touches the
-// screen and before any present, so nothing can tell it was held back.
+// screen and before any present, so nothing can tell it was put off.
 class PendingDrawing {
 public:
     virtual void drawPending(Console& console) = 0;

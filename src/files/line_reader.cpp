@@ -9,17 +9,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "files/line_format.h"
+
 namespace kelpin {
 
 namespace {
 
-constexpr char lineFeed = '\n';
-constexpr char carriageReturn = '\r';
-constexpr char eofMarker = '\x1A';
 // A full piece and the CR LF that may end it.
 constexpr std::size_t searchWindow = LineReader::pieceSize + 2;
-// Reading on to see two bytes past a piece's line end needs room for them.
-static_assert(LineReader::bufferSize >= searchWindow + 2);
+// Reading on to settle a piece's line end needs room for the bytes after it.
+static_assert(LineReader::bufferSize >= searchWindow + settlingBytes);
 // Copying a long line from the file goes this much at a time.
 constexpr std::size_t copyChunk = 64 * 1024;
 
@@ -53,11 +52,10 @@ LinePiece LineReader::readPiece() {
             if (refill()) continue;
             break;
         }
-        // Whether a Ctrl-Z ends the file shows only with two bytes in view
-        // after the piece, or once the file has no more. Reading on first,
-        // while the piece is still unread, keeps its bytes where the view
-        // will point.
-        if (split->contentLength + split->lineEndLength + 2 > available() && refill()) continue;
+        // Whether a Ctrl-Z ends the file shows only once the piece is
+        // settled, or once the file has no more. Reading on first, while the
+        // piece is still unread, keeps its bytes where the view will point.
+        if (!isSettled(split->contentLength + split->lineEndLength, available()) && refill()) continue;
         return take(*split);
     }
     // The data ends without a line end.
@@ -66,17 +64,17 @@ LinePiece LineReader::readPiece() {
         // A line given in pieces ends with the file.
         return take({0, 0, true});
     }
-    const std::size_t marker = data_[end_ - 1] == eofMarker ? 1 : 0;
-    return take({available() - marker, marker, true});
+    const std::size_t content = contentEndAtFileEnd({data_ + begin_, available()});
+    return take({content, available() - content, true});
 }
 
 // The piece at the front of the buffer, if it is settled by what is there.
 std::optional<LineReader::Split> LineReader::nextPiece() const {
     const char* data = data_ + begin_;
     const std::size_t searched = std::min(available(), searchWindow);
-    if (const void* found = std::memchr(data, lineFeed, searched)) {
-        const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - data);
-        const std::size_t content = at > 0 && data[at - 1] == carriageReturn ? at - 1 : at;
+    const std::string_view window(data, searched);
+    if (const std::size_t at = lineFeedFrom(window, 0); at != std::string_view::npos) {
+        const std::size_t content = contentEndBefore(window, at);
         if (content <= pieceSize) return Split{content, at + 1 - content, true};
         return Split{pieceSize, 0, false};
     }
@@ -90,7 +88,7 @@ std::optional<LineReader::Split> LineReader::nextPiece() const {
 LinePiece LineReader::take(Split split) {
     const std::string_view text(data_ + begin_, split.contentLength);
     skip(split.contentLength + split.lineEndLength);
-    if (split.endsLine && available() == 1 && data_[begin_] == eofMarker) skip(1);
+    if (split.endsLine && isFinalMarker({data_ + begin_, available()})) skip(1);
     betweenLines_ = split.endsLine;
     return {text, split.endsLine};
 }

@@ -2,14 +2,17 @@
 # Fails when a source file includes a folder of a layer above its own. The
 # layers, from the bottom up; a file may include its own layer and those below.
 #   console  the cell model, terminal backends, code page, colours, signals
-#   files    text files, the line reader, the appender, the printer, names
+#   files    text files, the line reader, the line rules, the appender, the
+#            printer, names
+#   search   the case-blind matcher, the line-length scan, the list scanner,
+#            the vector widths
 #   state    the state record, the page buffer, the tag file's rules, texts
 #   screens  every screen and command (browse/, tagfile/ among them)
 #   program  the screen loop with its dispatch, and main
 set -euo pipefail
 
 src=${1:?usage: check_include_layers.sh SRC_DIR}
-layers=(console files state screens program)
+layers=(console files search state screens program)
 
 rank_of() {
     local i

@@ -12,8 +12,8 @@
 
 #include "files/held_line.h"
 #include "files/line_reader.h"
-#include "screens/browse/list_scanner.h"
 #include "screens/browse/search_progress.h"
+#include "search/list_scanner.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/stand_in_lp.h"
@@ -39,7 +39,7 @@ void PrintTo(const LongLineCase& c, std::ostream* out) { *out << c.name; }
 std::vector<LongLineCase> cases() {
     const std::pair<const char*, std::size_t> limits[] = {
         {"PageWidth", 78},
-        {"LongestHeldProgress", SearchProgress::longestHeldLine},
+        {"LongestWaitingProgress", SearchProgress::longestWaitingLine},
         {"LongestHeldWhole", HeldLineBuilder::longestWhole},
         {"LongestBuffered", ListScanner::longestBufferedLine},
         {"Piece", LineReader::pieceSize},

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "console/colours.h"
-#include "screens/browse/list_scanner.h"
 #include "screens/browse/search_progress.h"
 #include "screens/browse/search_rows.h"
+#include "search/list_scanner.h"
 #include "state/tag_file_rules.h"
 #include "state/text.h"
 
@@ -71,7 +71,8 @@ void tagHit(Console& console, SearchProgress& progress, AppState& state, const H
 // stretch whole, as drawing every line of it would have left the screen.
 class ProgressLines final : public PassedLines {
 public:
-    ProgressLines(Console& console, SearchProgress& progress) : console_(console), progress_(progress) {}
+    ProgressLines(Console& console, SearchProgress& progress)
+        : PassedLines(SearchProgress::coveringLine), console_(console), progress_(progress) {}
     void pass(const std::vector<PassedLine>& lines) override {
         // None yet: a line is being read, after the rows were blanked for it.
         if (lines.empty()) progress_.blankQuestionRows();

@@ -16,7 +16,7 @@ constexpr std::size_t blankRowWidth = 78;
 // Cells from the progress heading's row to the end of the row above the hit's
 // choices: a display that stays there never meets the question rows.
 constexpr std::size_t cellsAboveChoices = (searchRows::hitChoices - searchRows::progressHeading) * screenColumns;
-static_assert(SearchProgress::longestHeldLine + progressPadding == cellsAboveChoices - screenColumns);
+static_assert(SearchProgress::longestWaitingLine + progressPadding == cellsAboveChoices - screenColumns);
 // Digits of the largest byte position.
 constexpr std::size_t positionDigits = 19;
 
@@ -32,14 +32,14 @@ SearchProgress::SearchProgress(Console& console, std::string heading)
 SearchProgress::~SearchProgress() { console_.dropDrawing(*this); }
 
 void SearchProgress::show(std::string_view line, std::int64_t position) {
-    if (!headingFits_ || line.size() > longestHeldLine) {
+    if (!headingFits_ || line.size() > longestWaitingLine) {
         drawProgress(line, position);
         return;
     }
     // A display whose line is no longer than this one's is covered by it.
-    while (heldCount_ > 0 && held_[heldCount_ - 1].length <= line.size()) --heldCount_;
-    if (heldCount_ == held_.size()) held_.emplace_back();
-    Shown& slot = held_[heldCount_++];
+    while (waitingCount_ > 0 && waiting_[waitingCount_ - 1].length <= line.size()) --waitingCount_;
+    if (waitingCount_ == waiting_.size()) waiting_.emplace_back();
+    Shown& slot = waiting_[waitingCount_++];
     std::memcpy(slot.text.data(), line.data(), line.size());
     slot.length = line.size();
     slot.position = position;
@@ -53,16 +53,16 @@ void SearchProgress::show(std::string_view line, std::int64_t position) {
 
 void SearchProgress::drawPending(Console&) {
     deferred_ = false;
-    if (heldCount_ == 0) return;
-    for (std::size_t i = 0; i + 1 < heldCount_; ++i) drawProgress(held_[i].line(), held_[i].position);
+    if (waitingCount_ == 0) return;
+    for (std::size_t i = 0; i + 1 < waitingCount_; ++i) drawProgress(waiting_[i].line(), waiting_[i].position);
     if (std::exchange(blankBeforeNewest_, false)) {
         // It followed a display, dropped or drawn, so it is in the displays' colour.
         console_.setColour(colour::lightBlue, colour::black);
         drawBlankRows();
     }
-    drawProgress(held_[heldCount_ - 1].line(), held_[heldCount_ - 1].position);
+    drawProgress(waiting_[waitingCount_ - 1].line(), waiting_[waitingCount_ - 1].position);
     if (std::exchange(blankAfterNewest_, false)) drawBlankRows();
-    heldCount_ = 0;
+    waitingCount_ = 0;
 }
 
 void SearchProgress::drawProgress(std::string_view line, std::int64_t position) {

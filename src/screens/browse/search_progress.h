@@ -14,9 +14,9 @@ namespace kelpin {
 // The search's two displays that come round for every line of the file list:
 // the progress display (rows 1 and 2, light blue) and the blanking of the
 // question rows 7 and 8. Drawing them for millions of lines would cost far
-// more than the search itself, so a progress display is held back until the
+// more than the search itself, so a progress display is kept waiting until the
 // console needs the screen, and one that a later display covers cell for
-// cell is dropped. The held ones are then drawn in their order, so every
+// cell is dropped. The waiting ones are then drawn in their order, so every
 // present and every later write meets the screen that drawing each one at
 // once would have left.
 class SearchProgress final : public PendingDrawing {
@@ -33,7 +33,7 @@ public:
     // 78 blanks on rows 7 and 8 in the colour in force; the cursor is then at
     // row 9, column 1. Inline: the search calls it for every line.
     void blankQuestionRows() {
-        if (heldCount_ > 0) {
+        if (waitingCount_ > 0) {
             blankAfterNewest_ = true;
         } else if (!blankRowsStillStand()) {
             drawBlankRows();
@@ -42,14 +42,17 @@ public:
 
     void drawPending(Console& console) override;
 
+    // A line at least this long scrolls every earlier display off the screen.
+    static constexpr std::size_t coveringLine = (screenRows - 1) * screenColumns;
+
     // The longest line whose display, with its blanks, stays above the hit's
     // choices.
-    static constexpr std::size_t longestHeldLine =
+    static constexpr std::size_t longestWaitingLine =
         (searchRows::hitChoices - searchRows::progressLine) * screenColumns - 30;
 
 private:
     struct Shown {
-        std::array<char, longestHeldLine> text;
+        std::array<char, longestWaitingLine> text;
         std::size_t length = 0;
         std::int64_t position = 0;
         std::string_view line() const { return {text.data(), length}; }
@@ -61,16 +64,16 @@ private:
 
     Console& console_;
     const std::string heading_;
-    // Only a display that stays on rows 1 to 6 is held back: it then never
+    // Only a display that stays on rows 1 to 6 is kept waiting: it then never
     // meets the question rows it takes turns with, nor scrolls the screen.
     const bool headingFits_;
-    // The held displays, each line longer than the next, so that none is
-    // covered by a later one; slots past heldCount_ are spare.
-    std::vector<Shown> held_;
-    std::size_t heldCount_ = 0;
-    // Whether the console holds this drawing back now.
+    // The waiting displays, each line longer than the next, so that none is
+    // covered by a later one; slots past waitingCount_ are spare.
+    std::vector<Shown> waiting_;
+    std::size_t waitingCount_ = 0;
+    // Whether the console has this drawing put off now.
     bool deferred_ = false;
-    // Blankings of the question rows held back: one before the newest held
+    // Blankings of the question rows kept waiting: one before the newest waiting
     // display, and one after it. Their cells are apart from the displays'
     // and they are drawn in the displays' colour, so where among the older
     // displays the first one is drawn makes no difference.

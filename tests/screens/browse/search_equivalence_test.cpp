@@ -203,12 +203,12 @@ Outcome runSearch(const EquivalenceCase& c, const std::function<NextScreen(Sessi
     return outcome;
 }
 
-void expectSameEnd(const Outcome& plain, const Outcome& held) {
-    EXPECT_EQ(held.ended, plain.ended);
-    EXPECT_TRUE(test::sameScreen(*held.finalScreen, *plain.finalScreen));
-    EXPECT_EQ(held.tagFile, plain.tagFile);
-    EXPECT_EQ(held.foundCount, plain.foundCount);
-    EXPECT_EQ(held.position, plain.position);
+void expectSameEnd(const Outcome& plain, const Outcome& waiting) {
+    EXPECT_EQ(waiting.ended, plain.ended);
+    EXPECT_TRUE(test::sameScreen(*waiting.finalScreen, *plain.finalScreen));
+    EXPECT_EQ(waiting.tagFile, plain.tagFile);
+    EXPECT_EQ(waiting.foundCount, plain.foundCount);
+    EXPECT_EQ(waiting.position, plain.position);
 }
 
 // A made-up list that mixes what the holding back must get right: lines
@@ -229,7 +229,7 @@ std::string mixedList(unsigned seed, int lines, bool lineFeedsOnly) {
         case 0: line = ""; break;
         case 1: line = "NAME" + std::to_string(i) + ".ZIP  " + text(random() % 60) + " zip"; break;
         case 2: line = "no file here " + text(random() % 30) + " ZIP"; break;
-        case 3: line = text(300 + random() % 140); break;   // around the longest line held back
+        case 3: line = text(300 + random() % 140); break;   // around the longest waiting line
         case 4: line = text(1700 + random() % 800); break;  // scrolls the screen
         case 5: line = text(100 + random() % 100); break;   // into rows 3 to 5
         default: line = text(random() % 60); break;
@@ -279,46 +279,46 @@ std::vector<EquivalenceCase> cases(bool withTags) {
     };
 }
 
-class HeldBackDisplays : public ::testing::TestWithParam<EquivalenceCase> {};
+class WaitingDisplays : public ::testing::TestWithParam<EquivalenceCase> {};
 
-TEST_P(HeldBackDisplays, LeaveEveryPresentAndTheEndAsDrawingEachStepWould) {
+TEST_P(WaitingDisplays, LeaveEveryPresentAndTheEndAsDrawingEachStepWould) {
     const Outcome plain = runSearch<ScriptedTerminal>(GetParam(), searchDrawingEveryStep);
-    const Outcome held = runSearch<ScriptedTerminal>(GetParam(), searchList);
-    ASSERT_EQ(held.frames.size(), plain.frames.size());
+    const Outcome waiting = runSearch<ScriptedTerminal>(GetParam(), searchList);
+    ASSERT_EQ(waiting.frames.size(), plain.frames.size());
     for (std::size_t i = 0; i < plain.frames.size(); ++i) {
-        EXPECT_EQ(held.frames[i].at, plain.frames[i].at) << "frame " << i;
-        ASSERT_TRUE(test::sameScreen(held.frames[i].screen, plain.frames[i].screen)) << "frame " << i;
+        EXPECT_EQ(waiting.frames[i].at, plain.frames[i].at) << "frame " << i;
+        ASSERT_TRUE(test::sameScreen(waiting.frames[i].screen, plain.frames[i].screen)) << "frame " << i;
     }
-    expectSameEnd(plain, held);
+    expectSameEnd(plain, waiting);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, HeldBackDisplays, ::testing::ValuesIn(cases(true)), test::caseName);
+INSTANTIATE_TEST_SUITE_P(Lists, WaitingDisplays, ::testing::ValuesIn(cases(true)), test::caseName);
 
 // With a present due at every chance, the plain search shows the screen after
 // every write; each screen the search presents must be one of those, in order.
-class HeldBackDisplaysOnAFastClock : public ::testing::TestWithParam<EquivalenceCase> {};
+class WaitingDisplaysOnAFastClock : public ::testing::TestWithParam<EquivalenceCase> {};
 
-TEST_P(HeldBackDisplaysOnAFastClock, PresentOnlyScreensThatDrawingEachStepPasses) {
+TEST_P(WaitingDisplaysOnAFastClock, PresentOnlyScreensThatDrawingEachStepPasses) {
     const Outcome plain = runSearch<FingerprintingRacingClock>(GetParam(), searchDrawingEveryStep);
-    const Outcome held = runSearch<FingerprintingRacingClock>(GetParam(), searchList);
-    ASSERT_GT(held.presented.size(), 2u);
+    const Outcome waiting = runSearch<FingerprintingRacingClock>(GetParam(), searchList);
+    ASSERT_GT(waiting.presented.size(), 2u);
     std::size_t next = 0;
-    for (std::size_t i = 0; i < held.presented.size(); ++i) {
-        while (next < plain.presented.size() && held.presented[i] != plain.presented[next]) ++next;
+    for (std::size_t i = 0; i < waiting.presented.size(); ++i) {
+        while (next < plain.presented.size() && waiting.presented[i] != plain.presented[next]) ++next;
         ASSERT_LT(next, plain.presented.size())
-            << "present " << i << " of " << held.presented.size() << " is no screen of the plain search, in order";
+            << "present " << i << " of " << waiting.presented.size() << " is no screen of the plain search, in order";
     }
-    expectSameEnd(plain, held);
+    expectSameEnd(plain, waiting);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, HeldBackDisplaysOnAFastClock, ::testing::ValuesIn(cases(false)), test::caseName);
+INSTANTIATE_TEST_SUITE_P(Lists, WaitingDisplaysOnAFastClock, ::testing::ValuesIn(cases(false)), test::caseName);
 
-TEST(HeldBackDisplaysOnAFastClock, StillShowTheProgressWhileALongSearchRuns) {
+TEST(WaitingDisplaysOnAFastClock, StillShowTheProgressWhileALongSearchRuns) {
     // About 250 bytes a line: some five buffers' worth.
     const int lines = static_cast<int>(5 * LineReader::bufferSize / 250);
     const EquivalenceCase c{"Long", "FILES.LST", "zqz", mixedList(8, lines, false), {}};
-    const Outcome held = runSearch<FingerprintingRacingClock>(c, searchList);
-    EXPECT_GE(held.presentsWhileSearching, 3);
+    const Outcome waiting = runSearch<FingerprintingRacingClock>(c, searchList);
+    EXPECT_GE(waiting.presentsWhileSearching, 3);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <random>
 #include <string>
 
-#include "screens/browse/line_lengths.h"
+#include "search/line_lengths.h"
 #include "support/plain_line_scan.h"
 
 namespace kelpin {

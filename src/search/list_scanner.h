@@ -9,7 +9,7 @@
 
 #include "files/held_line.h"
 #include "files/text_file.h"
-#include "screens/browse/case_blind_matcher.h"
+#include "search/case_blind_matcher.h"
 
 namespace kelpin {
 
@@ -26,8 +26,16 @@ class PassedLines {
 public:
     virtual void pass(const std::vector<PassedLine>& lines) = 0;
 
+    // A passed line at least this long covers the display of every line
+    // before it in its stretch, so those are not passed on.
+    std::size_t coveringLength() const { return coveringLength_; }
+
 protected:
+    explicit PassedLines(std::size_t coveringLength) : coveringLength_(coveringLength) {}
     ~PassedLines() = default;
+
+private:
+    std::size_t coveringLength_;
 };
 
 // Goes through the file list from where it stands to find the lines that
@@ -58,6 +66,18 @@ private:
     // The index after a line whose content ends at contentEnd: past its line
     // end, and past a final Ctrl-Z that goes with it.
     std::size_t afterLine(std::string_view view, std::size_t contentEnd) const;
+    // With nothing in view: reads on; false once the list is at its end.
+    bool readOnFromEmptyView();
+    // The line that holds the match at `match`, once what follows settles
+    // it: the lines before it are passed and the list is left after it.
+    // None while it is not settled.
+    std::optional<Found> matchedLine(std::string_view view, std::size_t match);
+    // At the file's end, where every line is settled: passes the lines left.
+    void passLastLines(std::string_view view);
+    // The line from lineStart on is not settled yet: passes the lines before
+    // it, and reads it again with more after it, or goes into it in pieces
+    // when it is too long for the buffer (matched: the needle is in it).
+    void passUpToUnsettledLine(std::string_view view, std::size_t lineStart, bool matched);
     // Passes on the lines of view[0, end) that would still show, then lets
     // the screen present.
     void passStretch(std::string_view view, std::size_t end);

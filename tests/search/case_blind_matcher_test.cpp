@@ -3,7 +3,7 @@
 #include <random>
 #include <string>
 
-#include "screens/browse/case_blind_matcher.h"
+#include "search/case_blind_matcher.h"
 #include "state/text.h"
 
 namespace kelpin {

@@ -1,4 +1,4 @@
-#include "screens/browse/vector_width.h"
+#include "search/vector_width.h"
 
 namespace kelpin {
 

@@ -1,36 +1,15 @@
-#include "screens/browse/list_scanner.h"
+#include "search/list_scanner.h"
 
 #include <algorithm>
-#include <cstring>
 
-#include "console/screen_model.h"
-#include "screens/browse/line_lengths.h"
+#include "files/line_format.h"
+#include "search/line_lengths.h"
 
 namespace kelpin {
 
 namespace {
 
-constexpr char lineFeed = '\n';
-constexpr char carriageReturn = '\r';
-constexpr char eofMarker = '\x1A';
 constexpr std::size_t npos = std::string_view::npos;
-// A line at least this long scrolls every earlier display off the screen.
-constexpr std::size_t screenfulLine = (screenRows - 1) * screenColumns;
-
-std::size_t lastLineFeedBefore(std::string_view view, std::size_t end) {
-    const void* found = ::memrchr(view.data(), lineFeed, end);
-    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - view.data()) : npos;
-}
-
-std::size_t firstLineFeedFrom(std::string_view view, std::size_t from) {
-    const void* found = std::memchr(view.data() + from, lineFeed, view.size() - from);
-    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - view.data()) : npos;
-}
-
-// Where the content of a line whose LF is at lineFeedAt ends.
-std::size_t contentEndBefore(std::string_view view, std::size_t lineFeedAt) {
-    return lineFeedAt > 0 && view[lineFeedAt - 1] == carriageReturn ? lineFeedAt - 1 : lineFeedAt;
-}
 
 }  // namespace
 
@@ -50,9 +29,7 @@ std::size_t ListScanner::findMatch(std::string_view view, std::size_t from) cons
         const std::size_t end = at + needleLength_;
         // The byte after it tells a CR of a CR LF, or a final Ctrl-Z, from data.
         if (end == view.size() && !atFileEnd_) return npos;
-        const bool endsInLineEnd = view[end - 1] == carriageReturn && end < view.size() && view[end] == lineFeed;
-        const bool endsInMarker = view[end - 1] == eofMarker && end == view.size();
-        if (!endsInLineEnd && !endsInMarker) return at;
+        if (!isLineEndByte(view, end - 1, atFileEnd_)) return at;
         from = at + 1;
     }
     return npos;
@@ -62,7 +39,7 @@ std::size_t ListScanner::afterLine(std::string_view view, std::size_t contentEnd
     std::size_t after = contentEnd;
     if (after < view.size() && view[after] == carriageReturn) ++after;
     if (after < view.size() && view[after] == lineFeed) ++after;
-    if (atFileEnd_ && after + 1 == view.size() && view[after] == eofMarker) ++after;
+    if (atFileEnd_ && isFinalMarker(view.substr(after))) ++after;
     return after;
 }
 
@@ -80,76 +57,85 @@ std::optional<ListScanner::Found> ListScanner::next() {
             continue;
         }
         const std::string_view view = list_.bufferedAhead();
-        const std::int64_t base = list_.position() - 1;
         if (view.empty()) {
-            if (!atFileEnd_ && readMore()) continue;
-            if (list_.position() == list_.length() + 1) return std::nullopt;
-            if (readMore()) continue;
-            // Shorter than it was: reading on throws, as for any read past the end.
-            list_.readPiece();
+            if (!readOnFromEmptyView()) return std::nullopt;
             continue;
         }
-        std::size_t lineStart;
         const std::size_t match = findMatch(view, 0);
         if (match != npos) {
-            const std::size_t before = lastLineFeedBefore(view, match);
-            lineStart = before == npos ? 0 : before + 1;
-            const std::size_t lineFeedAt = firstLineFeedFrom(view, match);
-            std::size_t contentEnd = npos;
-            if (lineFeedAt != npos && (lineFeedAt + 3 <= view.size() || atFileEnd_)) {
-                contentEnd = contentEndBefore(view, lineFeedAt);
-            } else if (lineFeedAt == npos && atFileEnd_) {
-                contentEnd = view.size() - (view.back() == eofMarker ? 1 : 0);
-            }
-            if (contentEnd != npos) {
-                const std::string_view text = view.substr(lineStart, contentEnd - lineStart);
-                Found found{{shownText(text), base + static_cast<std::int64_t>(lineStart),
-                             static_cast<std::int64_t>(text.size())},
-                            0};
-                const std::size_t after = afterLine(view, contentEnd);
-                found.position = base + static_cast<std::int64_t>(after) + 1;
-                // Confirms the hit's bytes too.
-                passStretch(view, lineStart);
-                list_.skip(after);
-                return found;
-            }
+            if (std::optional<Found> found = matchedLine(view, match)) return found;
+            passUpToUnsettledLine(view, lineStartOf(view, match), true);
         } else if (atFileEnd_) {
-            // Every line is settled; what follows the last line end is the
-            // last line, unless it is the marker after one.
-            const std::size_t lastLineFeed = lastLineFeedBefore(view, view.size());
-            const std::size_t rest = lastLineFeed == npos ? 0 : lastLineFeed + 1;
-            const bool markerAfterALine = view.size() - rest == 1 && view.back() == eofMarker && base + rest > 0;
-            if (markerAfterALine && rest == 0) {
-                // Its line went by before the search began.
-                list_.skip(1);
-            } else {
-                passStretch(view, markerAfterALine ? rest : view.size());
-                list_.skip(view.size());
-            }
-            continue;
+            passLastLines(view);
         } else {
-            // Lines followed by two more bytes are settled.
-            const std::size_t lastLineFeed = lastLineFeedBefore(view, view.size() >= 2 ? view.size() - 2 : 0);
-            lineStart = lastLineFeed == npos ? 0 : lastLineFeed + 1;
+            passUpToUnsettledLine(view, settledLinesEnd(view), false);
         }
-        // The line from lineStart on is not settled yet: the lines before it
-        // are passed, and it is read again with more after it.
-        passStretch(view, lineStart);
-        list_.skip(lineStart);
-        if (view.size() - lineStart >= longestBufferedLine) {
-            inLongLine_ = true;
-            longLineMatched_ = match != npos;
-            longLine_.start(base + static_cast<std::int64_t>(lineStart));
-        } else {
-            readMore();
-        }
+    }
+}
+
+bool ListScanner::readOnFromEmptyView() {
+    if (!atFileEnd_ && readMore()) return true;
+    if (list_.position() == list_.length() + 1) return false;
+    if (readMore()) return true;
+    // Shorter than it was: reading on throws, as for any read past the end.
+    list_.readPiece();
+    return true;
+}
+
+std::optional<ListScanner::Found> ListScanner::matchedLine(std::string_view view, std::size_t match) {
+    const std::size_t lineStart = lineStartOf(view, match);
+    const std::size_t lineFeedAt = lineFeedFrom(view, match);
+    std::size_t contentEnd;
+    if (lineFeedAt != npos && (isSettled(lineFeedAt + 1, view.size()) || atFileEnd_)) {
+        contentEnd = contentEndBefore(view, lineFeedAt);
+    } else if (lineFeedAt == npos && atFileEnd_) {
+        contentEnd = contentEndAtFileEnd(view);
+    } else {
+        return std::nullopt;
+    }
+    const std::int64_t base = list_.position() - 1;
+    const std::string_view text = view.substr(lineStart, contentEnd - lineStart);
+    const std::size_t after = afterLine(view, contentEnd);
+    Found found{{shownText(text), base + static_cast<std::int64_t>(lineStart), static_cast<std::int64_t>(text.size())},
+                base + static_cast<std::int64_t>(after) + 1};
+    // Confirms the hit's bytes too.
+    passStretch(view, lineStart);
+    list_.skip(after);
+    return found;
+}
+
+void ListScanner::passLastLines(std::string_view view) {
+    // What follows the last line end is the last line, unless it is the
+    // marker after one (a file of the marker alone is one line).
+    const std::size_t rest = lineStartOf(view, view.size());
+    const bool lineBefore = rest > 0 || list_.position() > 1;
+    const bool markerAfterALine = lineBefore && isFinalMarker(view.substr(rest));
+    if (markerAfterALine && rest == 0) {
+        // Its line went by before the search began.
+        list_.skip(1);
+        return;
+    }
+    passStretch(view, markerAfterALine ? rest : view.size());
+    list_.skip(view.size());
+}
+
+void ListScanner::passUpToUnsettledLine(std::string_view view, std::size_t lineStart, bool matched) {
+    const std::int64_t base = list_.position() - 1;
+    passStretch(view, lineStart);
+    list_.skip(lineStart);
+    if (view.size() - lineStart >= longestBufferedLine) {
+        inLongLine_ = true;
+        longLineMatched_ = matched;
+        longLine_.start(base + static_cast<std::int64_t>(lineStart));
+    } else {
+        readMore();
     }
 }
 
 std::optional<ListScanner::Found> ListScanner::throughLongLine() {
     const std::string_view view = list_.bufferedAhead();
     const std::int64_t base = list_.position() - 1;
-    const std::size_t lineFeedAt = firstLineFeedFrom(view, 0);
+    const std::size_t lineFeedAt = lineFeedFrom(view, 0);
     if (lineFeedAt == npos && !atFileEnd_) {
         // Matches that end before the last byte are settled; the bytes a
         // match could still start in are kept for the next look.
@@ -166,13 +152,12 @@ std::optional<ListScanner::Found> ListScanner::throughLongLine() {
         readMore();
         return std::nullopt;
     }
-    const std::size_t contentEnd = lineFeedAt != npos ? contentEndBefore(view, lineFeedAt)
-                                                      : view.size() - (!view.empty() && view.back() == eofMarker);
+    const std::size_t contentEnd = lineFeedAt != npos ? contentEndBefore(view, lineFeedAt) : contentEndAtFileEnd(view);
     if (!longLineMatched_ && needleFitsALine_) {
         longLineMatched_ = matcher_.find(view.substr(0, contentEnd)) != npos;
     }
     longLine_.add(view.substr(0, contentEnd));
-    if (lineFeedAt != npos && lineFeedAt + 3 > view.size() && !atFileEnd_) {
+    if (lineFeedAt != npos && !isSettled(lineFeedAt + 1, view.size()) && !atFileEnd_) {
         // Whether a final Ctrl-Z follows shows only with more read.
         list_.skip(contentEnd);
         readMore();
@@ -205,24 +190,23 @@ void ListScanner::passStretch(std::string_view view, std::size_t end) {
             contentEnd = contentEndBefore(view, lineEnd - 1);
         } else {
             // The last line of the file, without a line end.
-            contentEnd = lineEnd - (view[lineEnd - 1] == eofMarker ? 1 : 0);
+            contentEnd = contentEndAtFileEnd(view.substr(0, lineEnd));
         }
         if (!entries_.empty()) {
             // Only a line longer than the longest so far can show.
             contentEnd = latestLineLongerThan(view.substr(0, lineEnd), longest);
             if (contentEnd == npos) break;
         }
-        const std::size_t before = lastLineFeedBefore(view, contentEnd);
-        const std::size_t start = before == npos ? 0 : before + 1;
+        const std::size_t start = lineStartOf(view, contentEnd);
         entries_.push_back({start, contentEnd, afterLine(view, contentEnd)});
         longest = contentEnd - start;
-        if (longest >= screenfulLine) break;
+        if (longest >= passed_.coveringLength()) break;
         lineEnd = start;
     }
     // The stretch's first line too: after it, the question rows are blanked
     // in the progress display's colour, whatever was in force before.
     if (end > 0 && entries_.back().start > 0) {
-        const std::size_t contentEnd = contentEndBefore(view, firstLineFeedFrom(view, 0));
+        const std::size_t contentEnd = contentEndBefore(view, lineFeedFrom(view, 0));
         entries_.push_back({0, contentEnd, afterLine(view, contentEnd)});
     }
     passedLines_.clear();

@@ -1,8 +1,11 @@
-#include "screens/browse/line_lengths.h"
+#include "search/line_lengths.h"
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
+#include <string_view>
+
+#include "files/line_format.h"
+#include "search/vector_bytes.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -15,63 +18,8 @@ namespace {
 constexpr std::size_t npos = std::string_view::npos;
 constexpr std::size_t block = 64;
 
-// Bit i set where byte i of the 64 at `bytes` equals `wanted`, eight, 16, 32
-// or 64 bytes a step. With fourBlocksAtOnce, the short lines' test runs on
-// four blocks' masks at once, in the vector unit.
-struct PlainBytes {
-    static constexpr bool fourBlocksAtOnce = false;
-    // Eight bytes a word: a byte's top bit is set where it equals `wanted`,
-    // exactly (no carry runs from one byte into the next), then the eight
-    // top bits are gathered into one byte by a multiplication.
-    static std::uint64_t equal(const char* bytes, char wanted) {
-        constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7F;
-        const std::uint64_t pattern = 0x0101010101010101 * static_cast<unsigned char>(wanted);
-        std::uint64_t mask = 0;
-        for (std::size_t word = 0; word < block / 8; ++word) {
-            std::uint64_t value;
-            std::memcpy(&value, bytes + 8 * word, 8);
-            const std::uint64_t differs = value ^ pattern;
-            const std::uint64_t equalTops = ~(((differs & lows) + lows) | differs) & ~lows;
-            mask |= ((equalTops >> 7) * 0x0102040810204080 >> 56) << (8 * word);
-        }
-        return mask;
-    }
-};
-
-#if defined(__x86_64__)
-struct Sse2Bytes {
-    static constexpr bool fourBlocksAtOnce = false;
-    static std::uint64_t equal(const char* bytes, char wanted) {
-        const __m128i pattern = _mm_set1_epi8(wanted);
-        auto part = [&](int index) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * index));
-            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, pattern)))};
-        };
-        return part(0) | part(1) << 16 | part(2) << 32 | part(3) << 48;
-    }
-};
-
-struct Avx2Bytes {
-    static constexpr bool fourBlocksAtOnce = true;
-    __attribute__((target("avx2"))) static std::uint64_t equal(const char* bytes, char wanted) {
-        const __m256i pattern = _mm256_set1_epi8(wanted);
-        auto part = [&](int index) __attribute__((target("avx2"))) {
-            const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * index));
-            return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(chunk, pattern)))};
-        };
-        return part(0) | part(1) << 32;
-    }
-};
-
-struct Avx512Bytes {
-    static constexpr bool fourBlocksAtOnce = true;
-    __attribute__((target("avx512f,avx512bw"))) static std::uint64_t equal(const char* bytes, char wanted) {
-        return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(bytes), _mm512_set1_epi8(wanted));
-    }
-};
-#endif
-
-// The same for the `count` bytes of a block cut short by the region's start.
+// Bit i set where byte i of the `count` at `bytes` equals `wanted`, for a
+// block cut short by the region's start.
 std::uint64_t someBytesEqual(const char* bytes, std::size_t count, char wanted) {
     std::uint64_t mask = 0;
     for (std::size_t i = 0; i < count; ++i) mask |= std::uint64_t{bytes[i] == wanted} << i;
@@ -148,8 +96,8 @@ std::uint64_t endsOfLines(std::uint64_t lineFeeds, std::uint64_t returns, bool f
 
 template <typename Bytes>
 std::uint64_t lineEnds(const char* bytes, bool feedAbove, std::uint64_t& lineFeeds) {
-    lineFeeds = Bytes::equal(bytes, '\n');
-    return endsOfLines(lineFeeds, Bytes::equal(bytes, '\r'), feedAbove, block);
+    lineFeeds = blockEqualBits<Bytes>(bytes, lineFeed);
+    return endsOfLines(lineFeeds, blockEqualBits<Bytes>(bytes, carriageReturn), feedAbove, block);
 }
 
 // A line ends where its line end starts: at an LF, or at the CR of a CR LF
@@ -182,7 +130,7 @@ private:
         std::size_t end = at_.lineEnd;
         for (; at_.high >= block; at_.high -= block) {
             const std::size_t low = at_.high - block;
-            const std::uint64_t lineFeeds = Bytes::equal(region_.data() + low, '\n');
+            const std::uint64_t lineFeeds = blockEqualBits<Bytes>(region_.data() + low, lineFeed);
             const std::size_t runBottom = low + block - static_cast<std::size_t>(std::countl_zero(lineFeeds));
             if (end - runBottom >= wanted_) return end;
             end = lineFeeds != 0 ? low + static_cast<std::size_t>(std::countr_zero(lineFeeds)) : end;
@@ -290,11 +238,11 @@ private:
     std::size_t settle(std::size_t low, std::size_t count) {
         const char* bytes = region_.data() + low;
         auto equal = [&](char wanted) {
-            return count == block ? Bytes::equal(bytes, wanted) : someBytesEqual(bytes, count, wanted);
+            return count == block ? blockEqualBits<Bytes>(bytes, wanted) : someBytesEqual(bytes, count, wanted);
         };
-        const std::uint64_t lineFeeds = equal('\n');
+        const std::uint64_t lineFeeds = equal(lineFeed);
         const std::uint64_t ends =
-            lineFeedsOnly_ ? lineFeeds : endsOfLines(lineFeeds, equal('\r'), at_.feedAbove, count);
+            lineFeedsOnly_ ? lineFeeds : endsOfLines(lineFeeds, equal(carriageReturn), at_.feedAbove, count);
         if (ends == 0) return at_.lineEnd - low >= wanted_ ? at_.lineEnd : npos;
         const int top = highestBit(ends);
         if (at_.lineEnd - (low + static_cast<std::size_t>(top)) - 1 >= wanted_) return at_.lineEnd;
@@ -369,10 +317,8 @@ std::size_t latestLineLongerThan(std::string_view region, std::size_t length, Ve
     while (!region.empty()) {
         const std::size_t found = latestRunAtLeastOfWidth(region, wanted, lineFeedsOnly, width);
         if (found == npos || !lineFeedsOnly) return found;
-        const std::size_t contentEnd = found > 0 && region[found - 1] == '\r' ? found - 1 : found;
-        const void* before = ::memrchr(region.data(), '\n', found);
-        const std::size_t start =
-            before ? static_cast<std::size_t>(static_cast<const char*>(before) - region.data()) + 1 : 0;
+        const std::size_t contentEnd = contentEndBefore(region, found);
+        const std::size_t start = lineStartOf(region, found);
         if (contentEnd - start > length) return contentEnd;
         region = region.substr(0, start);
     }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include "screens/browse/vector_width.h"
+#include "search/vector_bytes.h"
+#include "search/vector_width.h"
 
 namespace kelpin {
 
@@ -29,12 +29,16 @@ private:
     // Of the places base + i for each bit i set in `candidates`, the first
     // where the needle is; npos for none.
     std::size_t firstMatchAmong(const unsigned char* bytes, std::size_t base, std::uint64_t candidates) const;
-    // Each tests places from `start` on while a whole step is left, and
-    // leaves `start` at the first place not tested.
+    // Each tests places from `start` on while two vectors of the width are
+    // left, one branch for both, and leaves `start` at the first place not
+    // tested (vector_bytes.h has the widths).
+    template <typename Bytes>
+    std::size_t findInPairs(const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const;
     std::size_t findAvx512(const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const;
     std::size_t findAvx2(const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const;
-    // Tests every place left.
-    std::size_t findSse2(const unsigned char* bytes, std::size_t lastStart, std::size_t start) const;
+    // Tests every place left, a vector at a time.
+    template <typename Bytes>
+    std::size_t findToEnd(const unsigned char* bytes, std::size_t lastStart, std::size_t start) const;
 
     VectorWidth width_;
 
@@ -42,10 +46,9 @@ private:
     // (0xDF takes a lower-case letter to its upper case, 0xFF keeps a byte).
     std::vector<unsigned char> wanted_;
     std::vector<unsigned char> masks_;
-    // The needle offsets the filter looks at: the two rarest bytes not side
-    // by side, and the rarest of the rest; repeated for a shorter needle.
-    using Filter = std::array<std::size_t, 3>;
-    Filter filter_{};
+    // The filter's offsets: the two rarest bytes not side by side, and the
+    // rarest of the rest; repeated for a shorter needle.
+    ByteFilter filter_{};
 };
 
 }  // namespace kelpin

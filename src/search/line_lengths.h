@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "screens/browse/vector_width.h"
+#include "search/vector_width.h"
 
 namespace kelpin {
 

@@ -1,0 +1,152 @@
+#include "search/case_blind_matcher.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <numeric>
+
+namespace kelpin {
+
+namespace {
+
+bool isLowerLetter(unsigned char c) { return c >= 'a' && c <= 'z'; }
+bool isUpperLetter(unsigned char c) { return c >= 'A' && c <= 'Z'; }
+
+// How often a folded byte turns up in a file list, roughly: blanks pad every
+// line, digits fill the size and date columns, letters go by English text.
+int commonness(unsigned char c) {
+    static constexpr int letters[26] = {82, 15, 28, 43, 127, 22, 20, 61, 70, 2,  8, 40, 24,
+                                        67, 75, 19, 1,  60,  63, 91, 28, 10, 24, 2, 20, 1};
+    if (isUpperLetter(c)) return letters[c - 'A'];
+    if (c == ' ') return 180;
+    if (c >= '0' && c <= '9') return 50;
+    if (c == '.' || c == '-' || c == '|') return 20;
+    return 1;
+}
+
+}  // namespace
+
+CaseBlindMatcher::CaseBlindMatcher(std::string_view needle, VectorWidth width) : width_(width) {
+    for (char c : needle) {
+        auto byte = static_cast<unsigned char>(c);
+        if (isLowerLetter(byte)) byte = static_cast<unsigned char>(byte - 'a' + 'A');
+        wanted_.push_back(byte);
+        masks_.push_back(isUpperLetter(byte) ? 0xDF : 0xFF);
+    }
+    if (wanted_.size() < 2) return;
+    std::vector<std::size_t> offsets(wanted_.size());
+    std::iota(offsets.begin(), offsets.end(), std::size_t{0});
+    std::stable_sort(offsets.begin(), offsets.end(),
+                     [&](std::size_t a, std::size_t b) { return commonness(wanted_[a]) < commonness(wanted_[b]); });
+    // Neighbours go together in words ("pr" in "printer"), so the second byte
+    // is the rarest one not next to the first, where the needle has one.
+    const std::size_t rarest = offsets[0];
+    auto apart = std::find_if(offsets.begin() + 1, offsets.end(),
+                              [&](std::size_t offset) { return offset + 1 != rarest && offset != rarest + 1; });
+    const std::size_t other = apart != offsets.end() ? *apart : offsets[1];
+    // Letters drawn evenly (names of random capitals) pass a filter on two
+    // of them at one place in 676; a third, the rarest of the rest, cuts
+    // that to one in 17,576.
+    const auto rest = std::find_if(offsets.begin(), offsets.end(),
+                                   [&](std::size_t offset) { return offset != rarest && offset != other; });
+    filter_.offsets = {rarest, other, rest != offsets.end() ? *rest : other};
+    for (std::size_t i = 0; i < filter_.offsets.size(); ++i) {
+        filter_.masks[i] = masks_[filter_.offsets[i]];
+        filter_.wanted[i] = wanted_[filter_.offsets[i]];
+    }
+}
+
+bool CaseBlindMatcher::matchesAt(const unsigned char* place) const {
+    for (std::size_t i = 0; i < wanted_.size(); ++i) {
+        if ((place[i] & masks_[i]) != wanted_[i]) return false;
+    }
+    return true;
+}
+
+std::size_t CaseBlindMatcher::firstMatchAmong(const unsigned char* bytes, std::size_t base,
+                                              std::uint64_t candidates) const {
+    for (; candidates != 0; candidates &= candidates - 1) {
+        const std::size_t place = base + static_cast<std::size_t>(std::countr_zero(candidates));
+        if (matchesAt(bytes + place)) return place;
+    }
+    return std::string_view::npos;
+}
+
+std::size_t CaseBlindMatcher::find(std::string_view text) const {
+    const std::size_t length = wanted_.size();
+    if (length == 0) return 0;
+    if (length > text.size()) return std::string_view::npos;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t lastStart = text.size() - length;
+    std::size_t start = 0;
+#if defined(__x86_64__)
+    // The wide steps go as far as whole steps go; narrower ones do the rest.
+    if (width_ >= VectorWidth::avx512) {
+        if (const std::size_t found = findAvx512(bytes, lastStart, start); found != std::string_view::npos)
+            return found;
+    }
+    if (width_ >= VectorWidth::avx2) {
+        if (const std::size_t found = findAvx2(bytes, lastStart, start); found != std::string_view::npos) return found;
+    }
+    if (width_ >= VectorWidth::sse2) return findToEnd<Sse2Bytes>(bytes, lastStart, start);
+#endif
+    for (; start <= lastStart; ++start) {
+        if (matchesAt(bytes + start)) return start;
+    }
+    return std::string_view::npos;
+}
+
+#if defined(__x86_64__)
+// Two vectors a step, one branch for both: a place passes the filter far
+// less often than once a step.
+template <typename Bytes>
+std::size_t CaseBlindMatcher::findInPairs(const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const {
+    constexpr std::size_t vector = Bytes::size;
+    // In a local, out of memory: the loop keeps the offsets in registers.
+    const ByteFilter filter = filter_;
+    for (; start + 2 * vector - 1 <= lastStart; start += 2 * vector) {
+        if (!Bytes::anyPassing(bytes + start, filter)) continue;
+        for (const std::size_t at : {start, start + vector}) {
+            const std::size_t found = firstMatchAmong(bytes, at, Bytes::passing(bytes + at, filter));
+            if (found != std::string_view::npos) return found;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Flattened, so that the compares are inlined where the wider instructions
+// are allowed.
+__attribute__((target("avx512f,avx512bw"), flatten)) std::size_t CaseBlindMatcher::findAvx512(
+    const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const {
+    return findInPairs<Avx512Bytes>(bytes, lastStart, start);
+}
+
+__attribute__((target("avx2"), flatten)) std::size_t CaseBlindMatcher::findAvx2(const unsigned char* bytes,
+                                                                                std::size_t lastStart,
+                                                                                std::size_t& start) const {
+    return findInPairs<Avx2Bytes>(bytes, lastStart, start);
+}
+
+// A vector a step to the last place: the last step is moved back to end at
+// lastStart, and the places it shares with the one before are tested twice.
+template <typename Bytes>
+std::size_t CaseBlindMatcher::findToEnd(const unsigned char* bytes, std::size_t lastStart, std::size_t start) const {
+    constexpr std::size_t vector = Bytes::size;
+    if (lastStart < start + vector - 1) {
+        for (; start <= lastStart; ++start) {
+            if (matchesAt(bytes + start)) return start;
+        }
+        return std::string_view::npos;
+    }
+    const ByteFilter filter = filter_;
+    const std::size_t finalStep = lastStart - (vector - 1);
+    for (;; start += vector) {
+        start = std::min(start, finalStep);
+        const std::size_t found = firstMatchAmong(bytes, start, Bytes::passing(bytes + start, filter));
+        if (found != std::string_view::npos) return found;
+        if (start == finalStep) return std::string_view::npos;
+    }
+}
+#endif
+
+}  // namespace kelpin

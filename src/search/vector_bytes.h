@@ -1,0 +1,147 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace kelpin {
+
+// The byte compares of the search's scans, one type per VectorWidth: the
+// scans are templates over these and written once. Every operation takes
+// and gives plain values (addresses, bit masks), never a vector: code
+// compiled without a width's instruction set may call it, and only a caller
+// built for the width (with flatten) inlines it into one loop.
+//
+//   size               bytes compared in one step
+//   equalBits(at, c)   bit i set where byte i from `at` equals c
+//   passing(at, f)     bit i set where place at + i passes the filter f
+//   anyPassing(at, f)  whether any of the 2 * size places from `at` on
+//                      passes f: two steps, one branch
+//   fourBlocksAtOnce   whether the line-length scan tests four blocks' masks
+//                      at once, in the vector unit
+//
+// PlainBytes (eight bytes a word) has what the line-length scan needs; the
+// matcher's plain width compares a place at a time instead.
+
+// The case-blind matcher's filter: at each of three needle offsets, a text
+// byte and-ed with its mask must equal the wanted byte.
+struct ByteFilter {
+    std::array<std::size_t, 3> offsets{};
+    std::array<unsigned char, 3> masks{};
+    std::array<unsigned char, 3> wanted{};
+};
+
+struct PlainBytes {
+    static constexpr std::size_t size = 8;
+    static constexpr bool fourBlocksAtOnce = false;
+    // A byte's top bit is set where it equals `wanted`, exactly (no carry
+    // runs from one byte into the next), then the eight top bits are gathered
+    // into one byte by a multiplication.
+    static std::uint64_t equalBits(const void* at, char wanted) {
+        constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7F;
+        const std::uint64_t pattern = 0x0101010101010101 * static_cast<unsigned char>(wanted);
+        std::uint64_t value;
+        std::memcpy(&value, at, 8);
+        const std::uint64_t differs = value ^ pattern;
+        const std::uint64_t equalTops = ~(((differs & lows) + lows) | differs) & ~lows;
+        return (equalTops >> 7) * 0x0102040810204080 >> 56;
+    }
+};
+
+#if defined(__x86_64__)
+struct Sse2Bytes {
+    static constexpr std::size_t size = 16;
+    static constexpr bool fourBlocksAtOnce = false;
+    static std::uint64_t equalBits(const void* at, char wanted) {
+        return bits(_mm_cmpeq_epi8(load(at, 0), _mm_set1_epi8(wanted)));
+    }
+    static std::uint64_t passing(const unsigned char* at, const ByteFilter& filter) { return bits(passes(at, filter)); }
+    static bool anyPassing(const unsigned char* at, const ByteFilter& filter) {
+        return bits(_mm_or_si128(passes(at, filter), passes(at + size, filter))) != 0;
+    }
+
+private:
+    static __m128i load(const void* at, std::size_t offset) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(static_cast<const unsigned char*>(at) + offset));
+    }
+    static __m128i passes(const unsigned char* at, const ByteFilter& f) {
+        auto one = [&](int i) {
+            const __m128i masked = _mm_and_si128(load(at, f.offsets[i]), _mm_set1_epi8(static_cast<char>(f.masks[i])));
+            return _mm_cmpeq_epi8(masked, _mm_set1_epi8(static_cast<char>(f.wanted[i])));
+        };
+        return _mm_and_si128(_mm_and_si128(one(0), one(1)), one(2));
+    }
+    static std::uint64_t bits(__m128i bytes) { return static_cast<std::uint16_t>(_mm_movemask_epi8(bytes)); }
+};
+
+#define KELPIN_AVX2 __attribute__((target("avx2")))
+struct Avx2Bytes {
+    static constexpr std::size_t size = 32;
+    static constexpr bool fourBlocksAtOnce = true;
+    KELPIN_AVX2 static std::uint64_t equalBits(const void* at, char wanted) {
+        return bits(_mm256_cmpeq_epi8(load(at, 0), _mm256_set1_epi8(wanted)));
+    }
+    KELPIN_AVX2 static std::uint64_t passing(const unsigned char* at, const ByteFilter& filter) {
+        return bits(passes(at, filter));
+    }
+    KELPIN_AVX2 static bool anyPassing(const unsigned char* at, const ByteFilter& filter) {
+        const __m256i either = _mm256_or_si256(passes(at, filter), passes(at + size, filter));
+        return !_mm256_testz_si256(either, either);
+    }
+
+private:
+    KELPIN_AVX2 static __m256i load(const void* at, std::size_t offset) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(static_cast<const unsigned char*>(at) + offset));
+    }
+    KELPIN_AVX2 static __m256i passes(const unsigned char* at, const ByteFilter& f) {
+        auto one = [&](int i) KELPIN_AVX2 {
+            const __m256i masked =
+                _mm256_and_si256(load(at, f.offsets[i]), _mm256_set1_epi8(static_cast<char>(f.masks[i])));
+            return _mm256_cmpeq_epi8(masked, _mm256_set1_epi8(static_cast<char>(f.wanted[i])));
+        };
+        return _mm256_and_si256(_mm256_and_si256(one(0), one(1)), one(2));
+    }
+    KELPIN_AVX2 static std::uint64_t bits(__m256i bytes) {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
+    }
+};
+#undef KELPIN_AVX2
+
+#define KELPIN_AVX512 __attribute__((target("avx512f,avx512bw")))
+struct Avx512Bytes {
+    static constexpr std::size_t size = 64;
+    static constexpr bool fourBlocksAtOnce = true;
+    KELPIN_AVX512 static std::uint64_t equalBits(const void* at, char wanted) {
+        return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at), _mm512_set1_epi8(wanted));
+    }
+    KELPIN_AVX512 static std::uint64_t passing(const unsigned char* at, const ByteFilter& f) {
+        auto one = [&](int i) KELPIN_AVX512 {
+            const __m512i masked = _mm512_and_si512(_mm512_loadu_si512(at + f.offsets[i]),
+                                                    _mm512_set1_epi8(static_cast<char>(f.masks[i])));
+            return _mm512_cmpeq_epi8_mask(masked, _mm512_set1_epi8(static_cast<char>(f.wanted[i])));
+        };
+        return one(0) & one(1) & one(2);
+    }
+    KELPIN_AVX512 static bool anyPassing(const unsigned char* at, const ByteFilter& filter) {
+        return (passing(at, filter) | passing(at + size, filter)) != 0;
+    }
+};
+#undef KELPIN_AVX512
+#endif
+
+// Bit i set where byte i of the 64 at `bytes` equals `wanted`.
+template <typename Bytes>
+std::uint64_t blockEqualBits(const char* bytes, char wanted) {
+    return [&]<std::size_t... step>(std::index_sequence<step...>) {
+        return ((Bytes::equalBits(bytes + step * Bytes::size, wanted) << (step * Bytes::size)) | ...);
+    }
+    (std::make_index_sequence<64 / Bytes::size>{});
+}
+
+}  // namespace kelpin

@@ -1,0 +1,168 @@
+// The list scanner against splitting the file line by line: the lines it
+// finds, where it leaves the list, and the lines it passes over, for the
+// line rules and for the places where its view of the file ends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "files/held_line.h"
+#include "files/line_reader.h"
+#include "files/text_file.h"
+#include "search/list_scanner.h"
+#include "support/file_bytes.h"
+#include "support/plain_line_scan.h"
+#include "support/temporary_directory.h"
+
+namespace kelpin {
+namespace {
+
+using test::PlainLine;
+
+// Short, so that the small lists too have lines that cover those before.
+constexpr std::size_t covering = 40;
+
+struct Recorder final : PassedLines {
+    Recorder() : PassedLines(covering) {}
+    void pass(const std::vector<PassedLine>& lines) override {
+        passed.insert(passed.end(), lines.begin(), lines.end());
+    }
+    std::vector<PassedLine> passed;
+};
+
+std::string upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+struct ScanCase {
+    std::string name;
+    std::string file;
+    std::string needle;
+    ReadingWay way = ReadingWay::mapped;
+};
+
+void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
+
+std::string filler(std::size_t length) {
+    std::string text;
+    while (text.size() < length) text += static_cast<char>('a' + text.size() % 23);  // never spells KELP
+    return text;
+}
+
+// Short lines up to `end`, then `line` so that its bytes from `offset` on
+// start at `end`.
+std::string linesUpTo(std::size_t end, const std::string& line, std::size_t offset) {
+    std::string file;
+    const std::size_t before = end - offset;
+    while (file.size() + 60 < before) file += "FILLER.ZIP " + filler(47) + "\r\n";
+    file += filler(before - file.size() - 1) + "\n";
+    return file + line + "\r\nLAST.ZIP\r\n";
+}
+
+std::vector<ScanCase> cases() {
+    const std::size_t longest = ListScanner::longestBufferedLine;
+    const std::size_t mapWindow = LineReader::mapWindow;
+    return {
+        {"CrLfLines", "ONE.ZIP a\r\nKELP.ZIP b\r\nTWO.ZIP c\r\nkelp.arj\r\n", "kelp"},
+        {"LfLines", "ONE\nKELP\n\nTWO\nKeLp\n", "kElP"},
+        {"LoneCrIsData", "ONE\rKELP\rTWO\nTHREE\r\rKELP\n", "kelp"},
+        {"NeedleEndsInTheCrOfCrLf", "KELP\r\nKELP\rX\n", "kelp\r"},
+        {"NeedleStartsWithTheCrOfCrLf", "A\r\nB\rKELP\n", "\rkelp"},
+        {"FinalCtrlZAfterALine", "ONE\r\nKELP\r\n\x1A", "kelp"},
+        {"FinalCtrlZEndsTheLastLine", "ONE\r\nKELP\x1A", "kelp"},
+        {"NeedleWithTheFinalCtrlZ", "ONE\nKELP\x1A", "kelp\x1A"},
+        {"CtrlZInsideIsData", "KELP\x1A\nX\x1A\nKELP\x1AX\x1A", "kelp\x1A"},
+        {"CtrlZAlone", "\x1A", "kelp"},
+        {"NeedleWithLfIsInNoLine", "KELP\nKELP\r\nKELP\n", "kelp\nkelp"},
+        {"LinesLongerThanCovering", "A\n" + filler(39) + "\n" + filler(45) + "\nB\nKELP\n" + filler(80) + "\nC",
+         "kelp"},
+        {"EachLineShorter", "FIRST.ZIP\nABCDEF\nABCDE\nABCD\nABC\nKELP\nABCDE\nAB\nA", "kelp"},
+        {"NoLineEndAtAll", "ONE KELP TWO", "kelp"},
+        {"LongLineWithTheNeedle", "A\n" + filler(longest + 100) + "KELP\r\nB\n", "kelp"},
+        {"LongLineWithout", "A\n" + filler(longest + 100) + "\r\nKELP\r\n", "kelp"},
+        {"LongLineEndsTheFile", "A\n" + filler(longest) + "KELP" + filler(10) + "\x1A", "kelp"},
+        {"LongLineWithFinalCtrlZ", "KELP\n" + filler(2 * longest) + "\n\x1A", "kelp"},
+        {"NeedleAcrossTheMapWindow", linesUpTo(mapWindow, "HIT.ZIP KELP", 10), "kelp"},
+        {"CrLfAcrossTheMapWindow", linesUpTo(mapWindow, "HIT.ZIP KELP", 12) + "KELP", "kelp"},
+        {"NeedleAcrossTheReadBuffer", linesUpTo(LineReader::bufferSize, "HIT.ZIP KELP", 10), "kelp",
+         ReadingWay::copied},
+        {"CrLfAcrossTheReadBuffer", linesUpTo(LineReader::bufferSize, "HIT.ZIP KELP", 13), "kelp", ReadingWay::copied},
+    };
+}
+
+class ListScannerCase : public ::testing::TestWithParam<ScanCase> {
+protected:
+    test::TemporaryDirectory dir;
+};
+
+TEST_P(ListScannerCase, FindsAndPassesWhatGoingLineByLineDoes) {
+    const ScanCase& c = GetParam();
+    const std::string path = dir.path() + "/FILES.LST";
+    test::writeBytes(path, c.file);
+    const std::vector<PlainLine> lines = test::plainLines(c.file);
+    const std::string needle = upper(c.needle);
+
+    TextFile list = openForReading(path, c.way);
+    Recorder recorder;
+    ListScanner scanner(list, c.needle, recorder);
+    std::size_t passedSeen = 0;
+    // The lines between two found, and whether each was passed.
+    std::vector<const PlainLine*> between;
+    auto checkPassed = [&](std::int64_t upTo) {
+        std::vector<const PlainLine*> passed;
+        for (; passedSeen < recorder.passed.size(); ++passedSeen) {
+            const PassedLine& line = recorder.passed[passedSeen];
+            ASSERT_LT(line.position, upTo);
+            const auto it = std::find_if(between.begin(), between.end(),
+                                         [&](const PlainLine* plain) { return plain->position == line.position; });
+            ASSERT_NE(it, between.end()) << "a passed line ends where no line without the needle ends";
+            ASSERT_TRUE(passed.empty() || passed.back()->position < line.position) << "passed out of order";
+            EXPECT_EQ(line.text, shownText((*it)->text));
+            passed.push_back(*it);
+        }
+        if (between.empty()) return;
+        // The line right before a hit, or the last one, is always passed; any
+        // other a later one passed covers.
+        ASSERT_FALSE(passed.empty());
+        EXPECT_EQ(passed.back(), between.back());
+        for (const PlainLine* line : between) {
+            const bool covered = std::any_of(passed.begin(), passed.end(), [&](const PlainLine* later) {
+                return later->position >= line->position &&
+                       (later->text.size() >= line->text.size() || later->text.size() >= covering);
+            });
+            EXPECT_TRUE(covered) << "the line at " << line->start << " is neither passed nor covered";
+        }
+        between.clear();
+    };
+    for (const PlainLine& line : lines) {
+        if (needle.find('\n') != std::string::npos || upper(line.text).find(needle) == std::string::npos) {
+            between.push_back(&line);
+            continue;
+        }
+        const std::optional<ListScanner::Found> found = scanner.next();
+        ASSERT_TRUE(found.has_value()) << "the line at " << line.start << " holds the needle";
+        EXPECT_EQ(found->line.start, line.start);
+        EXPECT_EQ(found->line.length, static_cast<std::int64_t>(line.text.size()));
+        EXPECT_EQ(found->line.text, shownText(line.text));
+        EXPECT_EQ(found->position, line.position);
+        EXPECT_EQ(list.position(), line.position);
+        checkPassed(line.position);
+    }
+    EXPECT_FALSE(scanner.next().has_value());
+    EXPECT_EQ(list.position(), static_cast<std::int64_t>(c.file.size()) + 1);
+    checkPassed(static_cast<std::int64_t>(c.file.size()) + 2);
+    list.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ListScannerCase, ::testing::ValuesIn(cases()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace kelpin
