@@ -1,7 +1,10 @@
 #include "console/console.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
+
+#include "console/colours.h"
 
 namespace kelpin {
 
@@ -98,6 +101,40 @@ void Console::pause(int seconds) {
 std::optional<Key> Console::nextKey(std::optional<Millis> deadline) {
     if (typedAhead_) return std::exchange(typedAhead_, std::nullopt);
     return terminal_.readKey(deadline);
+}
+
+void Console::dropTypedKeys() {
+    typedAhead_.reset();
+    terminal_.dropTypedKeys();
+}
+
+bool Console::waitUntil(const std::function<bool()>& ready, std::string_view notice, Millis patience) {
+    if (ready()) return true;
+    const Millis deadline = terminal_.monotonicMillis() + patience;
+    drawPending();
+    const ScreenModel before = screen_;
+    screen_.moveTo(noticeRow, 1);
+    screen_.setColour(colour::yellow, colour::black);
+    screen_.write(std::string(screenColumns, ' '));
+    screen_.moveTo(noticeRow, 1);
+    screen_.write(notice.substr(0, screenColumns));
+    dropTypedKeys();
+    present();
+    bool readyNow = false;
+    for (;;) {
+        if (ready()) {
+            readyNow = true;
+            break;
+        }
+        const Millis now = terminal_.monotonicMillis();
+        if (now >= deadline) break;
+        // A key ends the sleep early; it was typed during the wait, so it goes.
+        terminal_.readKey(std::min(now + retryInterval, deadline));
+    }
+    screen_ = before;
+    dropTypedKeys();
+    present();
+    return readyNow;
 }
 
 std::string Console::dateText() {

@@ -46,6 +46,17 @@ public:
     // short is kept as the first key of the next answer, unless it is Enter
     // or Escape, which only end the pause: keys typed ahead are never lost.
     void pause(int seconds);
+    // Forgets every key typed so far, the one a pause kept included: a
+    // failure or notice that appears now stands its full time unless a key
+    // is pressed while it shows.
+    void dropTypedKeys();
+    // Waits for something another program holds: asks `ready` now and, while
+    // it says no, again every retryInterval until patience has passed; true
+    // once it said yes. From the first no on, the notice stands on the
+    // bottom row that every terminal shows, and keys typed before or during
+    // the wait are dropped; the screen is as before afterwards. A signal that
+    // ends the run ends the wait as any wait (Interrupted).
+    bool waitUntil(const std::function<bool()>& ready, std::string_view notice, Millis patience);
     std::string dateText();  // mm-dd-yyyy
     std::string timeText();  // hh:mm:ss, 24-hour clock
 
@@ -78,6 +89,10 @@ public:
     static constexpr std::size_t maxTypedLength = 1024;
     // How often long work shows its progress.
     static constexpr Millis presentInterval = 40;
+    // How often waitUntil asks again.
+    static constexpr Millis retryInterval = 10;
+    // Where waitUntil's notice stands: shown also on a terminal of 24 rows.
+    static constexpr int noticeRow = 24;
 
 private:
     void drawPending();

@@ -33,10 +33,6 @@ namespace kelpin {
 
 namespace {
 
-// Long enough to tell a lone Escape from the start of a function key's
-// sequence, short enough that Escape feels immediate.
-constexpr int escapeDelayMillis = 25;
-
 const char* capability(const char* name) {
     const char* value = tigetstr(name);
     if (value == nullptr || value == reinterpret_cast<const char*>(-1) || *value == '\0') return nullptr;
@@ -89,14 +85,6 @@ void turnOffOutputFlowControl(int descriptor) {
     def_prog_mode();
 }
 
-Key keyForFunctionKey(wint_t code) {
-    switch (code) {
-    case KEY_ENTER: return Key::enter();
-    case KEY_BACKSPACE: return Key::backspace();
-    default: return Key::other();
-    }
-}
-
 int bytesWaiting(int descriptor) {
     int count = 0;
     return ioctl(descriptor, FIONREAD, &count) == 0 ? count : 0;
@@ -133,6 +121,17 @@ Key keyForTypedCharacter(char32_t character) {
     return Key::other();
 }
 
+std::optional<Key> keyForTypedInput(const TypedInput& input) {
+    switch (input.kind) {
+    case TypedInput::Kind::Character: return keyForTypedCharacter(input.character);
+    case TypedInput::Kind::Escape: return Key::escape();
+    case TypedInput::Kind::KeySequence:
+    case TypedInput::Kind::Undecodable: return Key::other();
+    case TypedInput::Kind::Report: break;
+    }
+    return std::nullopt;
+}
+
 std::string sizeNotice(int rows, int columns) {
     return "kelpin needs a terminal of at least " + std::to_string(smallestColumns) + "x" +
            std::to_string(smallestRows) + "; this one is " + std::to_string(columns) + "x" + std::to_string(rows) +
@@ -164,8 +163,6 @@ CursesTerminal::CursesTerminal() {
     cbreak();
     noecho();
     nonl();
-    keypad(stdscr, TRUE);
-    set_escdelay(escapeDelayMillis);
     turnOffOutputFlowControl(outputDescriptor_);
     if (has_colors()) {
         start_color();
@@ -223,25 +220,45 @@ std::optional<Key> CursesTerminal::readKey(std::optional<Millis> deadline) {
         if (signals_.takeRedraw()) redrawAfterResize();
         // While the notice hides the screen, keys wait to be read.
         if (!tooSmall()) {
+            readWaitingBytes();
             if (const std::optional<Key> key = takeTypedKey()) return key;
         }
-        std::optional<Millis> wait;
-        if (deadline) {
-            wait = *deadline - monotonicMillis();
-            if (*wait <= 0) return std::nullopt;
+        const Millis now = monotonicMillis();
+        if (deadline && now >= *deadline) return std::nullopt;
+        // Wakes also when the decoder can tell what it holds.
+        std::optional<Millis> wakeAt = deadline;
+        if (const std::optional<Millis> decided = decoder_.decidesAt(); decided && !tooSmall()) {
+            wakeAt = wakeAt ? std::min(*wakeAt, *decided) : *decided;
         }
+        std::optional<Millis> wait;
+        if (wakeAt) wait = std::max<Millis>(*wakeAt - now, 0);
         waitForInputOrSignal(wait);
     }
 }
 
-std::optional<Key> CursesTerminal::takeTypedKey() {
-    wtimeout(stdscr, 0);
-    wint_t code = 0;
-    switch (wget_wch(stdscr, &code)) {
-    case OK: return keyForTypedCharacter(static_cast<char32_t>(code));
-    case KEY_CODE_YES: return code == KEY_RESIZE ? std::nullopt : std::optional<Key>(keyForFunctionKey(code));
-    default: return std::nullopt;
+void CursesTerminal::readWaitingBytes() {
+    pollfd terminal{inputDescriptor_, POLLIN, 0};
+    if (::poll(&terminal, 1, 0) <= 0) return;
+    throwIfHungUp(terminal.revents);
+    char bytes[256];
+    const ssize_t count = ::read(inputDescriptor_, bytes, sizeof bytes);
+    if (count > 0) {
+        decoder_.add(std::string_view(bytes, static_cast<std::size_t>(count)), monotonicMillis());
+    } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+        throw Interrupted{SIGHUP};
     }
+}
+
+std::optional<Key> CursesTerminal::takeTypedKey() {
+    while (const std::optional<TypedInput> input = decoder_.take(monotonicMillis())) {
+        if (input->kind == TypedInput::Kind::Character && input->character == U'\f') {
+            encoder_->forget();
+            show();
+            continue;
+        }
+        if (const std::optional<Key> key = keyForTypedInput(*input)) return key;
+    }
+    return std::nullopt;
 }
 
 void CursesTerminal::waitForInputOrSignal(std::optional<Millis> wait) const {
@@ -267,6 +284,11 @@ void CursesTerminal::throwIfHungUp(short terminalEvents) const {
 void CursesTerminal::beep() { ::beep(); }
 
 void CursesTerminal::forgetShownScreen() { encoder_->forget(); }
+
+void CursesTerminal::dropTypedKeys() {
+    tcflush(inputDescriptor_, TCIFLUSH);
+    decoder_.clear();
+}
 
 Millis CursesTerminal::monotonicMillis() {
     timespec now{};

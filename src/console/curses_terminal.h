@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/frame_encoder.h"
+#include "console/key_decoder.h"
 #include "console/screen_model.h"
 #include "console/terminal.h"
 #include "console/terminal_signals.h"
@@ -18,6 +19,10 @@ namespace kelpin {
 // (CR, LF), Backspace (BS, DEL), Escape, a character that code page 437 can
 // show, or Other.
 Key keyForTypedCharacter(char32_t character);
+// The key a piece of typed input is: an escape sequence of a key, or bytes
+// that are no character, as Other; nothing for a report that no key sent
+// (a mouse report), which is ignored whole.
+std::optional<Key> keyForTypedInput(const TypedInput& input);
 
 // The smallest terminal the screen fits: a terminal of 24 rows shows rows 1
 // to 24 of it.
@@ -27,11 +32,13 @@ inline constexpr int smallestColumns = screenColumns;
 // What a terminal too small for the screen shows in its place.
 std::string sizeNotice(int rows, int columns);
 
-// The real terminal. ncursesw sets the terminal's modes, reads the keys and
-// restores everything at the end; the frames are drawn by a FrameEncoder and
-// sent in one write each. The 80x25 model is drawn at the top left as code
-// page 437 glyphs; a terminal smaller than 80x24 shows the size notice
-// instead, and keys wait unread until it is made large enough.
+// The real terminal. ncursesw sets the terminal's modes and restores them at
+// the end; the keys are read from the terminal and split by a KeyDecoder, so
+// every escape sequence is taken whole, known to the terminal's description
+// or not; the frames are drawn by a FrameEncoder and sent in one write each.
+// Ctrl-L at any wait for a key clears the terminal and draws every cell again. The 80x25 model is drawn at the top left
+// as code page 437 glyphs; a terminal smaller than 80x24 shows the size notice instead, and keys wait unread until it
+// is made large enough.
 //
 // The constructor sets LC_CTYPE from the environment (UTF-8 glyphs need it),
 // catches the signals (TerminalSignals), and starts on standard input and
@@ -58,6 +65,7 @@ public:
     std::optional<Key> readKey(std::optional<Millis> deadline) override;
     void beep() override;
     void forgetShownScreen() override;
+    void dropTypedKeys() override;
     Millis monotonicMillis() override;
     std::tm localTime() override;
 
@@ -68,7 +76,9 @@ private:
 
     void throwIfInterrupted() const;
     bool tooSmall() const;
-    // A key that ncurses holds or the terminal has ready, without waiting.
+    // Reads what the terminal has ready into the decoder, without waiting.
+    void readWaitingBytes();
+    // The next key of what the decoder holds; Ctrl-L redraws and is no key.
     std::optional<Key> takeTypedKey();
     // Sleeps until the terminal has input, a signal comes or the time is up.
     void waitForInputOrSignal(std::optional<Millis> wait) const;
@@ -90,6 +100,7 @@ private:
     int colourCount_ = 0;
     bool alternateScreen_ = false;
     std::optional<FrameEncoder> encoder_;
+    KeyDecoder decoder_;
     std::optional<ScreenModel> presented_;
 };
 

@@ -56,6 +56,13 @@ std::optional<Key> ScriptedTerminal::readKey(std::optional<Millis> deadline) {
     return std::nullopt;
 }
 
+void ScriptedTerminal::dropTypedKeys() {
+    while (!script_.empty() && std::holds_alternative<Key>(script_.front())) {
+        script_.pop_front();
+        ++droppedKeys_;
+    }
+}
+
 void ScriptedTerminal::beep() { beeps_.push_back(now_); }
 
 ScriptedTerminal::ScriptedTerminal() {

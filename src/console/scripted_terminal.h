@@ -38,6 +38,8 @@ public:
     std::optional<Key> readKey(std::optional<Millis> deadline) override;
     void beep() override;
     void forgetShownScreen() override { ++wholeRedraws_; }
+    // The keys scripted before the next idle are typed by now: they go.
+    void dropTypedKeys() override;
     Millis monotonicMillis() override { return now_; }
     std::tm localTime() override;
 
@@ -49,6 +51,8 @@ public:
     bool scriptDone() const { return script_.empty(); }
     // How often the screen was to be drawn afresh.
     int wholeRedraws() const { return wholeRedraws_; }
+    // How many scripted keys were dropped.
+    int droppedKeys() const { return droppedKeys_; }
 
 private:
     struct Idle {
@@ -59,6 +63,7 @@ private:
     std::vector<Millis> beeps_;
     Millis now_ = 0;
     int wholeRedraws_ = 0;
+    int droppedKeys_ = 0;
     std::time_t start_;
 };
 

@@ -49,6 +49,8 @@ public:
     // The device's screen may hold what another program wrote: the next
     // present draws every cell afresh.
     virtual void forgetShownScreen() = 0;
+    // Forgets every key typed so far and not yet read.
+    virtual void dropTypedKeys() = 0;
     virtual Millis monotonicMillis() = 0;
     // The local wall-clock time, broken down.
     virtual std::tm localTime() = 0;

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/file.h>
 
+#include "console/console.h"
 #include "console/terminal.h"
 #include "console/terminal_signals.h"
 #include "files/posix_io.h"
@@ -19,19 +20,39 @@ namespace {
 // cuts the sleep between them short.
 constexpr int retryMilliseconds = 10;
 
+Console* waitConsole = nullptr;
+
 }  // namespace
 
+std::string lockWaitNotice(const std::string& name) {
+    const std::string before = "Waiting: Another Program Has Locked ";
+    const std::string after = "  (Ctrl-C Quits)";
+    // A long name gives up its start: the end names the file.
+    const std::size_t room = screenColumns - before.size() - after.size();
+    const std::string shown = name.size() <= room ? name : "..." + name.substr(name.size() - (room - 3));
+    return before + shown + after;
+}
+
 FileLock::FileLock(int fd, const std::string& name, std::chrono::milliseconds patience) : fd_(fd) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) throw fileError(name, errno);
-        if (const int signal = pendingInterruptSignal()) throw Interrupted{signal};
-        if (std::chrono::steady_clock::now() >= deadline) {
-            throw FileError(name + ": locked by another program for too long");
+    const auto tooLong = [&] { return FileError(name + ": locked by another program for too long"); };
+    if (waitConsole != nullptr) {
+        if (!waitConsole->waitUntil([&] { return tryLock(name); }, lockWaitNotice(name), patience.count())) {
+            throw tooLong();
         }
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!tryLock(name)) {
+        if (const int signal = pendingInterruptSignal()) throw Interrupted{signal};
+        if (std::chrono::steady_clock::now() >= deadline) throw tooLong();
         ::poll(nullptr, 0, retryMilliseconds);
     }
+}
+
+bool FileLock::tryLock(const std::string& name) const {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) throw fileError(name, errno);
+    return false;
 }
 
 FileLock::~FileLock() {
@@ -39,5 +60,9 @@ FileLock::~FileLock() {
 }
 
 FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+LockWaitsShownOn::LockWaitsShownOn(Console& console) { waitConsole = &console; }
+
+LockWaitsShownOn::~LockWaitsShownOn() { waitConsole = nullptr; }
 
 }  // namespace kelpin

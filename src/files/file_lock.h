@@ -5,6 +5,8 @@
 
 namespace kelpin {
 
+class Console;
+
 // An exclusive flock(2) on an open file, released when the object goes. The
 // lock belongs to the open file description, so closing another descriptor
 // of the same file does not release it.
@@ -24,7 +26,26 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
 private:
+    // One try without waiting; false while another holds the lock.
+    bool tryLock(const std::string& name) const;
+
     int fd_;
 };
+
+// While one lives, a wait for a lock that another program holds goes through
+// the console (Console::waitUntil): the screen says what the program waits
+// for, keys typed meanwhile are dropped, and the wait runs on the console's
+// clock. Without one (tools and tests without a screen) the wait only sleeps.
+// One at a time.
+class LockWaitsShownOn {
+public:
+    explicit LockWaitsShownOn(Console& console);
+    ~LockWaitsShownOn();
+    LockWaitsShownOn(const LockWaitsShownOn&) = delete;
+    LockWaitsShownOn& operator=(const LockWaitsShownOn&) = delete;
+};
+
+// What the screen says while the program waits for the named file's lock.
+std::string lockWaitNotice(const std::string& name);
 
 }  // namespace kelpin

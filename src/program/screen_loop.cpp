@@ -1,6 +1,7 @@
 #include "program/screen_loop.h"
 
 #include "files/file_error.h"
+#include "files/file_lock.h"
 #include "screens/browse/search.h"
 #include "screens/browse/view_and_tag.h"
 #include "screens/closing_screen.h"
@@ -31,6 +32,7 @@ NextScreen runScreen(NextScreen screen, Session& session) {
 }
 
 void runProgram(Session& session) {
+    const LockWaitsShownOn lockWaits(session.console);
     session.console.clearScreen();
     NextScreen next = NextScreen::StartUp;
     while (next != NextScreen::End) {

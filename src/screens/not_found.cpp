@@ -16,6 +16,8 @@ NextScreen showNotFound(Session& session) {
     console.printLine("You May Press <X> To Quit And Look For The Correct File Name.");
     console.moveTo(9, 1);
     console.setColour(colour::lightGreen, colour::black);
+    // Keys typed before the failure was known must not answer it unseen.
+    console.dropTypedKeys();
     const std::string answer = console.ask(notFoundQuestion);
     if (upper(answer) == "X") return NextScreen::Closing;
     console.clearScreen();

@@ -31,5 +31,15 @@ TEST(TypedKey, CharactersBecomeTheKeysTheConsoleKnows) {
     }
 }
 
+// A whole sequence is a key that lands in no answer; a report is no key at all.
+TEST(TypedKey, SequencesAreOtherKeysAndReportsNoKeys) {
+    using Kind = TypedInput::Kind;
+    EXPECT_EQ(keyForTypedInput({Kind::Character, U'\r'}), Key::enter());
+    EXPECT_EQ(keyForTypedInput({Kind::Escape}), Key::escape());
+    EXPECT_EQ(keyForTypedInput({Kind::KeySequence}), Key::other());
+    EXPECT_EQ(keyForTypedInput({Kind::Undecodable}), Key::other());
+    EXPECT_EQ(keyForTypedInput({Kind::Report}), std::nullopt);
+}
+
 }  // namespace
 }  // namespace kelpin

@@ -69,8 +69,8 @@ TEST_F(TypingAhead, EnterPressedToEndAPauseIsConsumed) {
 }
 
 // Escape starts the sequences of the function keys; only a short wait tells
-// it apart. The rest of the Up key's sequence (ESC O A, in the keypad mode
-// the program puts the terminal in), typed a moment after the Escape, comes
+// it apart. The rest of the Up key's sequence (ESC O A, in the cursor key mode
+// of many terminals), typed a moment after the Escape, comes
 // as two characters of the next answer only if the Escape was decided alone
 // by then: with ncurses' default of a second, the three bytes would make one
 // Up key, which typing ignores.

@@ -104,7 +104,7 @@ TEST(AwkwardList, CutShortWhileOpenThePagePastTheCutIsNotFoundAndTheNextViewingS
     RunWithAction program;
     const off_t fiveLines = 5 * 2002;
     program.terminal.whenShown("What Is Your Decision", [&] { ASSERT_EQ(::truncate("FILES.LST", fiveLines), 0); });
-    program.terminal.line("files.lst").line("A").line("Y").line("C").line("files.lst").line("A");
+    program.terminal.line("files.lst").line("A").line("Y").idle(1000).line("C").line("files.lst").line("A");
     ASSERT_FALSE(program.run());
 
     EXPECT_NE(program.lastFrameShowing("Was Not Found"), nullptr);
@@ -161,7 +161,7 @@ TEST(AwkwardList, CutShortDuringASearchTheReadPastTheCutGoesToTheNotFoundScreen)
     const auto fiveLines = static_cast<off_t>(list.find("FILE006.ZIP"));
     RunWithAction program;
     program.terminal.whenShown(hitQuestion, [&] { ASSERT_EQ(::truncate("FILES.LST", fiveLines), 0); });
-    program.terminal.line("files.lst").line("B").line("needle").line("S").line("X");
+    program.terminal.line("files.lst").line("B").line("needle").line("S").idle(1000).line("X");
     ASSERT_TRUE(program.run());
     const ScreenModel* hit = program.lastFrameShowing(hitQuestion);
     ASSERT_NE(hit, nullptr);

@@ -115,7 +115,7 @@ protected:
 // reports: whether the program ended, and row 6 of the not-found screen.
 std::string runToNotFound(const std::string& typedName) {
     test::ProgramRun program;
-    program.terminal.line(typedName).line("x");
+    program.terminal.line(typedName).idle(1000).line("x");
     const bool ended = program.run();
     const ScreenModel* notFound = program.lastFrameShowing("Was Not Found");
     return std::string(ended ? "ended" : "still waiting") + " | " +

@@ -155,7 +155,7 @@ TEST(TagFileFaultAtStartUp, AHeaderThatDoesNotFitLeavesAnEmptyTagFile) {
         writeBytes("DISK/FILES.LST", list);
         fillDisk();
         test::ProgramRun faulty;
-        faulty.terminal.line("disk\\files.lst").line("x");
+        faulty.terminal.line("disk\\files.lst").idle(1000).line("x");
         const bool firstEnded = faulty.run();
         const std::string afterFault = readBytes("DISK/FILES.TAG");
         emptyDisk();

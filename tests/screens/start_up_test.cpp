@@ -74,7 +74,7 @@ TEST_F(StartUp, TagFileWithLinesGetsNoHeader) {
 }
 
 TEST_F(StartUp, MissingListBeepsShowsNotFoundAndXQuits) {
-    program.terminal.line("nothere.lst").line("x");
+    program.terminal.line("nothere.lst").idle(1000).line("x");
     EXPECT_TRUE(program.run());
     EXPECT_EQ(program.terminal.beeps().size(), 1u);
     const ScreenModel* notFound = program.lastFrameShowing("Was Not Found");
@@ -100,7 +100,7 @@ TEST_F(StartUp, AListWhoseTagFileCannotBeMadeLeadsToNotFound) {
     // The tag name of DIR.LST is DIR.TAG, here a directory.
     writeBytes("DIR.LST", "x\r\n");
     ASSERT_EQ(::system("mkdir DIR.TAG"), 0);
-    program.terminal.line("dir.lst").line("x");
+    program.terminal.line("dir.lst").idle(1000).line("x");
     EXPECT_TRUE(program.run());
     EXPECT_NE(program.lastFrameShowing("Was Not Found"), nullptr);
     EXPECT_FALSE(program.session.state.listFile.isOpen());
@@ -116,7 +116,7 @@ TEST_F(StartUp, ListNamedAsItsOwnTagFileIsOpenedTwice) {
 TEST(ClosingScreen, StaysInViewWithItsRowsAndColours) {
     test::TemporaryDirectory dir{test::asCurrentDirectory};
     ProgramRun program;
-    program.terminal.line("missing").line("X");
+    program.terminal.line("missing").idle(1000).line("X");
     ASSERT_TRUE(program.run());
     const ScreenModel& screen = program.console.screen();
     EXPECT_EQ(screen.rowText(10).find("Thanks For Using Kelpin From Quarvel BBS"), 19u);

@@ -50,16 +50,18 @@ NextScreen printTagFile(Session& session) {
 NextScreen showPrinterFailure(Session& session) {
     Console& console = session.console;
 
-    console.clearScreen();
-    console.moveTo(10, 1);
-    console.setColour(colour::lightRed, colour::black);
-    console.printLine(spaces(22) + "Printer Not Found Or Not Ready!");
-
     // Either handle may be closed already: the failure can come before it was
     // opened, from its own close, or from outside printing.
     closePrinterAfterFailure(session.printerHandle);
     if (session.printReader.isOpen()) session.printReader.closeQuietly();
-    session.console.redrawWhole();
+
+    console.clearScreen();
+    console.moveTo(10, 1);
+    console.setColour(colour::lightRed, colour::black);
+    console.printLine(spaces(22) + "Printer Not Found Or Not Ready!");
+    // Keys typed while printing must not cut the message short unseen.
+    console.dropTypedKeys();
+    console.redrawWhole();
 
     console.pause(3);
     session.state.failureRoute = FailureRoute::NotFound;

@@ -177,7 +177,7 @@ TEST(PrintFailureInTheProgram, LeavesLaterFailuresToTheNotFoundScreen) {
     StandInLp missing(StandInLp::Behaviour::Missing);
     tags.terminal.whenShown("Printer Not Found Or Not Ready!",
                             [] { std::filesystem::remove(TagFileSession::tagName); });
-    tags.terminal.line("files.lst").line("d").idle(5000).line("c").line("x");
+    tags.terminal.line("files.lst").line("d").idle(5000).line("c").idle(1000).line("x");
 
     EXPECT_TRUE(tags.run());
 

@@ -1,0 +1,123 @@
+// A tag file that another program holds under flock: the program says on
+// the screen that it waits and why, drops the keys typed meanwhile, goes on
+// once the lock is free, and Ctrl-C still ends it at once.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+
+#include "journey.h"
+
+namespace kelpin::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string notice = "Waiting: Another Program Has Locked FILES.TAG  (Ctrl-C Quits)";
+const std::string oldTags = "<<<  Files Tagged From FILES.LST On 07-03-1993 At 21:05:09  >>>\r\nOLD.ZIP  kept\r\n";
+
+// Another process that holds an exclusive flock on the file until release().
+class LockHolder {
+public:
+    explicit LockHolder(const std::string& path) {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+            const char byte = 'L';
+            if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        locked_ = pid_ > 0 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~LockHolder() { release(); }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    bool locked() const { return locked_; }
+    void release() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool locked_ = false;
+};
+
+class LockedTagFile : public Journey {
+protected:
+    // Starts kelpin and names the list, whose tag file another process holds.
+    void startWhileLocked(const std::string& typed) {
+        dir.writeFile("files.lst", numberedList(45));
+        dir.writeFile("FILES.TAG", oldTags);
+        holder = std::make_unique<LockHolder>(dir.path() + "/FILES.TAG");
+        ASSERT_TRUE(holder->locked());
+        session = std::make_unique<PtySession>(KELPIN_BINARY, dir.path());
+        ASSERT_TRUE(session->waitForText("Enter the name of the file to search:")) << session->screenText();
+        session->type(typed);
+        ASSERT_TRUE(session->waitForText(notice)) << session->screenText();
+        EXPECT_EQ(session->findText(notice), (Position{24, 1}));
+    }
+    std::unique_ptr<LockHolder> holder;
+};
+
+// F would leave the program from the main menu: typed with the name, and
+// typed again while the notice shows, it is dropped both times.
+TEST_F(LockedTagFile, AtStartUpTheScreenSaysSoAndKeysTypedMeanwhileAreDropped) {
+    ASSERT_NO_FATAL_FAILURE(startWhileLocked("files.lst\rF\r"));
+    session->type("F\r");
+    // Still waiting, a moment later.
+    EXPECT_FALSE(session->waitUntil([&] { return !session->findText(notice).has_value(); }, 500ms));
+    holder->release();
+    ASSERT_TRUE(session->waitForText("Rub A Key <A - F>")) << session->screenText();
+    EXPECT_EQ(session->rowText(24), "");
+    EXPECT_FALSE(session->waitForExit(300ms).has_value()) << session->screenText();
+    EXPECT_EQ(dir.readFile("FILES.TAG"), oldTags);
+    ASSERT_NO_FATAL_FAILURE(quitFromMenu());
+}
+
+TEST_F(LockedTagFile, CtrlCEndsTheWaitAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(startWhileLocked("files.lst\r"));
+    session->type("\x03");
+    const auto end = session->waitForExit(5s);
+    ASSERT_TRUE(end.has_value()) << "still running:\n" << session->screenText();
+    ASSERT_NO_FATAL_FAILURE(expectEndedBy(SIGINT));
+    EXPECT_EQ(dir.readFile("FILES.TAG"), oldTags);
+}
+
+// A tag waits for the lock with the tagged line in view; X typed meanwhile
+// would leave the page.
+TEST_F(LockedTagFile, ATagWaitsWithTheNoticeThenIsWritten) {
+    ASSERT_NO_FATAL_FAILURE(startWith(numberedList(45)));
+    ASSERT_NO_FATAL_FAILURE(answer("A", "What Is Your Decision"));
+    holder = std::make_unique<LockHolder>(dir.path() + "/FILES.TAG");
+    ASSERT_TRUE(holder->locked());
+    session->type("c\r");
+    ASSERT_TRUE(session->waitForText(notice)) << session->screenText();
+    EXPECT_EQ(session->rowText(23), numberedLine(3));
+    session->type("x\r");
+    EXPECT_FALSE(session->waitUntil([&] { return !session->findText(notice).has_value(); }, 500ms));
+    holder->release();
+    ASSERT_TRUE(session->waitUntil([&] { return session->rowText(24).empty(); })) << session->screenText();
+    EXPECT_EQ(session->rowText(23), numberedLine(3));
+    ASSERT_TRUE(session->waitUntil([&] { return session->rowText(23).empty(); })) << session->screenText();
+    ASSERT_NO_FATAL_FAILURE(tag("D", numberedLine(4)));
+    EXPECT_EQ(tagLinesAfterHeader(), numberedLine(3) + "\r\n" + numberedLine(4) + "\r\n");
+}
+
+}  // namespace
+}  // namespace kelpin::e2e
