@@ -49,17 +49,7 @@ inline constexpr std::array<char32_t, 256> cp437Glyphs = {
 // A missing or extra entry would shift every glyph after it.
 static_assert(cp437Glyphs[0x7F] == U'\u2302' && cp437Glyphs[0xFF] == U'\u00A0');
 
-// What a terminal without Unicode shows for a byte whose glyph is not ASCII.
-inline constexpr char32_t asciiStandIn = U'?';
-
 constexpr char32_t cp437Glyph(unsigned char byte) { return cp437Glyphs[byte]; }
-
-// The glyph to draw: the code page 437 glyph, or on a terminal without
-// Unicode the glyph where it is ASCII and the stand-in otherwise.
-constexpr char32_t displayGlyph(unsigned char byte, bool unicode) {
-    const char32_t glyph = cp437Glyph(byte);
-    return unicode || glyph < 0x80 ? glyph : asciiStandIn;
-}
 
 // The byte whose glyph a typed character is: printable ASCII stands for
 // itself; nothing for characters code page 437 cannot show.

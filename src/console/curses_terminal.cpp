@@ -8,7 +8,6 @@
 #undef columns
 #undef lines
 
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -20,7 +19,6 @@
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <iterator>
 #include <stdexcept>
@@ -140,7 +138,6 @@ std::string sizeNotice(int rows, int columns) {
 
 CursesTerminal::CursesTerminal() {
     std::setlocale(LC_CTYPE, "");
-    unicode_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
     std::FILE* input = stdin;
     output_ = stdout;
@@ -177,7 +174,9 @@ CursesTerminal::CursesTerminal() {
     TerminalTraits traits;
     traits.rows = LINES;
     traits.columns = COLS;
-    traits.unicode = unicode_;
+    const char* acsc = capability("acsc");
+    traits.glyphs =
+        GlyphEncoding::forLocale({expanded(capability("smacs")), expanded(capability("rmacs")), acsc ? acsc : ""});
     traits.colourCount = colourCount_;
     traits.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
     traits.moveCursor = [cup = capability("cup")](int row, int column) {
@@ -193,7 +192,7 @@ CursesTerminal::~CursesTerminal() {
     endwin();
     if (alternateScreen_ && presented_) {
         try {
-            const std::string transcript = screenTranscript(*presented_, unicode_, colourCount_);
+            const std::string transcript = screenTranscript(*presented_, encoder_->traits().glyphs, colourCount_);
             writeAll(outputDescriptor_, transcript);
         } catch (const std::bad_alloc&) {
             // Out of memory: the terminal is restored all the same.

@@ -40,7 +40,7 @@ std::string sizeNotice(int rows, int columns);
 // as code page 437 glyphs; a terminal smaller than 80x24 shows the size notice instead, and keys wait unread until it
 // is made large enough.
 //
-// The constructor sets LC_CTYPE from the environment (UTF-8 glyphs need it),
+// The constructor sets LC_CTYPE from the environment (the glyphs follow it),
 // catches the signals (TerminalSignals), and starts on standard input and
 // output, or on /dev/tty when they are not a terminal; without a terminal, or
 // with one whose type is unknown or cannot address the cursor, it throws
@@ -96,7 +96,6 @@ private:
     int inputDescriptor_ = -1;
     int outputDescriptor_ = -1;
     ::screen* screen_ = nullptr;
-    bool unicode_ = false;
     int colourCount_ = 0;
     bool alternateScreen_ = false;
     std::optional<FrameEncoder> encoder_;

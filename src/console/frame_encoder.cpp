@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "console/cp437.h"
 #include "console/terminal_colours.h"
-#include "console/utf8.h"
 
 namespace kelpin {
 
@@ -99,6 +97,10 @@ void FrameEncoder::startAfresh(std::string& out) {
 
 void FrameEncoder::appendCells(std::string& out, const ScreenModel& screen, int row, int first, int last) {
     if (row != cursorRow_ || first != cursorColumn_) appendCursorMove(out, row, first);
+    // Each run ends in the terminal's usual character set, so nothing else
+    // written to it (another frame, the end of the program) is drawn in the
+    // line-drawing set.
+    bool inLineDrawing = false;
     for (int column = first; column <= last; ++column) {
         if (traits_.lastCellScrolls && row == traits_.rows && column == traits_.columns) break;
         const Cell& cell = screen.cell(row, column);
@@ -107,12 +109,13 @@ void FrameEncoder::appendCells(std::string& out, const ScreenModel& screen, int 
             out += sgrFor(cell.foreground, cell.background, traits_.colourCount);
             penColours_ = colours;
         }
-        appendUtf8(out, displayGlyph(cell.byte, traits_.unicode));
+        traits_.glyphs.append(out, cell.byte, inLineDrawing);
         // After the terminal's last column the cursor waits to wrap: where
         // it stands then differs between terminals.
         cursorColumn_ = column < traits_.columns ? column + 1 : 0;
         if (cursorColumn_ == 0) cursorRow_ = 0;
     }
+    traits_.glyphs.leaveLineDrawing(out, inLineDrawing);
 }
 
 void FrameEncoder::appendCursorMove(std::string& out, int row, int column) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "console/glyph_encoding.h"
 #include "console/screen_model.h"
 
 namespace kelpin {
@@ -15,7 +16,7 @@ namespace kelpin {
 struct TerminalTraits {
     int rows = screenRows;
     int columns = screenColumns;
-    bool unicode = true;
+    GlyphEncoding glyphs = GlyphEncoding::utf8();
     int colourCount = 0;
     // Writing the bottom-right cell scrolls the screen (automatic margins
     // without the delayed wrap that most emulators have).
@@ -29,7 +30,7 @@ struct TerminalTraits {
 // Turns the screen model into the bytes a terminal needs to show it, as one
 // frame: it keeps a copy of the cells the terminal shows and sends only the
 // cells that changed, each run behind one cursor move, colours as SGR only
-// where they change, glyphs in UTF-8 (or ASCII stand-ins), then the cursor
+// where they change, glyphs as the terminal's GlyphEncoding says, then the cursor
 // to its place. Nothing of a cell's byte ever goes out as a control code.
 class FrameEncoder {
 public:

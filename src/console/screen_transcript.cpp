@@ -4,7 +4,6 @@
 
 #include "console/cp437.h"
 #include "console/terminal_colours.h"
-#include "console/utf8.h"
 
 namespace kelpin {
 
@@ -22,7 +21,7 @@ int lastShownColumn(const ScreenModel& screen, int row) {
 
 }  // namespace
 
-std::string screenTranscript(const ScreenModel& screen, bool unicode, int colourCount) {
+std::string screenTranscript(const ScreenModel& screen, const GlyphEncoding& glyphs, int colourCount) {
     int lastRow = 0;
     for (int row = 1; row <= screenRows; ++row) {
         if (lastShownColumn(screen, row) > 0) lastRow = row;
@@ -31,6 +30,7 @@ std::string screenTranscript(const ScreenModel& screen, bool unicode, int colour
     for (int row = 1; row <= lastRow; ++row) {
         std::optional<std::string> sgrInForce;
         const int width = lastShownColumn(screen, row);
+        bool inLineDrawing = false;
         for (int column = 1; column <= width; ++column) {
             const Cell& cell = screen.cell(row, column);
             std::string sgr = sgrFor(cell.foreground, cell.background, colourCount);
@@ -38,8 +38,9 @@ std::string screenTranscript(const ScreenModel& screen, bool unicode, int colour
                 text += sgr;
                 sgrInForce = std::move(sgr);
             }
-            appendUtf8(text, displayGlyph(cell.byte, unicode));
+            glyphs.append(text, cell.byte, inLineDrawing);
         }
+        glyphs.leaveLineDrawing(text, inLineDrawing);
         text += "\x1b[0m\n";
     }
     return text;

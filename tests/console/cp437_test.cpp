@@ -67,15 +67,6 @@ TEST(Cp437, CharactersWithoutAGlyphHaveNoByte) {
     }
 }
 
-TEST(Cp437, WithoutUnicodeOnlyAsciiGlyphsAreDrawnAndTheRestIsTheStandIn) {
-    for (unsigned byte = 0; byte < 256; ++byte) {
-        const auto b = static_cast<unsigned char>(byte);
-        const char32_t expected = byte >= 0x20 && byte < 0x7F ? char32_t(byte) : byte == 0 ? U' ' : asciiStandIn;
-        EXPECT_EQ(displayGlyph(b, false), expected) << "byte " << byte;
-        EXPECT_EQ(displayGlyph(b, true), cp437Glyph(b)) << "byte " << byte;
-    }
-}
-
 // A glyph two cells wide, or one the locale cannot print, would push the
 // rest of its row out of place.
 TEST(Cp437, EveryGlyphTakesOneTerminalCell) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace kelpin {
@@ -103,6 +104,25 @@ TEST(FrameEncoder, TheBottomRightCellIsLeftAloneWhereWritingItWouldScroll) {
     screen.moveTo(1, 1);
     const std::string frame = encoder.frame(screen);
     EXPECT_TRUE(frame.ends_with("<25,1>" + std::string(79, ' ') + "<1,1>")) << frame;
+}
+
+// Each run that draws through the line-drawing set leaves it before its end,
+// so no cursor move, other frame or end of the program finds the terminal in
+// it; colours change inside the set as anywhere.
+TEST(FrameEncoder, OutsideUtf8EveryRunLeavesTheLineDrawingSetBeforeItEnds) {
+    TerminalTraits traits = readableTraits();
+    traits.glyphs = GlyphEncoding([](char32_t) { return std::optional<unsigned char>(); }, {"<in>", "<out>", "qqxx"});
+    FrameEncoder encoder(traits);
+    ScreenModel screen;
+    encoder.frame(screen);
+    screen.moveTo(2, 1);
+    screen.setColour(14, 0);
+    screen.write("\xc4");
+    screen.setColour(10, 0);
+    screen.write("\xc4\xb3");
+    screen.moveTo(2, 40);
+    screen.write("\xb3" "A");
+    EXPECT_EQ(encoder.frame(screen), "<2,1>\x1b[0;93;40m<in>q\x1b[0;92;40mqx<out><2,40><in>x<out>A");
 }
 
 TEST(FrameEncoder, TheNoticeWrapsAtBlanksOnAClearedTerminalOnce) {

@@ -143,7 +143,7 @@ TEST_P(ConsoleDemoHostileTest, FileBytesAreGlyphsAndNeverControlTheTerminal) {
 INSTANTIATE_TEST_SUITE_P(
     Locales, ConsoleDemoHostileTest,
     ::testing::Values(LocaleCase{"C.UTF-8", "Hostile <\u2190[2J\u2190]0;PWNED-TITLE\u2022\u00A2 \u2502\u2588>"},
-                      LocaleCase{"C", "Hostile <?[2J?]0;PWNED-TITLE?? ?\?>"}),
+                      LocaleCase{"C", "Hostile <<[2J<]0;PWNED-TITLE?? \u2502#>"}),
     [](const auto& info) { return std::string(info.param.locale[1] == '.' ? "utf8" : "ascii"); });
 
 struct TypingCase {

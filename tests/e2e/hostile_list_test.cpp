@@ -220,12 +220,18 @@ protected:
 
     std::string glyphs(const std::string& utf8Glyphs) const {
         if (GetParam().utf8) return utf8Glyphs;
-        // Without Unicode every glyph beyond ASCII is the stand-in.
+        // Without Unicode the arrow is its look-alike, the pound sign comes
+        // through the terminal's line-drawing set, and every other glyph
+        // beyond ASCII is the stand-in.
         std::string ascii;
-        for (const char byte : utf8Glyphs) {
-            const auto value = static_cast<unsigned char>(byte);
+        for (std::size_t at = 0; at < utf8Glyphs.size(); ++at) {
+            const auto value = static_cast<unsigned char>(utf8Glyphs[at]);
             if (value < 0x80) {
-                ascii += byte;
+                ascii += utf8Glyphs[at];
+            } else if (utf8Glyphs.compare(at, 3, "\u2190") == 0) {
+                ascii += '<';
+            } else if (utf8Glyphs.compare(at, 2, "\u00A3") == 0) {
+                ascii += "\u00A3";
             } else if (value >= 0xC0) {
                 ascii += '?';
             }

@@ -88,6 +88,17 @@ List listFor(const LongLineCase& c) {
     return {before, line};
 }
 
+// The page-full prompts of the viewer on the header and the line twice: a
+// screenful's lines fill rows 1 to 23, a line that does not fit below the
+// rows in use starts the next screenful, and one longer than a screenful
+// goes on a screenful at a time.
+int viewerPrompts(std::size_t length) {
+    const std::size_t rows = (length + 79) / 80;
+    if (rows <= 11) return 0;
+    if (rows <= 22) return 1;
+    return 2 * static_cast<int>((length + 1839) / 1840);
+}
+
 TEST_P(LongLine, IsOneLineWhenPagedSearchedTaggedViewedAndPrinted) {
     const List list = listFor(GetParam());
     const std::string& line = list.line;
@@ -98,7 +109,10 @@ TEST_P(LongLine, IsOneLineWhenPagedSearchedTaggedViewedAndPrinted) {
     test::ProgramRun program;
     // Found and tagged, tagged on the page, then viewed, printed, and the end.
     program.terminal.line("files.lst").line("B").line("needle").line("T").idle(3000).idle(3000);
-    program.terminal.line("A").line("B").idle(3000).line("X").line("C").line("").line("D").line("F");
+    program.terminal.line("A").line("B").idle(3000).line("X").line("C");
+    const int prompts = viewerPrompts(line.size());
+    for (int prompt = 0; prompt <= prompts; ++prompt) program.terminal.line("");
+    program.terminal.line("D").line("F");
     ASSERT_TRUE(program.run());
 
     const ScreenModel* hit = program.lastFrameShowing("What Do You Want To Do With This File");
@@ -114,7 +128,10 @@ TEST_P(LongLine, IsOneLineWhenPagedSearchedTaggedViewedAndPrinted) {
     EXPECT_EQ(test::rowFrom(*page, 3), "C LAST.TXT  last");
 
     EXPECT_NE(program.lastFrameShowing("Press Any Key To Continue!"), nullptr);
-    EXPECT_EQ(program.lastFrameShowing("Rub A Key For More"), nullptr) << "three lines fill no screen";
+    if (prompts == 0) {
+        EXPECT_EQ(program.lastFrameShowing("Rub A Key For More"), nullptr) << "three lines fit a screen";
+    }
+    EXPECT_TRUE(program.terminal.beeps().empty()) << "each key at the viewer ended one of its waits";
 
     const std::string tagged = header + line + "\r\n" + line + "\r\n";
     const std::string tagFile = test::readBytes("FILES.TAG");

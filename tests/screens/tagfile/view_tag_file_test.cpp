@@ -10,6 +10,7 @@
 #include "state/text.h"
 #include "support/case_name.h"
 #include "support/file_bytes.h"
+#include "support/long_tag_lines.h"
 #include "support/screen_assertions.h"
 
 namespace kelpin {
@@ -131,6 +132,41 @@ INSTANTIATE_TEST_SUITE_P(
         RowsCase{"LastLineWithoutLineEnd", "HEADER\r\nLAST.ZIP", {"HEADER", "LAST.ZIP", pressAnyKey}},
         RowsCase{"EndOfFileMarker", "HEADER\r\nLAST.ZIP\r\n\x1a", {"HEADER", "LAST.ZIP", pressAnyKey}}),
     test::caseName);
+
+class ViewLongLines : public ::testing::TestWithParam<test::LongLineCase> {
+protected:
+    TagFileSession tags;
+};
+
+// Every row of every line is on screen at one wait, in order, and no line
+// scrolls off the top before the viewer waits.
+TEST_P(ViewLongLines, ShowEveryRowAtAWaitWithNoneScrolledAway) {
+    const test::LongLineCase& test = GetParam();
+    const std::vector<std::string> lines = test::longTagLines(test.lengths);
+    const std::string bytes = test::tagFileBytes(lines);
+    tags.open(bytes);
+    tags.pressKeys(static_cast<int>(test.screenfuls.size()));
+
+    EXPECT_EQ(viewTagFile(tags.session), NextScreen::MainMenu);
+
+    const std::vector<std::string> rows = test::rowsOf(lines);
+    const auto& waits = tags.terminal.waits();
+    ASSERT_EQ(waits.size(), test.screenfuls.size());
+    auto next = rows.begin();
+    for (std::size_t index = 0; index < waits.size(); ++index) {
+        SCOPED_TRACE("screen " + std::to_string(index + 1));
+        const test::ViewerScreenful& expected = test.screenfuls[index];
+        ASSERT_LE(expected.rows, rows.end() - next);
+        std::vector<std::string> picture(next, next + expected.rows);
+        next += expected.rows;
+        picture.push_back(expected.pageFull ? pageFull : pressAnyKey);
+        EXPECT_TRUE(test::screenShows(waits[index].screen, picture));
+    }
+    EXPECT_EQ(next, rows.end()) << "rows never shown at a wait";
+    EXPECT_EQ(test::readBytes(TagFileSession::tagName), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(TagFiles, ViewLongLines, ::testing::ValuesIn(test::longLineCases()), test::caseName);
 
 class ViewTagFile : public ::testing::Test {
 protected:

@@ -1,0 +1,131 @@
+#include "console/glyph_encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/utf8.h"
+#include "support/case_name.h"
+
+namespace kelpin {
+namespace {
+
+using test::PrintTo;
+
+std::optional<unsigned char> noByte(char32_t) { return std::nullopt; }
+
+// ISO-8859-1 as a locale would give it: the code point where it is one byte.
+std::optional<unsigned char> latin1Byte(char32_t character) {
+    if (character >= 0xA0 && character <= 0xFF) return static_cast<unsigned char>(character);
+    return std::nullopt;
+}
+
+// As xterm's terminfo entry gives its line-drawing set.
+const LineDrawingSet xterm{"\x1b(0", "\x1b(B", "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~"};
+// As vt100's: shifts in and out of the G1 set.
+const LineDrawingSet vt100{"\x0e", "\x0f", "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~"};
+
+// The bytes the encoding sends for the text as one run.
+std::string encoded(const GlyphEncoding& glyphs, const std::string& text) {
+    std::string out;
+    bool inLineDrawing = false;
+    for (const char byte : text) glyphs.append(out, static_cast<unsigned char>(byte), inLineDrawing);
+    glyphs.leaveLineDrawing(out, inLineDrawing);
+    return out;
+}
+
+struct EncodingCase {
+    const char* name;
+    GlyphEncoding::ByteFor localeByte;
+    LineDrawingSet lineDrawing;
+    std::string text;  // code page 437 bytes
+    std::string sent;
+};
+
+class GlyphEncodingCases : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(GlyphEncodingCases, SendTheBytesThatShowTheGlyphs) {
+    const EncodingCase& test = GetParam();
+    EXPECT_EQ(encoded(GlyphEncoding(test.localeByte, test.lineDrawing), test.text), test.sent);
+}
+
+// ┌──┐ │ é è ü ½ ¢ └╝ ░█▄ ← ∙ π
+const std::string sample = "\xda\xc4\xc4\xbf \xb3 \x82 \x8a \x81 \xab \x9b \xc0\xbc \xb0\xdb\xdc \x1b \xf9 \xe3";
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, GlyphEncodingCases,
+    ::testing::Values(
+        // The C locale: only ASCII is the locale's own.
+        EncodingCase{
+            "AsciiOnXterm", noByte, xterm, sample,
+            "\x1b(0lqqk\x1b(B \x1b(0x\x1b(B ? ? ? ? ? \x1b(0mj\x1b(B \x1b(0a\x1b(B#? < \x1b(0~\x1b(B \x1b(0{\x1b(B"},
+        EncodingCase{"AsciiOnVt100", noByte, vt100, sample,
+                     "\x0elqqk\x0f \x0ex\x0f ? ? ? ? ? \x0emj\x0f \x0e"
+                     "a\x0f#? < \x0e~\x0f \x0e{\x0f"},
+        EncodingCase{
+            "Latin1OnXterm", latin1Byte, xterm, sample,
+            "\x1b(0lqqk\x1b(B \x1b(0x\x1b(B \xe9 \xe8 \xfc \xbd \xa2 \x1b(0mj\x1b(B \x1b(0a\x1b(B#? < \x1b(0~\x1b("
+            "B \x1b(0{\x1b(B"},
+        // Without the set: ASCII look-alikes where there are any.
+        EncodingCase{"AsciiWithoutLineDrawing", noByte, {}, sample, "+--+ | ? ? ? ? ? ++ ##? < ? ?"},
+        EncodingCase{"SetWithoutSwitches", noByte, {"", "", "qqxx"}, "\xc4\xb3", "-|"},
+        // A set drawn through bytes of the PC font: never a control code.
+        EncodingCase{"SetOfPcBytes",
+                     noByte,
+                     {"\x1b[11m", "\x1b[10m", "q\xc4,\x1b+\x10"},
+                     "\xc4\x1b\x1a",
+                     "\x1b[11m\xc4\x1b[10m<>"}),
+    test::caseName);
+
+TEST(GlyphEncoding, InUtf8EveryByteIsItsGlyph) {
+    const GlyphEncoding utf8 = GlyphEncoding::utf8();
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const auto shown = decodeUtf8(encoded(utf8, std::string(1, static_cast<char>(byte))));
+        ASSERT_TRUE(shown.has_value()) << "byte " << byte;
+        EXPECT_EQ(*shown, std::u32string(1, cp437Glyph(static_cast<unsigned char>(byte)))) << "byte " << byte;
+    }
+}
+
+// Outside UTF-8 every glyph is one printable byte, in the usual set or the
+// line-drawing one: no byte of a cell goes out as a control code.
+TEST(GlyphEncoding, OutsideUtf8EveryByteIsOnePrintableByte) {
+    std::string everyByte;
+    for (int byte = 0; byte < 256; ++byte) everyByte.push_back(static_cast<char>(byte));
+    for (const auto& localeByte : {GlyphEncoding::ByteFor(noByte), GlyphEncoding::ByteFor(latin1Byte)}) {
+        for (const LineDrawingSet& set : {LineDrawingSet{}, vt100}) {
+            std::string sent = encoded(GlyphEncoding(localeByte, set), everyByte);
+            std::erase_if(sent, [](char c) { return c == '\x0e' || c == '\x0f'; });
+            EXPECT_EQ(sent.size(), everyByte.size());
+            for (const char c : sent) {
+                const auto byte = static_cast<unsigned char>(c);
+                EXPECT_TRUE((byte >= 0x20 && byte < 0x7F) || byte >= 0xA0) << "byte " << int(byte);
+            }
+        }
+    }
+}
+
+TEST(GlyphEncoding, TheLocaleGivesOnlyPrintableSingleBytesBeyondAscii) {
+    const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
+    EXPECT_EQ(localeByteFor(U'é'), std::nullopt);
+    EXPECT_EQ(localeByteFor(U'A'), std::nullopt);
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr) {
+        EXPECT_EQ(localeByteFor(U'é'), std::nullopt) << "two bytes in UTF-8";
+    }
+    if (std::setlocale(LC_CTYPE, "en_US.ISO-8859-1") != nullptr) {
+        EXPECT_EQ(localeByteFor(U'é'), 0xE9);
+        EXPECT_EQ(localeByteFor(U'─'), std::nullopt);
+    }
+    if (std::setlocale(LC_CTYPE, "en_US.ISO-8859-15") != nullptr) {
+        EXPECT_EQ(localeByteFor(U'é'), 0xE9);
+        EXPECT_EQ(localeByteFor(U'½'), std::nullopt) << "0xBD is œ there";
+    }
+    std::setlocale(LC_CTYPE, previous.c_str());
+}
+
+}  // namespace
+}  // namespace kelpin
