@@ -11,11 +11,19 @@
 
 namespace kelpin {
 
-FileAppender::FileAppender(std::string name, std::string headerLine)
-    : Impl(std::move(name)), headerLine_(std::move(headerLine)) {
+FileAppender::FileAppender(AppendPlace place, std::string headerLine)
+    : Impl(place.name), place_(std::move(place)), headerLine_(std::move(headerLine)) {
     std::signal(SIGXFSZ, SIG_IGN);
-    fd_ = openAppendTarget(resolvePath(name_), name_);
+    const Located located = locate();
+    fd_ = openAppendTarget(located.at(), located.path, name_);
     append(WholeLineBytes(""));
+}
+
+// Found afresh for each line: beside, another file may match the name's case
+// now; in the user's data folder, the folders may have gone or been replaced.
+FileAppender::Located FileAppender::locate() const {
+    if (!place_.inUserData()) return {UniqueFd(), resolvePath(name_)};
+    return {openUserDataFolder(place_), place_.leaf};
 }
 
 // Every append was forced to disk already; nothing waits for the close.
@@ -53,10 +61,9 @@ FileLock FileAppender::lockNamedFile() {
         UniqueFd named;
         {
             FileLock lock(fd_.get(), name_);
-            // Resolved again: another file may match the name's case now.
-            const std::string path = resolvePath(name_);
-            if (namesOpenFile(path, fd_.get(), name_)) return lock;
-            named = openAppendTarget(path, name_);
+            const Located located = locate();
+            if (namesOpenFile(located.at(), located.path, fd_.get(), name_)) return lock;
+            named = openAppendTarget(located.at(), located.path, name_);
         }
         // Closing the old handle after its lock is gone; the new one is
         // locked and looked at again, as anything may have happened to it.

@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include <fcntl.h>
+
+#include "files/append_place.h"
 #include "files/file_lock.h"
 #include "files/posix_io.h"
 #include "files/text_file_impl.h"
@@ -20,7 +23,7 @@ public:
     // a later line, gets headerLine first unless it is empty. SIGXFSZ is
     // ignored from then on, so a file size limit fails a write instead of
     // ending the program.
-    FileAppender(std::string name, std::string headerLine);
+    FileAppender(AppendPlace place, std::string headerLine);
 
     void close() override;
     void closeQuietly() noexcept override;
@@ -34,12 +37,20 @@ public:
     void writeLine(const LineBytes& line) override;
 
 private:
+    // Where the file is to be looked for now: a path relative to a folder.
+    struct Located {
+        UniqueFd folder;  // not open: the working directory
+        std::string path;
+        int at() const { return folder.valid() ? folder.get() : AT_FDCWD; }
+    };
+    Located locate() const;
     // Locks the file the name names, opening the name again when the held
     // file was removed, renamed or replaced.
     FileLock lockNamedFile();
     // Under the lock: the header into an empty file, then lines.
     void append(const LineBytes& lines);
 
+    const AppendPlace place_;
     const std::string headerLine_;
     UniqueFd fd_;
 };

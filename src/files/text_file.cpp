@@ -108,9 +108,9 @@ TextFile openForReading(const std::string& name, ReadingWay way) {
     return TextFile(std::make_unique<LineReader>(std::move(fd), name, way));
 }
 
-TextFile openForAppending(const std::string& name, std::string_view headerLine) {
-    if (name == printerDevice) throw FileError(name + ": the printer takes print jobs, not appends");
-    return TextFile(std::make_unique<FileAppender>(name, std::string(headerLine)));
+TextFile openForAppending(const AppendPlace& place, std::string_view headerLine) {
+    if (place.name == printerDevice) throw FileError(place.name + ": the printer takes print jobs, not appends");
+    return TextFile(std::make_unique<FileAppender>(place, std::string(headerLine)));
 }
 
 TextFile openPrinter(const std::string& jobTitle, std::chrono::milliseconds stallLimit) {
