@@ -103,9 +103,7 @@ std::optional<ListScanner::Found> ListScanner::next() {
             }
             if (contentEnd != npos) {
                 const std::string_view text = view.substr(lineStart, contentEnd - lineStart);
-                Found found{{shownText(text), base + static_cast<std::int64_t>(lineStart),
-                             static_cast<std::int64_t>(text.size())},
-                            0};
+                Found found{heldLineOf(text, base + static_cast<std::int64_t>(lineStart)), 0};
                 const std::size_t after = afterLine(view, contentEnd);
                 found.position = base + static_cast<std::int64_t>(after) + 1;
                 // Confirms the hit's bytes too.
