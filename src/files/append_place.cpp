@@ -44,10 +44,10 @@ std::vector<std::string> folderNames(const std::string& path) {
     return names;
 }
 
-// Whether this user may write at path: false where permission or a read-only
-// file system says no.
-bool mayWrite(const std::string& path, const std::string& name) {
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
+// Whether this user may do what is asked at path: false where permission or
+// a read-only file system says no.
+bool mayAccess(const std::string& path, int how, const std::string& name) {
+    if (::faccessat(AT_FDCWD, path.c_str(), how, AT_EACCESS) == 0) return true;
     if (errno == EACCES || errno == EROFS || errno == EPERM) return false;
     throw fileError(name, errno);
 }
@@ -60,9 +60,10 @@ std::string folderOf(const std::string& path) {
 
 bool folderHolds(const std::string& path, const std::string& name) {
     struct stat seen {};
-    if (::lstat(path.c_str(), &seen) == 0) return !S_ISREG(seen.st_mode) || mayWrite(path, name);
+    // The appender reads the file's last byte too.
+    if (::lstat(path.c_str(), &seen) == 0) return !S_ISREG(seen.st_mode) || mayAccess(path, R_OK | W_OK, name);
     if (errno != ENOENT) throw fileError(name, errno);
-    return mayWrite(folderOf(path), name);
+    return mayAccess(folderOf(path), W_OK | X_OK, name);
 }
 
 // The data folder as the user set it, made as needed: mode 0700 for the

@@ -24,11 +24,12 @@ UniqueFd openAppendTarget(int folder, const std::string& path, const std::string
     } else if (errno != ENOENT) {
         throw fileError(name, errno);
     }
-    // Whatever was planted since the look: O_NOFOLLOW refuses a link (ELOOP),
+    // Read too, to see whether the file ends in a line end. Whatever was
+    // planted since the look: O_NOFOLLOW refuses a link (ELOOP),
     // O_NONBLOCK and O_NOCTTY keep a FIFO or terminal from holding or taking
     // the program, and the handle is checked again. The umask narrows 0666.
     UniqueFd fd(::openat(folder, path.c_str(),
-                         O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+                         O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
     if (!fd.valid()) throw errno == ELOOP ? FileError(name + ": is a symbolic link") : fileError(name, errno);
     refuseUnlessSoleRegularFile(statusOf(fd.get(), name), name);
     makeBlocking(fd.get(), name);

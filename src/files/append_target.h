@@ -11,7 +11,7 @@ namespace kelpin {
 
 // Paths are taken relative to folder, a folder's descriptor or AT_FDCWD.
 //
-// Opens path for appending, making an empty file when none is there. Refuses
+// Opens path for appending (and reading), making an empty file when none is there. Refuses
 // a symbolic link, dangling or not, without touching its target, a file with
 // more than one hard link, and anything but a regular file, which is refused
 // before it is opened.

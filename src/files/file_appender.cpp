@@ -56,6 +56,16 @@ private:
 
 void FileAppender::writeLine(const LineBytes& line) { append(EndedLine(line)); }
 
+bool FileAppender::endsInLineFeed(std::int64_t size) const {
+    for (;;) {
+        char last = 0;
+        const ssize_t got = ::pread(fd_.get(), &last, 1, size - 1);
+        if (got == 1) return last == '\n';
+        if (got == 0) return true;  // cut meanwhile by another program: nothing to end
+        if (errno != EINTR) throw fileError(name_, errno);
+    }
+}
+
 FileLock FileAppender::lockNamedFile() {
     for (;;) {
         UniqueFd named;
@@ -75,12 +85,19 @@ void FileAppender::append(const LineBytes& lines) {
     const FileLock lock = lockNamedFile();
     // Decided under the lock, so of two runs only one finds the file empty.
     const std::int64_t sizeBefore = fileSize(fd_.get(), name_);
+    // Never glued onto a last line without a line end (one typed in with an
+    // editor, or left by a run that was killed): it is ended first, and kept.
+    bool lineEnded = sizeBefore == 0 || endsInLineFeed(sizeBefore);
     WriteOutcome total{0, 0};
-    auto write = [&](std::string_view bytes) {
-        if (total.error != 0 || bytes.empty()) return;
+    auto writeBytes = [&](std::string_view bytes) {
         const WriteOutcome outcome = writeAll(fd_.get(), bytes);
         total.written += outcome.written;
         total.error = outcome.error;
+    };
+    auto write = [&](std::string_view bytes) {
+        if (total.error != 0 || bytes.empty()) return;
+        if (!std::exchange(lineEnded, true)) writeBytes("\r\n");
+        if (total.error == 0) writeBytes(bytes);
     };
     if (sizeBefore == 0 && !headerLine_.empty()) write(withLineEnd(headerLine_));
     try {

@@ -47,6 +47,7 @@ private:
     // Locks the file the name names, opening the name again when the held
     // file was removed, renamed or replaced.
     FileLock lockNamedFile();
+    bool endsInLineFeed(std::int64_t size) const;
     // Under the lock: the header into an empty file, then lines.
     void append(const LineBytes& lines);
 
