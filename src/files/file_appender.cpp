@@ -4,12 +4,22 @@
 #include <csignal>
 #include <utility>
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include "console/terminal.h"
+#include "console/terminal_signals.h"
 #include "files/append_target.h"
 #include "files/path_resolver.h"
 
 namespace kelpin {
+
+namespace {
+
+// How much of a line may wait in the page cache before it is sent to disk.
+constexpr std::size_t syncStride = 16 * 1024 * 1024;
+
+}  // namespace
 
 FileAppender::FileAppender(AppendPlace place, std::string headerLine)
     : Impl(place.name), place_(std::move(place)), headerLine_(std::move(headerLine)) {
@@ -89,24 +99,42 @@ void FileAppender::append(const LineBytes& lines) {
     // editor, or left by a run that was killed): it is ended first, and kept.
     bool lineEnded = sizeBefore == 0 || endsInLineFeed(sizeBefore);
     WriteOutcome total{0, 0};
+    std::size_t synced = 0;
     auto writeBytes = [&](std::string_view bytes) {
         const WriteOutcome outcome = writeAll(fd_.get(), bytes);
         total.written += outcome.written;
         total.error = outcome.error;
+        // A huge line goes to disk as it is written, so the fsync at its end,
+        // which no signal cuts short, has little left to do.
+        if (total.error == 0 && total.written - synced >= syncStride) {
+            ::sync_file_range(fd_.get(), sizeBefore + static_cast<std::int64_t>(synced),
+                              static_cast<std::int64_t>(total.written - synced),
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            synced = total.written;
+        }
     };
     auto write = [&](std::string_view bytes) {
+        // A signal that ends the run stops a huge line between two pieces.
+        if (const int signal = pendingInterruptSignal()) throw Interrupted{signal};
         if (total.error != 0 || bytes.empty()) return;
         if (!std::exchange(lineEnded, true)) writeBytes("\r\n");
         if (total.error == 0) writeBytes(bytes);
     };
     if (sizeBefore == 0 && !headerLine_.empty()) write(withLineEnd(headerLine_));
+    // A long line's source failed or changed, or the run ends: what was
+    // written of it goes again.
+    auto cutBack = [&] {
+        if (total.written > 0 && ::ftruncate(fd_.get(), sizeBefore) != 0) {
+            throw FileError(name_ + ": a line could not be cut off after it was stopped");
+        }
+    };
     try {
         lines.forEachPiece(write);
     } catch (const FileError&) {
-        // A long line's source failed: what was written of it goes again.
-        if (total.written > 0 && ::ftruncate(fd_.get(), sizeBefore) != 0) {
-            throw FileError(name_ + ": a line could not be cut off after its source failed");
-        }
+        cutBack();
+        throw;
+    } catch (const Interrupted&) {
+        cutBack();
         throw;
     }
     if (total.written == 0 && total.error == 0) return;

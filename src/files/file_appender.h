@@ -16,7 +16,8 @@ namespace kelpin {
 // Appends CR LF lines to the file a name names, a file that other programs
 // may append to, remove or replace at the same time. Each line is appended
 // under an exclusive lock to the file the name names at that moment, and is
-// on disk before writeLine returns.
+// on disk before writeLine returns. A signal that ends the run stops a line
+// being written, which is cut back, and throws Interrupted.
 class FileAppender final : public TextFile::Impl {
 public:
     // Opens the file (made when missing); a file found empty, now or before

@@ -37,11 +37,10 @@ TEST_P(UnendedTagFile, GetsALineEndBeforeTheNextTagAndKeepsItsBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tails, UnendedTagFile,
-    ::testing::Values(
-        UnendedCase{"TypedWithAnEditor", headerOf("FILES.LST") + "NOTE.TXT  my own note"},
-        UnendedCase{"HalfOfAKilledTag", headerOf("FILES.LST") + "HUGE.ARJ  " + std::string(100'000, 'h')},
-        UnendedCase{"EndingInACarriageReturn", headerOf("FILES.LST") + "CR.ZIP\r"},
-        UnendedCase{"OneByteWithoutALineEnd", "x"}),
+    ::testing::Values(UnendedCase{"TypedWithAnEditor", headerOf("FILES.LST") + "NOTE.TXT  my own note"},
+                      UnendedCase{"HalfOfAKilledTag", headerOf("FILES.LST") + "HUGE.ARJ  " + std::string(100'000, 'h')},
+                      UnendedCase{"EndingInACarriageReturn", headerOf("FILES.LST") + "CR.ZIP\r"},
+                      UnendedCase{"OneByteWithoutALineEnd", "x"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
