@@ -8,8 +8,8 @@
 #   setup.sh --bench    what `make bench` compares kelpin with (ripgrep) as well
 set -euo pipefail
 
-# Compiler, build tools and the one library kelpin links.
-run_packages=(build-essential cmake ninja-build pkg-config libncurses-dev)
+# Compiler, build tools and the libraries kelpin links.
+run_packages=(build-essential cmake ninja-build pkg-config libncurses-dev libxxhash-dev)
 # cpack's Debian generator reads the binary with file(1) to work out Depends
 # (dpkg-shlibdeps comes with build-essential).
 package_packages=(file)

@@ -17,27 +17,28 @@ void refuseUnlessSoleRegularFile(const struct stat& status, const std::string& n
 
 }  // namespace
 
-UniqueFd openAppendTarget(const std::string& path, const std::string& name) {
+UniqueFd openAppendTarget(int folder, const std::string& path, const std::string& name) {
     struct stat seen {};
-    if (::lstat(path.c_str(), &seen) == 0) {
+    if (::fstatat(folder, path.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0) {
         refuseUnlessSoleRegularFile(seen, name);
     } else if (errno != ENOENT) {
         throw fileError(name, errno);
     }
-    // Whatever was planted since the look: O_NOFOLLOW refuses a link (ELOOP),
+    // Read too, to see whether the file ends in a line end. Whatever was
+    // planted since the look: O_NOFOLLOW refuses a link (ELOOP),
     // O_NONBLOCK and O_NOCTTY keep a FIFO or terminal from holding or taking
     // the program, and the handle is checked again. The umask narrows 0666.
-    UniqueFd fd(
-        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+    UniqueFd fd(::openat(folder, path.c_str(),
+                         O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
     if (!fd.valid()) throw errno == ELOOP ? FileError(name + ": is a symbolic link") : fileError(name, errno);
     refuseUnlessSoleRegularFile(statusOf(fd.get(), name), name);
     makeBlocking(fd.get(), name);
     return fd;
 }
 
-bool namesOpenFile(const std::string& path, int fd, const std::string& name) {
+bool namesOpenFile(int folder, const std::string& path, int fd, const std::string& name) {
     struct stat named {};
-    if (::lstat(path.c_str(), &named) != 0) {
+    if (::fstatat(folder, path.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) return false;
         throw fileError(name, errno);
     }

@@ -9,15 +9,17 @@
 // name of another file (a hard link) or a device.
 namespace kelpin {
 
-// Opens path for appending, making an empty file when none is there. Refuses
+// Paths are taken relative to folder, a folder's descriptor or AT_FDCWD.
+//
+// Opens path for appending (and reading), making an empty file when none is there. Refuses
 // a symbolic link, dangling or not, without touching its target, a file with
 // more than one hard link, and anything but a regular file, which is refused
 // before it is opened.
-UniqueFd openAppendTarget(const std::string& path, const std::string& name);
+UniqueFd openAppendTarget(int folder, const std::string& path, const std::string& name);
 
 // Whether path names the open file now: false once that file was removed,
 // renamed or replaced. Throws FileError when path names it but it has since
 // been given another name.
-bool namesOpenFile(const std::string& path, int fd, const std::string& name);
+bool namesOpenFile(int folder, const std::string& path, int fd, const std::string& name);
 
 }  // namespace kelpin

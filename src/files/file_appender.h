@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include <fcntl.h>
+
+#include "files/append_place.h"
 #include "files/file_lock.h"
 #include "files/posix_io.h"
 #include "files/text_file_impl.h"
@@ -13,14 +16,15 @@ namespace kelpin {
 // Appends CR LF lines to the file a name names, a file that other programs
 // may append to, remove or replace at the same time. Each line is appended
 // under an exclusive lock to the file the name names at that moment, and is
-// on disk before writeLine returns.
+// on disk before writeLine returns. A signal that ends the run stops a line
+// being written, which is cut back, and throws Interrupted.
 class FileAppender final : public TextFile::Impl {
 public:
     // Opens the file (made when missing); a file found empty, now or before
     // a later line, gets headerLine first unless it is empty. SIGXFSZ is
     // ignored from then on, so a file size limit fails a write instead of
     // ending the program.
-    FileAppender(std::string name, std::string headerLine);
+    FileAppender(AppendPlace place, std::string headerLine);
 
     void close() override;
     void closeQuietly() noexcept override;
@@ -34,12 +38,21 @@ public:
     void writeLine(const LineBytes& line) override;
 
 private:
+    // Where the file is to be looked for now: a path relative to a folder.
+    struct Located {
+        UniqueFd folder;  // not open: the working directory
+        std::string path;
+        int at() const { return folder.valid() ? folder.get() : AT_FDCWD; }
+    };
+    Located locate() const;
     // Locks the file the name names, opening the name again when the held
     // file was removed, renamed or replaced.
     FileLock lockNamedFile();
+    bool endsInLineFeed(std::int64_t size) const;
     // Under the lock: the header into an empty file, then lines.
     void append(const LineBytes& lines);
 
+    const AppendPlace place_;
     const std::string headerLine_;
     UniqueFd fd_;
 };

@@ -1,6 +1,9 @@
 #include "files/held_line.h"
 
 #include <algorithm>
+#include <new>
+
+#include <xxhash.h>
 
 namespace kelpin {
 
@@ -20,14 +23,34 @@ std::size_t standInTailLength(std::int64_t length) {
 
 }  // namespace
 
+void LineDigest::Free::operator()(XXH3_state_s* state) const { XXH3_freeState(state); }
+
+LineDigest::LineDigest() : state_(XXH3_createState()) {
+    if (!state_) throw std::bad_alloc();
+    XXH3_64bits_reset(state_.get());
+}
+
+void LineDigest::add(std::string_view piece) { XXH3_64bits_update(state_.get(), piece.data(), piece.size()); }
+
+std::uint64_t LineDigest::value() const { return XXH3_64bits_digest(state_.get()); }
+
 void HeldLineBuilder::start(std::int64_t offset) {
     head_.clear();
     tail_.clear();
     start_ = offset;
     length_ = 0;
+    digest_.reset();
 }
 
 void HeldLineBuilder::add(std::string_view piece) {
+    // A short line costs no digest. Until a line is too long to be held
+    // whole, head and tail hold all of it.
+    if (!digest_ && length_ + static_cast<std::int64_t>(piece.size()) > static_cast<std::int64_t>(longestWhole)) {
+        digest_.emplace();
+        digest_->add(head_);
+        digest_->add(tail_);
+    }
+    if (digest_) digest_->add(piece);
     length_ += static_cast<std::int64_t>(piece.size());
     const std::size_t toHead = std::min(piece.size(), headLength - head_.size());
     head_.append(piece.substr(0, toHead));
@@ -42,13 +65,20 @@ void HeldLineBuilder::add(std::string_view piece) {
 }
 
 HeldLine HeldLineBuilder::finish() const {
-    HeldLine line{head_, start_, length_};
+    HeldLine line{head_, start_, length_, digest_ ? digest_->value() : 0};
     if (length_ <= static_cast<std::int64_t>(longestWhole)) {
         line.text += tail_;
     } else {
         line.text += std::string_view(tail_).substr(tail_.size() - standInTailLength(length_));
     }
     return line;
+}
+
+HeldLine heldLineOf(std::string_view line, std::int64_t start) {
+    HeldLineBuilder builder;
+    builder.start(start);
+    builder.add(line);
+    return builder.finish();
 }
 
 std::string shownText(std::string_view line) {

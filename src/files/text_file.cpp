@@ -79,12 +79,19 @@ void TextFile::writeLine(std::string_view text) { openHandle(impl_).writeLine(te
 
 namespace {
 
-// A line held in part: its bytes come from the file it was read from.
+// A line held in part: its bytes come from the file it was read from, and
+// must be those read then. A file changed since throws once the last piece
+// is given, and the appender cuts back what the pieces added.
 class CopiedLineBytes final : public LineBytes {
 public:
     CopiedLineBytes(const HeldLine& line, const TextFile& source) : line_(line), source_(source) {}
     void forEachPiece(const std::function<void(std::string_view)>& take) const override {
-        source_.copyBytes(line_.start, line_.length, take);
+        LineDigest copied;
+        source_.copyBytes(line_.start, line_.length, [&](std::string_view piece) {
+            copied.add(piece);
+            take(piece);
+        });
+        if (copied.value() != line_.digest) throw FileError("the list has changed since the line was read");
     }
 
 private:
@@ -108,9 +115,9 @@ TextFile openForReading(const std::string& name, ReadingWay way) {
     return TextFile(std::make_unique<LineReader>(std::move(fd), name, way));
 }
 
-TextFile openForAppending(const std::string& name, std::string_view headerLine) {
-    if (name == printerDevice) throw FileError(name + ": the printer takes print jobs, not appends");
-    return TextFile(std::make_unique<FileAppender>(name, std::string(headerLine)));
+TextFile openForAppending(const AppendPlace& place, std::string_view headerLine) {
+    if (place.name == printerDevice) throw FileError(place.name + ": the printer takes print jobs, not appends");
+    return TextFile(std::make_unique<FileAppender>(place, std::string(headerLine)));
 }
 
 TextFile openPrinter(const std::string& jobTitle, std::chrono::milliseconds stallLimit) {

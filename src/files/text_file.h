@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/append_place.h"
 #include "files/held_line.h"
 
 namespace kelpin {
@@ -95,7 +96,7 @@ public:
 private:
     explicit TextFile(std::unique_ptr<Impl> impl);
     friend TextFile openForReading(const std::string& name, ReadingWay way);
-    friend TextFile openForAppending(const std::string& name, std::string_view headerLine);
+    friend TextFile openForAppending(const AppendPlace& place, std::string_view headerLine);
     friend TextFile openPrinter(const std::string& jobTitle, std::chrono::milliseconds stallLimit);
 
     std::unique_ptr<Impl> impl_;
@@ -114,7 +115,11 @@ TextFile openForReading(const std::string& name, ReadingWay way = ReadingWay::ma
 // the opening, gets headerLine first (none when it is empty). A symbolic
 // link, a file of more than one hard link or a device is refused. The printer
 // is not a file: see openPrinter.
-TextFile openForAppending(const std::string& name, std::string_view headerLine = {});
+TextFile openForAppending(const AppendPlace& place, std::string_view headerLine = {});
+// The file called name, beside: see placeForAppending for the other place.
+inline TextFile openForAppending(const std::string& name, std::string_view headerLine = {}) {
+    return openForAppending(AppendPlace{name, {}, {}, {}}, headerLine);
+}
 // The printer "LPT1": a print job titled jobTitle, which the spooler command
 // gets once the first line is written. Every wait for the command gives way
 // to an interrupting signal (it is stopped, and Interrupted is thrown).

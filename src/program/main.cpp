@@ -3,7 +3,9 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <set>
 #include <stdexcept>
+#include <string>
 
 #include "console/console.h"
 #include "console/curses_terminal.h"
@@ -13,10 +15,27 @@
 
 namespace {
 
+// A path's control bytes as \xHH, so that a folder's name cannot act on
+// the terminal.
+std::string shownPath(const std::string& path) {
+    std::string shown;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            shown += c;
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+        }
+    }
+    return shown;
+}
+
 // Runs the program; every object of the run, the terminal among them, is
 // gone by the time an exception leaves, so the terminal is already restored
-// when main reports it.
-int run(const kelpin::CommandLine& commandLine) {
+// when main reports it. Collects the tag files put in the user's data folder.
+int runOnTerminal(const kelpin::CommandLine& commandLine, std::set<std::string>& tagFilesElsewhere) {
     kelpin::CursesTerminal terminal;
     kelpin::Console console(terminal);
     kelpin::Session session(console);
@@ -25,9 +44,22 @@ int run(const kelpin::CommandLine& commandLine) {
         kelpin::runProgram(session);
     } catch (const kelpin::Interrupted& interrupted) {
         // Every tagged line is already on disk.
+        tagFilesElsewhere = std::move(session.tagFilesElsewhere);
         return 128 + interrupted.signal;
     }
+    tagFilesElsewhere = std::move(session.tagFilesElsewhere);
     return 0;
+}
+
+// Where the tagged lines went is never a mystery: a tag file that could not
+// lie beside its list is named once the terminal is restored.
+int run(const kelpin::CommandLine& commandLine) {
+    std::set<std::string> tagFilesElsewhere;
+    const int status = runOnTerminal(commandLine, tagFilesElsewhere);
+    for (const std::string& path : tagFilesElsewhere) {
+        std::fprintf(stderr, "kelpin: tagged lines are in %s\n", shownPath(path).c_str());
+    }
+    return status;
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ NextScreen startUp(Session& session) {
     state.listFile = openForReading(state.listName);
     // An empty tag file gets the header line as it is opened, decided under
     // the lock, so of two runs starting together only one writes it.
-    state.tagFile = openForAppending(state.tagName, state.headerLine);
+    openTagFile(state);
+    if (state.tagPlace.inUserData()) session.tagFilesElsewhere.insert(state.tagPlace.name);
     return NextScreen::MainMenu;
 }
 

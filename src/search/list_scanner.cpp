@@ -96,7 +96,7 @@ std::optional<ListScanner::Found> ListScanner::matchedLine(std::string_view view
     const std::int64_t base = list_.position() - 1;
     const std::string_view text = view.substr(lineStart, contentEnd - lineStart);
     const std::size_t after = afterLine(view, contentEnd);
-    Found found{{shownText(text), base + static_cast<std::int64_t>(lineStart), static_cast<std::int64_t>(text.size())},
+    Found found{heldLineOf(text, base + static_cast<std::int64_t>(lineStart)),
                 base + static_cast<std::int64_t>(after) + 1};
     // Confirms the hit's bytes too.
     passStretch(view, lineStart);

@@ -14,6 +14,8 @@ enum class FailureRoute { NotFound, Printer };
 struct AppState {
     std::string listName;
     std::string tagName;
+    // Where the tag file lies: beside the list, or in the user's data folder.
+    AppendPlace tagPlace;
     std::string headerLine;
     TextFile listFile;
     TextFile tagFile;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include "console/console.h"
@@ -21,6 +22,9 @@ struct Session {
     // A name given before the program started (on the command line): the
     // start-up takes it once as the answer to its first prompt.
     std::optional<std::string> firstListName;
+    // The tag files of this run that lie in the user's data folder, since
+    // the list's folder could not hold them: named when the program ends.
+    std::set<std::string> tagFilesElsewhere;
     PageBuffer pageBuffer;
     // The tag file viewer's reading handle; the main menu closes it if left open.
     TextFile tagViewerHandle;

@@ -21,9 +21,14 @@ std::string headerLineFor(std::string_view listName, std::string_view date, std:
     return header;
 }
 
+void openTagFile(AppState& state) {
+    state.tagPlace = placeForAppending(state.tagName);
+    state.tagFile = openForAppending(state.tagPlace, state.headerLine);
+}
+
 void reopenTagFile(AppState& state) {
     state.tagFile.close();
-    state.tagFile = openForAppending(state.tagName, state.headerLine);
+    state.tagFile = openForAppending(state.tagPlace, state.headerLine);
 }
 
 }  // namespace kelpin

@@ -39,8 +39,9 @@ inline std::string headerLines(const std::string& bytes) {
 // One run of the program in a folder, named the list at its prompt.
 class TagRun {
 public:
-    TagRun(const std::string& folder, const Launch& launch = {})
-        : session_(std::make_unique<PtySession>(KELPIN_BINARY, folder, launch)) {}
+    // binary: the program, or one that starts it (as setpriv does).
+    TagRun(const std::string& folder, const Launch& launch = {}, const std::string& binary = KELPIN_BINARY)
+        : session_(std::make_unique<PtySession>(binary, folder, launch)) {}
 
     PtySession& session() { return *session_; }
 

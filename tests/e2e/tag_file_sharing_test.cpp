@@ -103,34 +103,39 @@ TEST_F(SharedTagFile, AFailedTagOnAFullDiskCutsOffOnlyItsOwnBytes) {
               headerOf("FILES.LST") + firstLine + "\r\n" + secondLine + "\r\n");
 }
 
-// Both runs get their names at once, so both open the new tag file together.
-TEST(SharedNewTagFile, TwoRunsStartingTogetherWriteTheHeaderOnce) {
-    constexpr int tries = 50;
-    int triesWithOneHeader = 0;
-    for (int attempt = 1; attempt <= tries; ++attempt) {
-        SCOPED_TRACE("try " + std::to_string(attempt));
-        test::TemporaryDirectory dir;
-        dir.writeFile("FILES.LST", list);
-        TagRun first(dir.path());
-        TagRun second(dir.path());
-        // The names are typed and shown first, so that the two Enter keys
-        // reach the runs as close together as two writes can.
-        for (TagRun* run : {&first, &second}) {
-            ASSERT_NO_FATAL_FAILURE(run->expect(prompt::listName));
-            run->session().type("files.lst");
-            ASSERT_NO_FATAL_FAILURE(run->expect(prompt::listNameTyped("files.lst")));
-        }
-        first.session().type("\r");
-        second.session().type("\r");
-        ASSERT_NO_FATAL_FAILURE(first.expect(prompt::mainMenu));
-        ASSERT_NO_FATAL_FAILURE(second.expect(prompt::mainMenu));
-        ASSERT_NO_FATAL_FAILURE(first.quitFromMenu());
-        ASSERT_NO_FATAL_FAILURE(second.quitFromMenu());
-        const std::string tags = headerLines(dir.readFile("FILES.TAG"));
-        EXPECT_EQ(tags, headerOf("FILES.LST"));
-        if (tags == headerOf("FILES.LST")) ++triesWithOneHeader;
+// Whether a run has the file open, as /proc tells.
+bool holdsOpen(pid_t pid, const std::string& path) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        if (std::filesystem::read_symlink(entry.path(), error) == path) return true;
     }
-    EXPECT_EQ(triesWithOneHeader, tries);
+    return false;
+}
+
+// Both runs open the empty tag file while the test holds its lock, so both
+// must decide whether to write the header under the lock, one after the
+// other, once the test lets go: no timing decides whether they met.
+TEST(SharedNewTagFile, TwoRunsStartingTogetherWriteTheHeaderOnce) {
+    test::TemporaryDirectory dir;
+    dir.writeFile("FILES.LST", list);
+    dir.writeFile("FILES.TAG", "");
+    const std::string tagPath = std::filesystem::canonical(dir.path() + "/FILES.TAG").string();
+    const int held = ::open(tagPath.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    TagRun first(dir.path());
+    TagRun second(dir.path());
+    for (TagRun* run : {&first, &second}) ASSERT_NO_FATAL_FAILURE(run->name("files.lst"));
+    const bool bothOpen = first.session().waitUntil(
+        [&] { return holdsOpen(first.session().pid(), tagPath) && holdsOpen(second.session().pid(), tagPath); });
+    EXPECT_EQ(dir.readFile("FILES.TAG"), "");
+    ::close(held);
+    ASSERT_TRUE(bothOpen) << first.session().screenText() << second.session().screenText();
+    ASSERT_NO_FATAL_FAILURE(first.expect(prompt::mainMenu));
+    ASSERT_NO_FATAL_FAILURE(second.expect(prompt::mainMenu));
+    ASSERT_NO_FATAL_FAILURE(first.quitFromMenu());
+    ASSERT_NO_FATAL_FAILURE(second.quitFromMenu());
+    EXPECT_EQ(headerLines(dir.readFile("FILES.TAG")), headerOf("FILES.LST"));
 }
 
 // What happens to the tag file between two tags of one run.

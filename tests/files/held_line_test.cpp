@@ -57,6 +57,14 @@ TEST(HeldLineBuilder, HoldsWhatShownTextGivesWhateverThePieces) {
             EXPECT_EQ(held.start, 42);
             EXPECT_EQ(held.length, static_cast<std::int64_t>(length));
             ASSERT_TRUE(held.text == shownText(line)) << "length " << length << " in pieces of " << pieceSize;
+            // The digest a copy is checked against covers every byte, the
+            // ones no longer held too.
+            if (!held.isWhole()) {
+                LineDigest whole;
+                whole.add(line);
+                EXPECT_EQ(held.digest, whole.value()) << "length " << length << " in pieces of " << pieceSize;
+                EXPECT_EQ(heldLineOf(line, 42).digest, whole.value());
+            }
         }
     }
 }

@@ -100,6 +100,11 @@ std::vector<ReadCase> readCases() {
         acrossBoundary("CrLfStraddlesMapEnd", LineReader::mapWindow, -1, "tail\r\n", {"tail"}),
         acrossBoundary("LineEndsAtMapEnd", LineReader::mapWindow, -2, "tail\r\n", {"tail"}),
         acrossBoundary("CtrlZAfterMapEnd", LineReader::mapWindow, -2, "\x1A", {}),
+        // The last byte in view, but not the file's: data, not the marker.
+        acrossBoundary("CtrlZEndsRefillNotFile", buffer, -3, "\x1Amore\r\n", {"\x1Amore"}),
+        acrossBoundary("CtrlZEndsMapNotFile", LineReader::mapWindow, -3, "\x1Amore\r\n", {"\x1Amore"}),
+        acrossBoundary("CtrlZLineEndsMapNotFile", LineReader::mapWindow, -3, "\x1A\r\n", {"\x1A"}),
+        acrossBoundary("CtrlZEndsSecondMapNotFile", 2 * LineReader::mapWindow, -3, "\x1Az\r\n", {"\x1Az"}),
     };
 }
 

@@ -20,7 +20,8 @@ void openAsStartUpLeavesThem(AppState& state, const std::string& listName, const
     state.tagName = tagName;
     state.headerLine = headerLine;
     state.listFile = openForReading(listName);
-    state.tagFile = openForAppending(tagName, headerLine);
+    state.tagPlace = AppendPlace{tagName, {}, {}, {}};
+    state.tagFile = openForAppending(state.tagPlace, headerLine);
 }
 
 }  // namespace kelpin::test

@@ -10,10 +10,10 @@ NextScreen eraseTagFile(Session& session) {
 
     console.clearScreen();
     state.tagFile.close();
-    removeFile(state.tagName);
+    removeFile(state.tagPlace.name);
     // The new, empty file gets the header of the start-up, unchanged, so it
     // keeps that date and time; a file another run made meanwhile has one.
-    state.tagFile = openForAppending(state.tagName, state.headerLine);
+    state.tagFile = openForAppending(state.tagPlace, state.headerLine);
 
     // No colour of its own: the menu's question left light magenta in force.
     console.moveTo(10, 25);

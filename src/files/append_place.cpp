@@ -1,0 +1,131 @@
+#include "files/append_place.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "files/path_resolver.h"
+
+namespace kelpin {
+
+namespace {
+
+bool isAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
+
+// $XDG_DATA_HOME when it is an absolute path (a relative one is ignored),
+// else ~/.local/share.
+std::string dataHomeFor(const std::string& name) {
+    if (const char* set = std::getenv("XDG_DATA_HOME"); isAbsolute(set)) return set;
+    const char* home = std::getenv("HOME");
+    if (!isAbsolute(home)) {
+        const passwd* user = ::getpwuid(::geteuid());
+        home = user != nullptr ? user->pw_dir : nullptr;
+    }
+    if (!isAbsolute(home)) throw FileError(name + ": its folder cannot hold it, and the user has no home folder");
+    return std::string(home) + "/.local/share";
+}
+
+// The non-empty parts of a path between slashes.
+std::vector<std::string> folderNames(const std::string& path) {
+    std::vector<std::string> names;
+    std::size_t from = 0;
+    while (from < path.size()) {
+        std::size_t to = path.find('/', from);
+        if (to == std::string::npos) to = path.size();
+        if (to > from) names.push_back(path.substr(from, to - from));
+        from = to + 1;
+    }
+    return names;
+}
+
+// Whether this user may do what is asked at path: false where permission or
+// a read-only file system says no.
+bool mayAccess(const std::string& path, int how, const std::string& name) {
+    if (::faccessat(AT_FDCWD, path.c_str(), how, AT_EACCESS) == 0) return true;
+    if (errno == EACCES || errno == EROFS || errno == EPERM) return false;
+    throw fileError(name, errno);
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool folderHolds(const std::string& path, const std::string& name) {
+    struct stat seen {};
+    // The appender reads the file's last byte too.
+    if (::lstat(path.c_str(), &seen) == 0) return !S_ISREG(seen.st_mode) || mayAccess(path, R_OK | W_OK, name);
+    if (errno != ENOENT) throw fileError(name, errno);
+    return mayAccess(folderOf(path), W_OK | X_OK, name);
+}
+
+// The data folder as the user set it, made as needed: mode 0700 for the
+// folders made, as the base directory rules ask.
+void makeDataHome(const std::string& dataHome, const std::string& name) {
+    for (std::size_t slash = dataHome.find('/', 1);; slash = dataHome.find('/', slash + 1)) {
+        const std::string folder = dataHome.substr(0, slash);
+        if (::mkdir(folder.c_str(), 0700) == 0) {
+            if (::chmod(folder.c_str(), 0700) != 0) throw fileError(name, errno);
+        } else if (errno != EEXIST) {
+            throw fileError(name, errno);
+        }
+        if (slash == std::string::npos) return;
+    }
+}
+
+// The folder called folderName in parent, made when missing; never through a
+// symbolic link, and only when it is this user's.
+UniqueFd enterOwnFolder(int parent, const std::string& folderName, const std::string& name) {
+    bool made = false;
+    for (;;) {
+        UniqueFd folder(::openat(parent, folderName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (folder.valid()) {
+            const struct stat status = statusOf(folder.get(), name);
+            if (status.st_uid != ::geteuid()) {
+                throw FileError(name + ": the folder " + folderName + " on the way is not the user's own");
+            }
+            // The umask may have narrowed the mode; it may not have widened it.
+            if (made && ::fchmod(folder.get(), 0700) != 0) throw fileError(name, errno);
+            return folder;
+        }
+        if (errno == ELOOP || errno == ENOTDIR) {
+            throw FileError(name + ": the folder " + folderName + " on the way is a symbolic link or not a folder");
+        }
+        if (errno != ENOENT || made) throw fileError(name, errno);
+        if (::mkdirat(parent, folderName.c_str(), 0700) != 0 && errno != EEXIST) throw fileError(name, errno);
+        made = true;
+    }
+}
+
+}  // namespace
+
+AppendPlace placeForAppending(const std::string& name) {
+    const std::string path = resolvePath(name);
+    if (folderHolds(path, name)) return AppendPlace{name, {}, {}, {}};
+
+    const std::unique_ptr<char, decltype(&std::free)> folder(::realpath(folderOf(path).c_str(), nullptr), std::free);
+    if (!folder) throw fileError(name, errno);
+    AppendPlace place{{}, dataHomeFor(name), {"kelpin", "tags"}, path.substr(path.rfind('/') + 1)};
+    for (std::string& folderName : folderNames(folder.get())) place.folders.push_back(std::move(folderName));
+    place.name = place.dataHome;
+    for (const std::string& folderName : place.folders) place.name += "/" + folderName;
+    place.name += "/" + place.leaf;
+    return place;
+}
+
+UniqueFd openUserDataFolder(const AppendPlace& place) {
+    makeDataHome(place.dataHome, place.name);
+    UniqueFd folder(::open(place.dataHome.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid()) throw fileError(place.name, errno);
+    for (const std::string& folderName : place.folders) folder = enterOwnFolder(folder.get(), folderName, place.name);
+    return folder;
+}
+
+}  // namespace kelpin

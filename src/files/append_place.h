@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "files/posix_io.h"
+
+namespace kelpin {
+
+// Where an appending handle keeps its file: beside the file it goes with,
+// under the name the program built, or, where that folder cannot hold it, in
+// the user's data folder ($XDG_DATA_HOME/kelpin/tags/ + the folder's absolute
+// path + the file's name).
+struct AppendPlace {
+    // The name that reaches the file: as built when beside, else the path.
+    std::string name;
+    // In the user's data folder: that folder, taken as the user set it (links
+    // followed); empty when beside.
+    std::string dataHome;
+    // Below dataHome: the folders down to the file, and its name.
+    std::vector<std::string> folders;
+    std::string leaf;
+
+    bool inUserData() const { return !dataHome.empty(); }
+};
+
+// Where lines appended under name go: beside, under the name, when its
+// folder can hold the file (a regular file there this user may append to, or
+// a folder this user may make it in); else in the user's data folder. Whatever
+// is beside and not a regular file stays there, to be refused as it opens.
+AppendPlace placeForAppending(const std::string& name);
+
+// The folder that holds the file of a place in the user's data folder. The
+// data folder is made as needed; below it each folder is entered without
+// following a symbolic link, made with mode 0700 when missing, and must be
+// the user's own, so that nobody else can point the file elsewhere.
+UniqueFd openUserDataFolder(const AppendPlace& place);
+
+}  // namespace kelpin

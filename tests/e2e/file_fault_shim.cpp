@@ -1,0 +1,78 @@
+// Preloaded into the real program (LD_PRELOAD) to make faults no file system
+// gives on demand, each asked for by an environment variable:
+//   KELPIN_SHIM_FSYNC_FAILS=1         fsync and fdatasync fail with EIO;
+//   KELPIN_SHIM_PLANT_LINK=TARGET     an open that may make a file named
+//                                     FILES.TAG first plants a symbolic link
+//                                     there to TARGET, between the program's
+//                                     look at the name and its open.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool fsyncFails() { return std::getenv("KELPIN_SHIM_FSYNC_FAILS") != nullptr; }
+
+void plantLinkBefore(const char* path, int flags) {
+    const char* target = std::getenv("KELPIN_SHIM_PLANT_LINK");
+    if (target == nullptr || (flags & O_CREAT) == 0) return;
+    const char* slash = std::strrchr(path, '/');
+    // A link already there (from an earlier open) is kept; the test sees it.
+    if (std::strcmp(slash != nullptr ? slash + 1 : path, "FILES.TAG") == 0 && ::symlink(target, path) != 0) return;
+}
+
+using OpenAt = int (*)(int, const char*, int, ...);
+
+int realOpenAt(const char* symbol, int folder, const char* path, int flags, mode_t mode) {
+    static OpenAt next = reinterpret_cast<OpenAt>(::dlsym(RTLD_NEXT, symbol));
+    plantLinkBefore(path, flags);
+    return next(folder, path, flags, mode);
+}
+
+mode_t modeOf(int flags, va_list arguments) {
+    return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int fsync(int fd) {
+    if (fsyncFails()) {
+        errno = EIO;
+        return -1;
+    }
+    static auto next = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    return next(fd);
+}
+
+int fdatasync(int fd) {
+    if (fsyncFails()) {
+        errno = EIO;
+        return -1;
+    }
+    static auto next = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fdatasync"));
+    return next(fd);
+}
+
+int openat(int folder, const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    return realOpenAt("openat", folder, path, flags, mode);
+}
+
+int openat64(int folder, const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    return realOpenAt("openat64", folder, path, flags, mode);
+}
+}

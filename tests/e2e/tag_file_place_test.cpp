@@ -1,0 +1,233 @@
+// Where the tag file lies for a user who may not write beside the list, as
+// on a CD-ROM, a read-only share or a package's documentation folder: the
+// real program run as an unprivileged user (nobody, through setpriv) on a
+// list in a folder that user may not write.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "support/file_bytes.h"
+#include "support/temporary_directory.h"
+#include "tag_file_runs.h"
+
+namespace kelpin::e2e {
+namespace {
+
+constexpr uid_t nobody = 65534;
+const std::string firstLine = "KELP.ZIP  Seaweed recipes";
+const std::string secondLine = "DUNE.ZIP  Sand dune maps";
+const std::string list = firstLine + "\r\n" + secondLine + "\r\n";
+const std::string bothTagged = headerOf("FILES.LST") + firstLine + "\r\n" + secondLine + "\r\n";
+
+std::string realPath(const std::string& path) {
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) != nullptr ? resolved : path;
+}
+
+std::string setprivPath() {
+    for (const char* folder : {"/usr/bin", "/bin"}) {
+        const std::string candidate = std::string(folder) + "/setpriv";
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return "";
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+bool exists(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+void giveToNobody(const std::string& path, mode_t mode) {
+    ASSERT_EQ(::chown(path.c_str(), nobody, nobody), 0) << path;
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+}
+
+// A folder that nobody may read but not write, holding the list, and a
+// home folder of nobody's own.
+class TagFilePlace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+        if (setpriv.empty()) GTEST_SKIP() << "no setpriv";
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+        std::filesystem::create_directory(lists);
+        test::writeBytes(lists + "/FILES.LST", list);
+        std::filesystem::create_directory(home);
+        ASSERT_NO_FATAL_FAILURE(giveToNobody(home, 0700));
+    }
+    void TearDown() override { ::chmod(lists.c_str(), 0755); }
+
+    // Runs the program as nobody in the list's folder, tags both lines, does
+    // atMenu on the menu and ends from there; what it wrote on the terminal.
+    std::string tagBothAsNobody(
+        std::map<std::string, std::string> environment = {},
+        const std::function<void(TagRun&)>& atMenu = [](TagRun&) {}) {
+        ::chmod(lists.c_str(), 0555);
+        Launch launch;
+        launch.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", "--", KELPIN_BINARY};
+        environment.emplace("HOME", home);
+        launch.environment = std::move(environment);
+        TagRun run(lists, launch, setpriv);
+        run.toMenu();
+        if (!HasFatalFailure()) run.page();
+        if (!HasFatalFailure()) run.tag("A", firstLine);
+        if (!HasFatalFailure()) run.tag("B", secondLine);
+        if (!HasFatalFailure()) run.answer("X", "Rub A Key <A - F>");
+        if (!HasFatalFailure()) atMenu(run);
+        if (!HasFatalFailure()) run.quitFromMenu();
+        return run.session().rawOutput();
+    }
+
+    // The place in a data folder for a tag file of the list's folder.
+    std::string placeIn(const std::string& dataHome) const {
+        return dataHome + "/kelpin/tags" + realPath(lists) + "/FILES.TAG";
+    }
+
+    test::TemporaryDirectory dir;
+    const std::string lists = dir.path() + "/lists";
+    const std::string home = dir.path() + "/home";
+    const std::string setpriv = setprivPath();
+};
+
+// The line on the terminal after the closing screen that names the place.
+std::string placeNamed(const std::string& path) { return "kelpin: tagged lines are in " + path + "\r\n"; }
+
+std::string lastLines(const std::string& output) {
+    return output.substr(output.size() - std::min<std::size_t>(output.size(), 300));
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+struct DataHomeCase {
+    const char* what;
+    const char* xdgDataHome;  // one that starts with '/' is taken under the home folder
+    const char* expectedUnderHome;
+};
+
+class TagFileInUserData : public TagFilePlace, public ::testing::WithParamInterface<DataHomeCase> {};
+
+// Every folder made on the way is nobody's and 0700; the header is written
+// once and both lines follow it; the list's folder stays as it was.
+TEST_P(TagFileInUserData, GoesToTheUsersDataFolderAndIsNamedAtTheEnd) {
+    std::map<std::string, std::string> environment{{"XDG_DATA_HOME", GetParam().xdgDataHome}};
+    if (environment["XDG_DATA_HOME"].starts_with('/')) environment["XDG_DATA_HOME"].insert(0, home);
+    const std::string output = tagBothAsNobody(environment);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const std::string dataHome = home + GetParam().expectedUnderHome;
+    const std::string place = placeIn(dataHome);
+    EXPECT_EQ(headerLines(test::readBytes(place)), bothTagged);
+    EXPECT_FALSE(exists(lists + "/FILES.TAG"));
+    EXPECT_TRUE(endsWith(output, placeNamed(place))) << lastLines(output);
+    for (auto folder = std::filesystem::path(place).parent_path(); folder.string().size() >= dataHome.size();
+         folder = folder.parent_path()) {
+        EXPECT_EQ(modeOf(folder), 0700u) << folder;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DataHomes, TagFileInUserData,
+                         ::testing::Values(DataHomeCase{"unset", "", "/.local/share"},
+                                           DataHomeCase{"set", "/data", "/data"},
+                                           DataHomeCase{"relative, so ignored", "data", "/.local/share"}),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char* c = info.param.what; *c != '\0'; ++c) {
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             }
+                             return name;
+                         });
+
+// A tag file beside the list that nobody may append to is used as always,
+// also in a folder nobody cannot write in, and nothing is said at the end.
+TEST_F(TagFilePlace, ATagFileBesideTheListThatTheUserMayAppendToIsUsed) {
+    test::writeBytes(lists + "/FILES.TAG", "");
+    ASSERT_NO_FATAL_FAILURE(giveToNobody(lists + "/FILES.TAG", 0644));
+    const std::string output = tagBothAsNobody();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(headerLines(test::readBytes(lists + "/FILES.TAG")), bothTagged);
+    EXPECT_EQ(output.find("kelpin: tagged lines are in"), std::string::npos) << lastLines(output);
+    EXPECT_FALSE(exists(home + "/.local"));
+}
+
+// A folder nobody may write in, but a tag file there of another's that
+// nobody may only read: that file is left alone.
+TEST_F(TagFilePlace, ATagFileBesideTheListThatTheUserMayOnlyReadIsLeftAlone) {
+    const std::string others = "<<<  Files Tagged From FILES.LST On 01-02-1995 At 10:11:12  >>>\r\nOTHER.ZIP\r\n";
+    test::writeBytes(lists + "/FILES.TAG", others);
+    ASSERT_EQ(::chmod((lists + "/FILES.TAG").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(lists.c_str(), 0777), 0);
+    // The viewer shows the tag file in use.
+    const std::string output = tagBothAsNobody({}, [](TagRun& run) {
+        run.answer("C", "Press Any Key To Continue!");
+        EXPECT_EQ(run.session().rowText(2), firstLine);
+        EXPECT_EQ(run.session().rowText(3), secondLine);
+        run.session().type(" ");
+        run.expect("Rub A Key <A - F>");
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(test::readBytes(lists + "/FILES.TAG"), others);
+    const std::string place = placeIn(home + "/.local/share");
+    EXPECT_EQ(headerLines(test::readBytes(place)), bothTagged);
+    EXPECT_TRUE(endsWith(output, placeNamed(place))) << lastLines(output);
+}
+
+// What someone else could have put on the way in the data folder: a
+// symbolic link to a folder, or a folder of another user's. Either refuses
+// the tag file (the not-found screen), and nothing is made where it points.
+struct PlantedCase {
+    const char* what;
+    bool link;  // else a folder of root's
+};
+
+class TagFileInUserDataPlanted : public TagFilePlace, public ::testing::WithParamInterface<PlantedCase> {};
+
+TEST_P(TagFileInUserDataPlanted, IsRefusedAndNothingIsMadeThrough) {
+    const std::string dataHome = home + "/.local/share";
+    const std::string elsewhere = dir.path() + "/elsewhere";
+    std::filesystem::create_directories(dataHome + "/kelpin");
+    std::filesystem::create_directory(elsewhere);
+    for (const std::string& folder : {home + "/.local", dataHome, dataHome + "/kelpin", elsewhere}) {
+        ASSERT_NO_FATAL_FAILURE(giveToNobody(folder, 0700));
+    }
+    if (GetParam().link) {
+        std::filesystem::create_directory_symlink(elsewhere, dataHome + "/kelpin/tags");
+        ASSERT_EQ(::lchown((dataHome + "/kelpin/tags").c_str(), nobody, nobody), 0);
+    } else {
+        std::filesystem::create_directory(dataHome + "/kelpin/tags");
+        ASSERT_EQ(::chmod((dataHome + "/kelpin/tags").c_str(), 0777), 0);
+    }
+    ::chmod(lists.c_str(), 0555);
+    Launch launch;
+    launch.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", "--", KELPIN_BINARY, "files.lst"};
+    launch.environment = {{"HOME", home}, {"XDG_DATA_HOME", ""}};
+    TagRun run(lists, launch, setpriv);
+    ASSERT_NO_FATAL_FAILURE(run.expect("Was Not Found"));
+    ASSERT_NO_FATAL_FAILURE(run.expect("What Do You Want To Do"));
+    ASSERT_NO_FATAL_FAILURE(run.quitFromNotFound());
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    EXPECT_TRUE(std::filesystem::is_empty(dataHome + "/kelpin/tags"));
+    EXPECT_EQ(run.session().rawOutput().find("kelpin: tagged lines are in"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, TagFileInUserDataPlanted,
+                         ::testing::Values(PlantedCase{"SymbolicLink", true}, PlantedCase{"OthersFolder", false}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
+}  // namespace kelpin::e2e
