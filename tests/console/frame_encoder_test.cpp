@@ -121,7 +121,9 @@ TEST(FrameEncoder, OutsideUtf8EveryRunLeavesTheLineDrawingSetBeforeItEnds) {
     screen.setColour(10, 0);
     screen.write("\xc4\xb3");
     screen.moveTo(2, 40);
-    screen.write("\xb3" "A");
+    screen.write(
+        "\xb3"
+        "A");
     EXPECT_EQ(encoder.frame(screen), "<2,1>\x1b[0;93;40m<in>q\x1b[0;92;40mqx<out><2,40><in>x<out>A");
 }
 

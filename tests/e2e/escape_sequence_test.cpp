@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "journey.h"
+#include "screen_prompts.h"
 
 namespace kelpin::e2e {
 namespace {
@@ -39,7 +40,7 @@ class EscapeSequences : public Journey, public ::testing::WithParamInterface<con
 
 TEST_P(EscapeSequences, LeaveNothingInTheAnswerAndTheLetterAfterTags) {
     ASSERT_NO_FATAL_FAILURE(startWith(numberedList(45), "files.lst", {{"TERM", GetParam()}}));
-    ASSERT_NO_FATAL_FAILURE(answer("A", "What Is Your Decision"));
+    ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page));
     std::string tagged;
     for (std::size_t n = 0; n < sentKeys.size(); ++n) {
         const std::string letter(1, static_cast<char>('a' + n));

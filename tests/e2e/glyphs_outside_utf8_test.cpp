@@ -8,6 +8,7 @@
 #include <string>
 
 #include "journey.h"
+#include "screen_prompts.h"
 
 namespace kelpin::e2e {
 namespace {
@@ -24,7 +25,7 @@ protected:
         Launch launch;
         launch.environment = {{"LANG", locale}, {"LC_ALL", locale}, {"TERM", term}};
         ASSERT_NO_FATAL_FAILURE(startWith(boxLine + "\r\nLAST.ZIP  last\r\n", launch));
-        ASSERT_NO_FATAL_FAILURE(answer("A", "What Is Your Decision"));
+        ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page));
     }
     // Bytes from 0x80 on, and C0 controls other than ESC and the line-drawing
     // shifts, that the program sent.
@@ -46,7 +47,7 @@ TEST_F(GlyphsOutsideUtf8, InTheCLocaleBoxesAreDrawnThroughTheLineDrawingSetAndLe
     EXPECT_NE(raw.find("\x1b(0lqqk\x1b(B \x1b(0x\x1b(B caf? ? ? ? \x1b(0mqj\x1b(B <[31m????"), std::string::npos)
         << raw;
     EXPECT_EQ(strayBytes(false), "") << "only ASCII is safe in the C locale";
-    ASSERT_NO_FATAL_FAILURE(answer("X", "Rub A Key <A - F>"));
+    ASSERT_NO_FATAL_FAILURE(answer("X", prompt::mainMenu));
     ASSERT_NO_FATAL_FAILURE(quitFromMenu());
 }
 
@@ -65,7 +66,7 @@ TEST_F(GlyphsOutsideUtf8, OnAVt100TheLineDrawingSetIsShiftedInAndOut) {
         ASSERT_NE(out, std::string::npos);
         EXPECT_EQ(raw.substr(in + 1, out - in - 1).find_first_not_of("jklmnqtuvwx"), std::string::npos);
     }
-    ASSERT_NO_FATAL_FAILURE(answer("X", "Rub A Key <A - F>"));
+    ASSERT_NO_FATAL_FAILURE(answer("X", prompt::mainMenu));
     ASSERT_NO_FATAL_FAILURE(quitFromMenu());
 }
 
@@ -86,7 +87,7 @@ TEST_F(GlyphsOutsideUtf8, InALatin1LocaleItsLettersAreThemselves) {
         const auto byte = static_cast<unsigned char>(c);
         EXPECT_FALSE(byte >= 0x80 && byte < 0xa0) << "a C1 control " << int(byte);
     }
-    ASSERT_NO_FATAL_FAILURE(answer("X", "Rub A Key <A - F>"));
+    ASSERT_NO_FATAL_FAILURE(answer("X", prompt::mainMenu));
     ASSERT_NO_FATAL_FAILURE(quitFromMenu());
 }
 

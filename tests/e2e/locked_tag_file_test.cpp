@@ -13,6 +13,7 @@
 #include <string>
 
 #include "journey.h"
+#include "screen_prompts.h"
 
 namespace kelpin::e2e {
 namespace {
@@ -83,7 +84,7 @@ TEST_F(LockedTagFile, AtStartUpTheScreenSaysSoAndKeysTypedMeanwhileAreDropped) {
     // Still waiting, a moment later.
     EXPECT_FALSE(session->waitUntil([&] { return !session->findText(notice).has_value(); }, 500ms));
     holder->release();
-    ASSERT_TRUE(session->waitForText("Rub A Key <A - F>")) << session->screenText();
+    ASSERT_TRUE(session->waitForText(prompt::mainMenu)) << session->screenText();
     EXPECT_EQ(session->rowText(24), "");
     EXPECT_FALSE(session->waitForExit(300ms).has_value()) << session->screenText();
     EXPECT_EQ(dir.readFile("FILES.TAG"), oldTags);
@@ -103,7 +104,7 @@ TEST_F(LockedTagFile, CtrlCEndsTheWaitAtOnce) {
 // would leave the page.
 TEST_F(LockedTagFile, ATagWaitsWithTheNoticeThenIsWritten) {
     ASSERT_NO_FATAL_FAILURE(startWith(numberedList(45)));
-    ASSERT_NO_FATAL_FAILURE(answer("A", "What Is Your Decision"));
+    ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page));
     holder = std::make_unique<LockHolder>(dir.path() + "/FILES.TAG");
     ASSERT_TRUE(holder->locked());
     session->type("c\r");

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "journey.h"
+#include "screen_prompts.h"
 #include "support/file_bytes.h"
 
 namespace kelpin::e2e {
@@ -50,21 +51,21 @@ TEST_P(LongLineTag, WritesTheLineAsReadOrNothing) {
     ASSERT_NO_FATAL_FAILURE(startWith(list));
     const std::string header = dir.readFile("FILES.TAG");
     if (GetParam().route == Route::page) {
-        ASSERT_NO_FATAL_FAILURE(answer("A", "What Is Your Decision"));
+        ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page));
         if (GetParam().rewritten) {
             ASSERT_NO_FATAL_FAILURE(rewriteInPlace());
         }
         session->type("B\r");
     } else {
-        ASSERT_NO_FATAL_FAILURE(answer("B", "Enter The String to Search For:"));
-        ASSERT_NO_FATAL_FAILURE(answer("kelp farm", "What Do You Want To Do With This File?"));
+        ASSERT_NO_FATAL_FAILURE(answer("B", prompt::searchString));
+        ASSERT_NO_FATAL_FAILURE(answer("kelp farm", prompt::hit));
         if (GetParam().rewritten) {
             ASSERT_NO_FATAL_FAILURE(rewriteInPlace());
         }
         session->type("T\r");
     }
     if (GetParam().rewritten) {
-        ASSERT_TRUE(session->waitForText("The File Name You Entered Was Not Found.")) << session->screenText();
+        ASSERT_TRUE(session->waitForText(prompt::notFound)) << session->screenText();
         EXPECT_EQ(dir.readFile("FILES.TAG"), header);
         ASSERT_NO_FATAL_FAILURE(answer("X", "Thanks For Using Kelpin From Quarvel BBS"));
         const auto end = session->waitForExit();
@@ -73,7 +74,7 @@ TEST_P(LongLineTag, WritesTheLineAsReadOrNothing) {
         EXPECT_EQ(session->terminalModeChanges(), "");
     } else {
         ASSERT_TRUE(session->waitUntil([&] { return dir.readFile("FILES.TAG").size() > header.size(); }));
-        ASSERT_TRUE(session->waitForText(GetParam().route == Route::page ? "What Is Your Decision" : "End Of FIle"))
+        ASSERT_TRUE(session->waitForText(GetParam().route == Route::page ? prompt::page : prompt::endOfList))
             << session->screenText();
         EXPECT_EQ(dir.readFile("FILES.TAG"), header + longLine + "\r\n");
     }

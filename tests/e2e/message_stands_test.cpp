@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "journey.h"
+#include "screen_prompts.h"
 #include "support/stand_in_lp.h"
 
 namespace kelpin::e2e {
@@ -16,7 +17,7 @@ using test::StandInLp;
 using namespace std::chrono_literals;
 
 const std::string failureText = "Printer Not Found Or Not Ready!";
-const std::string notFoundText = "The File Name You Entered Was Not Found.  Please Try Again!";
+const std::string notFoundText = prompt::notFound;
 
 class MessageStands : public Journey {
 protected:

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "journey.h"
+#include "screen_prompts.h"
 
 namespace kelpin::e2e {
 namespace {
@@ -56,7 +57,7 @@ TEST_F(RedrawKey, AtTheMainMenuPrompt) {
 // Ctrl-L is no key of an answer: the letter typed after it still tags.
 TEST_F(RedrawKey, AtAPageQuestion) {
     ASSERT_NO_FATAL_FAILURE(startWith(numberedList(45)));
-    ASSERT_NO_FATAL_FAILURE(answer("A", "What Is Your Decision"));
+    ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page));
     session->type("b");
     ASSERT_TRUE(session->waitUntil([&] { return session->findText("Decision? b").has_value(); }));
     ASSERT_NO_FATAL_FAILURE(scribbleThenRedraw());
@@ -71,7 +72,7 @@ TEST_F(RedrawKey, AtAPageQuestion) {
 // starts the next answer.
 TEST_F(RedrawKey, DuringTheTagsPause) {
     ASSERT_NO_FATAL_FAILURE(startWith(numberedList(45)));
-    ASSERT_NO_FATAL_FAILURE(answer("A", "What Is Your Decision"));
+    ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page));
     session->type("c\r");
     ASSERT_TRUE(session->waitUntil([&] { return session->rowText(23) == numberedLine(3); })) << session->screenText();
     ASSERT_NO_FATAL_FAILURE(scribbleThenRedraw());

@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 
+#include "screen_prompts.h"
 #include "support/file_bytes.h"
 #include "support/temporary_directory.h"
 #include "tag_file_runs.h"
@@ -86,7 +87,7 @@ protected:
         if (!HasFatalFailure()) run.page();
         if (!HasFatalFailure()) run.tag("A", firstLine);
         if (!HasFatalFailure()) run.tag("B", secondLine);
-        if (!HasFatalFailure()) run.answer("X", "Rub A Key <A - F>");
+        if (!HasFatalFailure()) run.answer("X", prompt::mainMenu);
         if (!HasFatalFailure()) atMenu(run);
         if (!HasFatalFailure()) run.quitFromMenu();
         return run.session().rawOutput();
@@ -178,7 +179,7 @@ TEST_F(TagFilePlace, ATagFileBesideTheListThatTheUserMayOnlyReadIsLeftAlone) {
         EXPECT_EQ(run.session().rowText(2), firstLine);
         EXPECT_EQ(run.session().rowText(3), secondLine);
         run.session().type(" ");
-        run.expect("Rub A Key <A - F>");
+        run.expect(prompt::mainMenu);
     });
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(test::readBytes(lists + "/FILES.TAG"), others);

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "journey.h"
+#include "screen_prompts.h"
 
 namespace kelpin::e2e {
 namespace {
@@ -71,8 +72,8 @@ TEST_P(HugeTagInterrupted, StopsWithinASecondAndCutsBackWhatTheTagAdded) {
     session = std::make_unique<PtySession>(KELPIN_BINARY, shm.path(), Launch{});
     ASSERT_TRUE(session->waitForText("Enter the name of the file to search:")) << session->screenText();
     session->type("files.lst\r");
-    ASSERT_TRUE(session->waitForText("Rub A Key <A - F>")) << session->screenText();
-    ASSERT_NO_FATAL_FAILURE(answer("A", "What Is Your Decision"));
+    ASSERT_TRUE(session->waitForText(prompt::mainMenu)) << session->screenText();
+    ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page));
     const std::string tagPath = shm.path() + "/FILES.TAG";
     const std::int64_t before = sizeOf(tagPath);
     const std::string tagBefore = shm.readFile("FILES.TAG");

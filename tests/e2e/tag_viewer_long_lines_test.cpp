@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "journey.h"
+#include "screen_prompts.h"
 #include "support/case_name.h"
 #include "support/long_tag_lines.h"
 
@@ -49,7 +50,7 @@ TEST_P(TagViewerLongLines, ShowsEveryRowOfEveryLineAtAWait) {
         session->type(" ");
     }
     EXPECT_EQ(next, rows.end()) << "rows never shown at a wait";
-    ASSERT_TRUE(session->waitForText("Rub A Key <A - F>")) << session->screenText();
+    ASSERT_TRUE(session->waitForText(prompt::mainMenu)) << session->screenText();
     ASSERT_NO_FATAL_FAILURE(quitFromMenu());
     EXPECT_EQ(dir.readFile("FILES.TAG"), bytes);
 }
