@@ -8,6 +8,7 @@
 #undef columns
 #undef lines
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -28,6 +29,7 @@
 
 #include "console/cp437.h"
 #include "console/screen_transcript.h"
+#include "console/terminal_output.h"
 
 namespace kelpin {
 
@@ -36,6 +38,10 @@ namespace {
 // Long enough to tell a lone Escape from the start of a function key's
 // sequence, short enough that Escape feels immediate.
 constexpr int escapeDelayMillis = 25;
+
+// How long, once a signal has come, the terminal has at the end to take the
+// bytes that restore it: one that has stopped reading must not hold up the end.
+constexpr Millis endingMillis = 250;
 
 const char* capability(const char* name) {
     const char* value = tigetstr(name);
@@ -102,22 +108,6 @@ int bytesWaiting(int descriptor) {
     return ioctl(descriptor, FIONREAD, &count) == 0 ? count : 0;
 }
 
-// Writes everything unless the terminal fails; false when it does.
-bool writeAll(int descriptor, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        } else if (written < 0 && errno == EAGAIN) {
-            pollfd writable{descriptor, POLLOUT, 0};
-            ::poll(&writable, 1, -1);
-        } else if (written == 0 || errno != EINTR) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 Key keyForTypedCharacter(char32_t character) {
@@ -144,7 +134,7 @@ CursesTerminal::CursesTerminal() {
     unicode_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
     std::FILE* input = stdin;
-    output_ = stdout;
+    std::FILE* output = stdout;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         ownTty_.reset(std::fopen("/dev/tty", "r+"));
         if (!ownTty_) {
@@ -152,12 +142,14 @@ CursesTerminal::CursesTerminal() {
                 "needs a terminal: standard input and output are not one, "
                 "and /dev/tty cannot be opened");
         }
-        input = output_ = ownTty_.get();
+        input = output = ownTty_.get();
     }
     inputDescriptor_ = fileno(input);
-    outputDescriptor_ = fileno(output_);
+    outputDescriptor_ = fileno(output);
     refuseTerminalThatCannotBeDriven(outputDescriptor_);
-    screen_ = newterm(nullptr, output_, input);
+    tcgetattr(outputDescriptor_, &shellModes_);
+    writer_.emplace(outputDescriptor_);
+    screen_ = newterm(nullptr, output, input);
     if (screen_ == nullptr) {
         throw std::runtime_error("cannot drive the terminal of type \"" + terminalType() + "\" (is TERM set right?)");
     }
@@ -171,8 +163,15 @@ CursesTerminal::CursesTerminal() {
         start_color();
         colourCount_ = COLORS;
     }
+    attributes_ = capability("sgr0") != nullptr;
     curs_set(1);
     alternateScreen_ = capability("smcup") != nullptr;
+    // What ncurses would send at its end, for a signal that ends the
+    // process before ncurses can: the pen, the cursor, the keypad, and back
+    // from the alternate screen.
+    if (attributes_) restoreBytes_ = FrameEncoder::defaultPen();
+    for (const char* name : {"cnorm", "rmkx", "rmcup"}) restoreBytes_ += expanded(capability(name));
+    keepTerminalRestore(writer_->descriptor(), restoreBytes_, shellModes_);
     // ncurses clears the screen once and sends what it starts with; it
     // draws nothing after, since nothing is ever drawn into its windows.
     refresh();
@@ -182,27 +181,59 @@ CursesTerminal::CursesTerminal() {
     traits.columns = COLS;
     traits.unicode = unicode_;
     traits.colourCount = colourCount_;
+    traits.attributes = attributes_;
     traits.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
     traits.moveCursor = [cup = capability("cup")](int row, int column) {
         return expanded(tiparm(cup, row - 1, column - 1));
     };
     traits.clearScreen = expanded(capability("clear"));
+    bell_ = expanded(capability("bel"));
     encoder_.emplace(std::move(traits));
 }
 
 CursesTerminal::~CursesTerminal() {
+    const Millis giveUpAt = monotonicNow() + endingMillis;
     // ncurses does not know the colours the last frame left in force.
-    writeAll(outputDescriptor_, FrameEncoder::defaultPen());
-    endwin();
+    std::string ending = attributes_ ? std::string(FrameEncoder::defaultPen()) : std::string();
+    ending += endOfCurses();
+    writer_->send(ending, giveUpAt);
+    tcsetattr(writer_->descriptor(), TCSANOW, &shellModes_);
+    forgetTerminalRestore();
     if (alternateScreen_ && presented_) {
         try {
-            const std::string transcript = screenTranscript(*presented_, unicode_, colourCount_);
-            writeAll(outputDescriptor_, transcript);
+            writer_->send(screenTranscript(*presented_, unicode_, colourCount_), giveUpAt);
         } catch (const std::bad_alloc&) {
             // Out of memory: the terminal is restored all the same.
         }
     }
     delscreen(screen_);
+}
+
+std::string CursesTerminal::endOfCurses() {
+    // ncurses writes straight to the terminal and waits as long as it takes:
+    // its descriptor points into a pipe while it ends (a pipe, not a file,
+    // which a file size limit would cut short), and what it wrote goes out
+    // through the writer like every other byte. Without descriptors to
+    // spare, the bytes kept for a signal stand in for ncurses' end.
+    const int terminal = fcntl(outputDescriptor_, F_DUPFD_CLOEXEC, 0);
+    int pipeEnds[2] = {-1, -1};
+    if (terminal < 0 || pipe2(pipeEnds, O_CLOEXEC) != 0 || dup2(pipeEnds[1], outputDescriptor_) < 0) {
+        for (const int descriptor : {terminal, pipeEnds[0], pipeEnds[1]}) {
+            if (descriptor >= 0) close(descriptor);
+        }
+        return restoreBytes_;
+    }
+    endwin();
+    dup2(terminal, outputDescriptor_);
+    close(terminal);
+    close(pipeEnds[1]);
+    std::string bytes;
+    char buffer[512];
+    for (ssize_t got = 0; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(pipeEnds[0]);
+    return bytes;
 }
 
 void CursesTerminal::present(const ScreenModel& screen) {
@@ -264,15 +295,11 @@ void CursesTerminal::throwIfHungUp(short terminalEvents) const {
     }
 }
 
-void CursesTerminal::beep() { ::beep(); }
+void CursesTerminal::beep() { send(bell_); }
 
 void CursesTerminal::forgetShownScreen() { encoder_->forget(); }
 
-Millis CursesTerminal::monotonicMillis() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return Millis{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
-}
+Millis CursesTerminal::monotonicMillis() { return monotonicNow(); }
 
 std::tm CursesTerminal::localTime() {
     const std::time_t now = std::time(nullptr);
@@ -310,8 +337,11 @@ void CursesTerminal::show() {
 
 void CursesTerminal::send(const std::string& bytes) const {
     if (!bytes.empty()) {
-        if (!writeAll(outputDescriptor_, bytes)) throw Interrupted{SIGHUP};
-        return;
+        switch (writer_->send(bytes)) {
+        case TerminalOutput::Sent::All: return;
+        case TerminalOutput::Sent::Interrupted: throwIfInterrupted(); return;
+        case TerminalOutput::Sent::HungUp: throw Interrupted{SIGHUP};
+        }
     }
     // Long work whose screen stands still (a line of gigabytes) writes
     // nothing, so only a look tells that the terminal has gone.

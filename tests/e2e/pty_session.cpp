@@ -273,16 +273,7 @@ bool PtySession::waitForText(std::string_view text, Timeout timeout) {
 std::optional<ExitStatus> PtySession::waitForExit(Timeout timeout) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
-        if (!exitStatus_) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                ExitStatus end;
-                end.exited = WIFEXITED(status);
-                if (end.exited) end.code = WEXITSTATUS(status);
-                if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
-                exitStatus_ = end;
-            }
-        }
+        reap();
         if (exitStatus_ && outputClosed_) return exitStatus_;
         if (Clock::now() >= deadline) return std::nullopt;
         if (outputClosed_) {
@@ -291,6 +282,28 @@ std::optional<ExitStatus> PtySession::waitForExit(Timeout timeout) {
             pump(Timeout{20});
         }
     }
+}
+
+void PtySession::reap() {
+    if (exitStatus_) return;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return;
+    ExitStatus end;
+    end.exited = WIFEXITED(status);
+    if (end.exited) end.code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
+    exitStatus_ = end;
+}
+
+std::optional<ExitStatus> PtySession::waitForExitWithoutReading(Timeout timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (reap(); !exitStatus_ && Clock::now() < deadline; reap()) usleep(2'000);
+    return exitStatus_;
+}
+
+int PtySession::unreadBytes() const {
+    int count = 0;
+    return master_ >= 0 && ioctl(master_, FIONREAD, &count) == 0 ? count : 0;
 }
 
 std::string PtySession::rowText(int row) const {
