@@ -12,6 +12,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -69,13 +70,26 @@ std::string terminalType() {
     return term ? term : "";
 }
 
+// Why the description of the terminal type could not be had: with no
+// descriptor free, it cannot be read however right TERM is.
+[[noreturn]] void refuseUnreadableTerminal(int descriptor) {
+    if (const int spare = fcntl(descriptor, F_DUPFD_CLOEXEC, 0); spare >= 0) {
+        close(spare);
+    } else if (errno == EMFILE) {
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        throw std::runtime_error("cannot read the description of the terminal type \"" + terminalType() +
+                                 "\": no file descriptor is free (the limit of open files, ulimit -n, is " +
+                                 std::to_string(limit.rlim_cur) + ")");
+    }
+    throw std::runtime_error("cannot drive the terminal of type \"" + terminalType() + "\" (is TERM set right?)");
+}
+
 // Looks the terminal type up before ncurses starts, so that a terminal that
 // cannot be driven is refused without a byte sent to it or a mode changed.
 void refuseTerminalThatCannotBeDriven(int descriptor) {
     int status = 0;
-    if (setupterm(nullptr, descriptor, &status) != OK) {
-        throw std::runtime_error("cannot drive the terminal of type \"" + terminalType() + "\" (is TERM set right?)");
-    }
+    if (setupterm(nullptr, descriptor, &status) != OK) refuseUnreadableTerminal(descriptor);
     const bool addressesTheCursor = capability("cup") != nullptr;
     del_curterm(cur_term);
     if (!addressesTheCursor) {
@@ -148,11 +162,11 @@ CursesTerminal::CursesTerminal() {
     outputDescriptor_ = fileno(output);
     refuseTerminalThatCannotBeDriven(outputDescriptor_);
     tcgetattr(outputDescriptor_, &shellModes_);
-    writer_.emplace(outputDescriptor_);
     screen_ = newterm(nullptr, output, input);
-    if (screen_ == nullptr) {
-        throw std::runtime_error("cannot drive the terminal of type \"" + terminalType() + "\" (is TERM set right?)");
-    }
+    if (screen_ == nullptr) refuseUnreadableTerminal(outputDescriptor_);
+    // After ncurses, which needs a descriptor to start, where the writer can
+    // do without one of its own.
+    writer_.emplace(outputDescriptor_);
     cbreak();
     noecho();
     nonl();
