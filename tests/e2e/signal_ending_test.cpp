@@ -157,5 +157,35 @@ INSTANTIATE_TEST_SUITE_P(Signals, FatalSignal,
                                            FatalCase{"sigsegvSent", SIGSEGV, false, true}),
                          test::caseName);
 
+struct RealFaultCase {
+    const char* name;  // typed into the console demo, which then faults
+    int signal;
+};
+
+class RealFault : public ::testing::TestWithParam<RealFaultCase> {};
+
+// A fault of the program's own ends it by that signal as one sent does.
+TEST_P(RealFault, EndsByTheFaultsSignalWithTheTerminalRestored) {
+    if (test::addressSanitizer) GTEST_SKIP() << "the address sanitizer handles it";
+    test::TemporaryDirectory dir;
+    Launch launch;
+    launch.limits = {{RLIMIT_CORE, 0}};
+    PtySession session(KELPIN_CONSOLE_DEMO, dir.path(), launch);
+    ASSERT_TRUE(session.waitForText("Your name:")) << session.screenText();
+    session.type(std::string(GetParam().name) + "\r");
+    const auto end = session.waitForExit();
+    ASSERT_TRUE(end.has_value()) << "still running:\n" << session.screenText();
+    EXPECT_FALSE(end->exited) << "exited with " << end->code;
+    EXPECT_EQ(end->signal, GetParam().signal);
+    EXPECT_EQ(session.terminalModeChanges(), "");
+    EXPECT_FALSE(session.alternateScreen());
+    EXPECT_TRUE(session.cursorVisible());
+    EXPECT_TRUE(session.penIsDefault());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, RealFault,
+                         ::testing::Values(RealFaultCase{"segv", SIGSEGV}, RealFaultCase{"bus", SIGBUS}),
+                         test::caseName);
+
 }  // namespace
 }  // namespace kelpin::e2e
