@@ -15,9 +15,11 @@ namespace kelpin {
 // descriptors and wake for nothing else. Every other signal whose default
 // action ends the process (SIGXCPU, SIGUSR1, SIGALRM, SIGSEGV, SIGABRT, ...)
 // still ends it by that signal, so the exit status tells what happened, but
-// puts the terminal back first (keepTerminalRestore); one that is ignored,
-// or already has a handler (the mapped windows' SIGBUS), is left as it is.
-// All of these are unblocked, whatever mask the program inherited. Installed for the object's lifetime
+// puts the terminal back first (keepTerminalRestore). One that is ignored,
+// or has a handler already (the address sanitizer's), is left as it is; a
+// handler put in later that passes on what is not its own (the mapped
+// windows' SIGBUS) passes it to this one. All of these are unblocked,
+// whatever mask the program inherited. Installed for the object's lifetime
 // (one at a time); the earlier handlers and mask come back after. Installing
 // them before ncurses starts keeps ncurses from putting its own in.
 class TerminalSignals {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "journey.h"
+#include "support/sanitizers.h"
 
 namespace kelpin::e2e {
 namespace {
@@ -42,6 +43,8 @@ TEST_F(TerminalDescription, AVt52IsSentNoColourOrAttributeSequence) {
 }
 
 TEST_F(TerminalDescription, TooFewDescriptorsToReadTheDescriptionAreToldAsSuch) {
+    // The sanitizers' runtime checks memory through a pipe of its own.
+    if (test::addressSanitizer) GTEST_SKIP() << "the sanitizers need descriptors of their own";
     Launch launch;
     launch.limits = {{RLIMIT_NOFILE, 5}};
     session = std::make_unique<PtySession>(KELPIN_BINARY, dir.path(), launch);
