@@ -153,6 +153,9 @@ PtySession::PtySession(const std::string& binary, const std::string& workingDire
             }
             if (slave > 2) close(slave);
         }
+        // Only standard input, output and error, as a shell starts it: a
+        // descriptor the test runner left open would count against a limit.
+        closefrom(3);
         for (int signal = 1; signal < NSIG; ++signal) {
             if (signal != SIGKILL && signal != SIGSTOP) ::signal(signal, SIG_DFL);
         }
