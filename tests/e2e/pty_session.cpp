@@ -304,11 +304,6 @@ std::optional<ExitStatus> PtySession::waitForExitWithoutReading(Timeout timeout)
     return exitStatus_;
 }
 
-int PtySession::unreadBytes() const {
-    int count = 0;
-    return master_ >= 0 && ioctl(master_, FIONREAD, &count) == 0 ? count : 0;
-}
-
 std::string PtySession::rowText(int row) const {
     std::string text;
     for (int column = 1; column <= columns_; ++column) {

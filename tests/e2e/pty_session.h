@@ -132,8 +132,6 @@ public:
     // as a terminal that has stopped reading; nothing if it is still running
     // after the timeout. waitForExit reads the rest afterwards.
     std::optional<ExitStatus> waitForExitWithoutReading(Timeout timeout);
-    // The bytes the program wrote that are not read yet, held in the kernel.
-    int unreadBytes() const;
 
     // The screen as it stands.
     std::string rowText(int row) const;  // UTF-8, trailing blanks dropped
