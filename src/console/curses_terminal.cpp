@@ -8,8 +8,10 @@
 #undef columns
 #undef lines
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,10 +28,15 @@
 
 #include "console/cp437.h"
 #include "console/screen_transcript.h"
+#include "console/terminal_output.h"
 
 namespace kelpin {
 
 namespace {
+
+// How long, once a signal has come, the terminal has at the end to take the
+// bytes that restore it: one that has stopped reading must not hold up the end.
+constexpr Millis endingMillis = 250;
 
 const char* capability(const char* name) {
     const char* value = tigetstr(name);
@@ -57,13 +64,26 @@ std::string terminalType() {
     return term ? term : "";
 }
 
+// Why the description of the terminal type could not be had: with no
+// descriptor free, it cannot be read however right TERM is.
+[[noreturn]] void refuseUnreadableTerminal(int descriptor) {
+    if (const int spare = fcntl(descriptor, F_DUPFD_CLOEXEC, 0); spare >= 0) {
+        close(spare);
+    } else if (errno == EMFILE) {
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        throw std::runtime_error("cannot read the description of the terminal type \"" + terminalType() +
+                                 "\": no file descriptor is free (the limit of open files, ulimit -n, is " +
+                                 std::to_string(limit.rlim_cur) + ")");
+    }
+    throw std::runtime_error("cannot drive the terminal of type \"" + terminalType() + "\" (is TERM set right?)");
+}
+
 // Looks the terminal type up before ncurses starts, so that a terminal that
 // cannot be driven is refused without a byte sent to it or a mode changed.
 void refuseTerminalThatCannotBeDriven(int descriptor) {
     int status = 0;
-    if (setupterm(nullptr, descriptor, &status) != OK) {
-        throw std::runtime_error("cannot drive the terminal of type \"" + terminalType() + "\" (is TERM set right?)");
-    }
+    if (setupterm(nullptr, descriptor, &status) != OK) refuseUnreadableTerminal(descriptor);
     const bool addressesTheCursor = capability("cup") != nullptr;
     del_curterm(cur_term);
     if (!addressesTheCursor) {
@@ -86,22 +106,6 @@ void turnOffOutputFlowControl(int descriptor) {
 int bytesWaiting(int descriptor) {
     int count = 0;
     return ioctl(descriptor, FIONREAD, &count) == 0 ? count : 0;
-}
-
-// Writes everything unless the terminal fails; false when it does.
-bool writeAll(int descriptor, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        } else if (written < 0 && errno == EAGAIN) {
-            pollfd writable{descriptor, POLLOUT, 0};
-            ::poll(&writable, 1, -1);
-        } else if (written == 0 || errno != EINTR) {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace
@@ -140,7 +144,7 @@ CursesTerminal::CursesTerminal() {
     std::setlocale(LC_CTYPE, "");
 
     std::FILE* input = stdin;
-    output_ = stdout;
+    std::FILE* output = stdout;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         ownTty_.reset(std::fopen("/dev/tty", "r+"));
         if (!ownTty_) {
@@ -148,15 +152,17 @@ CursesTerminal::CursesTerminal() {
                 "needs a terminal: standard input and output are not one, "
                 "and /dev/tty cannot be opened");
         }
-        input = output_ = ownTty_.get();
+        input = output = ownTty_.get();
     }
     inputDescriptor_ = fileno(input);
-    outputDescriptor_ = fileno(output_);
+    outputDescriptor_ = fileno(output);
     refuseTerminalThatCannotBeDriven(outputDescriptor_);
-    screen_ = newterm(nullptr, output_, input);
-    if (screen_ == nullptr) {
-        throw std::runtime_error("cannot drive the terminal of type \"" + terminalType() + "\" (is TERM set right?)");
-    }
+    tcgetattr(outputDescriptor_, &shellModes_);
+    screen_ = newterm(nullptr, output, input);
+    if (screen_ == nullptr) refuseUnreadableTerminal(outputDescriptor_);
+    // After ncurses, which needs a descriptor to start, where the writer can
+    // do without one of its own.
+    writer_.emplace(outputDescriptor_);
     cbreak();
     noecho();
     nonl();
@@ -165,8 +171,15 @@ CursesTerminal::CursesTerminal() {
         start_color();
         colourCount_ = COLORS;
     }
+    attributes_ = capability("sgr0") != nullptr;
     curs_set(1);
     alternateScreen_ = capability("smcup") != nullptr;
+    // What ncurses would send at its end, for a signal that ends the
+    // process before ncurses can: the pen, the cursor, the keypad, and back
+    // from the alternate screen.
+    if (attributes_) restoreBytes_ = FrameEncoder::defaultPen();
+    for (const char* name : {"cnorm", "rmkx", "rmcup"}) restoreBytes_ += expanded(capability(name));
+    keepTerminalRestore(writer_->descriptor(), restoreBytes_, shellModes_);
     // ncurses clears the screen once and sends what it starts with; it
     // draws nothing after, since nothing is ever drawn into its windows.
     refresh();
@@ -178,27 +191,59 @@ CursesTerminal::CursesTerminal() {
     traits.glyphs =
         GlyphEncoding::forLocale({expanded(capability("smacs")), expanded(capability("rmacs")), acsc ? acsc : ""});
     traits.colourCount = colourCount_;
+    traits.attributes = attributes_;
     traits.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
     traits.moveCursor = [cup = capability("cup")](int row, int column) {
         return expanded(tiparm(cup, row - 1, column - 1));
     };
     traits.clearScreen = expanded(capability("clear"));
+    bell_ = expanded(capability("bel"));
     encoder_.emplace(std::move(traits));
 }
 
 CursesTerminal::~CursesTerminal() {
+    const Millis giveUpAt = monotonicNow() + endingMillis;
     // ncurses does not know the colours the last frame left in force.
-    writeAll(outputDescriptor_, FrameEncoder::defaultPen());
-    endwin();
+    std::string ending = attributes_ ? std::string(FrameEncoder::defaultPen()) : std::string();
+    ending += endOfCurses();
+    writer_->send(ending, giveUpAt);
+    tcsetattr(writer_->descriptor(), TCSANOW, &shellModes_);
+    forgetTerminalRestore();
     if (alternateScreen_ && presented_) {
         try {
-            const std::string transcript = screenTranscript(*presented_, encoder_->traits().glyphs, colourCount_);
-            writeAll(outputDescriptor_, transcript);
+            writer_->send(screenTranscript(*presented_, encoder_->traits().glyphs, colourCount_), giveUpAt);
         } catch (const std::bad_alloc&) {
             // Out of memory: the terminal is restored all the same.
         }
     }
     delscreen(screen_);
+}
+
+std::string CursesTerminal::endOfCurses() {
+    // ncurses writes straight to the terminal and waits as long as it takes:
+    // its descriptor points into a pipe while it ends (a pipe, not a file,
+    // which a file size limit would cut short), and what it wrote goes out
+    // through the writer like every other byte. Without descriptors to
+    // spare, the bytes kept for a signal stand in for ncurses' end.
+    const int terminal = fcntl(outputDescriptor_, F_DUPFD_CLOEXEC, 0);
+    int pipeEnds[2] = {-1, -1};
+    if (terminal < 0 || pipe2(pipeEnds, O_CLOEXEC) != 0 || dup2(pipeEnds[1], outputDescriptor_) < 0) {
+        for (const int descriptor : {terminal, pipeEnds[0], pipeEnds[1]}) {
+            if (descriptor >= 0) close(descriptor);
+        }
+        return restoreBytes_;
+    }
+    endwin();
+    dup2(terminal, outputDescriptor_);
+    close(terminal);
+    close(pipeEnds[1]);
+    std::string bytes;
+    char buffer[512];
+    for (ssize_t got = 0; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(pipeEnds[0]);
+    return bytes;
 }
 
 void CursesTerminal::present(const ScreenModel& screen) {
@@ -280,7 +325,7 @@ void CursesTerminal::throwIfHungUp(short terminalEvents) const {
     }
 }
 
-void CursesTerminal::beep() { ::beep(); }
+void CursesTerminal::beep() { send(bell_); }
 
 void CursesTerminal::forgetShownScreen() { encoder_->forget(); }
 
@@ -289,11 +334,7 @@ void CursesTerminal::dropTypedKeys() {
     decoder_.clear();
 }
 
-Millis CursesTerminal::monotonicMillis() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return Millis{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
-}
+Millis CursesTerminal::monotonicMillis() { return monotonicNow(); }
 
 std::tm CursesTerminal::localTime() {
     const std::time_t now = std::time(nullptr);
@@ -331,8 +372,11 @@ void CursesTerminal::show() {
 
 void CursesTerminal::send(const std::string& bytes) const {
     if (!bytes.empty()) {
-        if (!writeAll(outputDescriptor_, bytes)) throw Interrupted{SIGHUP};
-        return;
+        switch (writer_->send(bytes)) {
+        case TerminalOutput::Sent::All: return;
+        case TerminalOutput::Sent::Interrupted: throwIfInterrupted(); return;
+        case TerminalOutput::Sent::HungUp: throw Interrupted{SIGHUP};
+        }
     }
     // Long work whose screen stands still (a line of gigabytes) writes
     // nothing, so only a look tells that the terminal has gone.

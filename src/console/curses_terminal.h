@@ -5,10 +5,13 @@
 #include <optional>
 #include <string>
 
+#include <termios.h>
+
 #include "console/frame_encoder.h"
 #include "console/key_decoder.h"
 #include "console/screen_model.h"
 #include "console/terminal.h"
+#include "console/terminal_output.h"
 #include "console/terminal_signals.h"
 
 struct screen;  // ncurses' SCREEN, kept out of this header with its macros
@@ -35,10 +38,11 @@ std::string sizeNotice(int rows, int columns);
 // The real terminal. ncursesw sets the terminal's modes and restores them at
 // the end; the keys are read from the terminal and split by a KeyDecoder, so
 // every escape sequence is taken whole, known to the terminal's description
-// or not; the frames are drawn by a FrameEncoder and sent in one write each.
-// Ctrl-L at any wait for a key clears the terminal and draws every cell again. The 80x25 model is drawn at the top left
-// as code page 437 glyphs; a terminal smaller than 80x24 shows the size notice instead, and keys wait unread until it
-// is made large enough.
+// or not; the frames are drawn by a FrameEncoder and sent through a
+// TerminalOutput, so that no write holds up a signal. Ctrl-L at any wait for a
+// key clears the terminal and draws every cell again. The 80x25 model is drawn
+// at the top left as code page 437 glyphs; a terminal smaller than 80x24 shows
+// the size notice instead, and keys wait unread until it is made large enough.
 //
 // The constructor sets LC_CTYPE from the environment (the glyphs follow it),
 // catches the signals (TerminalSignals), and starts on standard input and
@@ -54,6 +58,9 @@ std::string sizeNotice(int rows, int columns);
 // The destructor (also run while Interrupted unwinds) restores the terminal
 // and, where ncurses drew on the alternate screen, prints the last presented
 // screen into the normal one so it stays in view after the program ends.
+// Once a signal has come, a terminal that has stopped reading gets a quarter
+// of a second to take these bytes; its modes are restored in any case. A
+// signal that ends the process puts back the modes and what bytes it can.
 class CursesTerminal : public Terminal {
 public:
     CursesTerminal();
@@ -87,14 +94,20 @@ private:
     void redrawAfterResize();
     // Draws what was presented (or the notice) where the terminal differs.
     void show();
-    // Sends the bytes in one write; a terminal that takes none has hung up.
+    // Sends the bytes; a terminal that fails or takes none has hung up.
     void send(const std::string& bytes) const;
+    // Ends ncurses and gives the bytes it sends at its end, unsent.
+    std::string endOfCurses();
 
     TerminalSignals signals_;
     std::unique_ptr<std::FILE, FileCloser> ownTty_;
-    std::FILE* output_ = nullptr;
     int inputDescriptor_ = -1;
     int outputDescriptor_ = -1;
+    std::optional<TerminalOutput> writer_;
+    termios shellModes_{};
+    std::string restoreBytes_;
+    std::string bell_;
+    bool attributes_ = false;
     ::screen* screen_ = nullptr;
     int colourCount_ = 0;
     bool alternateScreen_ = false;

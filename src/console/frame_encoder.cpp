@@ -91,7 +91,7 @@ std::string FrameEncoder::notice(std::string_view text) {
 
 void FrameEncoder::startAfresh(std::string& out) {
     forget();
-    out += defaultPen();
+    if (traits_.attributes) out += defaultPen();
     out += traits_.clearScreen;
 }
 
@@ -105,7 +105,7 @@ void FrameEncoder::appendCells(std::string& out, const ScreenModel& screen, int 
         if (traits_.lastCellScrolls && row == traits_.rows && column == traits_.columns) break;
         const Cell& cell = screen.cell(row, column);
         const std::pair colours{cell.foreground, cell.background};
-        if (colours != penColours_) {
+        if (traits_.attributes && colours != penColours_) {
             out += sgrFor(cell.foreground, cell.background, traits_.colourCount);
             penColours_ = colours;
         }

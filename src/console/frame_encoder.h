@@ -18,6 +18,9 @@ struct TerminalTraits {
     int columns = screenColumns;
     GlyphEncoding glyphs = GlyphEncoding::utf8();
     int colourCount = 0;
+    // The terminal knows SGR (its description has sgr0); without it (a VT52)
+    // no colour or attribute sequence is sent at all.
+    bool attributes = true;
     // Writing the bottom-right cell scrolls the screen (automatic margins
     // without the delayed wrap that most emulators have).
     bool lastCellScrolls = false;

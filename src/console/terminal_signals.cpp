@@ -1,9 +1,13 @@
 #include "console/terminal_signals.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace kelpin {
@@ -59,6 +63,50 @@ extern "C" void onSignal(int signal) {
     }
 }
 
+// The terminal as a fatal signal leaves it; the descriptor is -1 while the
+// rest is being changed.
+volatile std::sig_atomic_t restoreDescriptor = -1;
+char restoreBytes[maxRestoreBytes];
+std::size_t restoreLength = 0;
+termios restoreModes{};
+
+// Every signal whose default action ends the process, apart from those the
+// program answers itself, and the real-time ones (added at run time).
+constexpr int fatalSignals[] = {SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,
+                                SIGALRM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+
+template <typename Each>
+void forEachFatalSignal(Each each) {
+    for (const int signal : fatalSignals) each(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) each(signal);
+}
+
+// Only async-signal-safe calls: the bytes as far as the terminal takes them
+// without waiting, the modes, and then the signal's own action, which the
+// handler's SA_RESETHAND has put back.
+extern "C" void onFatalSignal(int signal) {
+    const int savedErrno = errno;
+    if (const int descriptor = restoreDescriptor; descriptor >= 0) {
+        pollfd writable{descriptor, POLLOUT, 0};
+        if (::poll(&writable, 1, 0) == 1 && (writable.revents & POLLOUT) != 0) {
+            [[maybe_unused]] const ssize_t written = ::write(descriptor, restoreBytes, restoreLength);
+        }
+        ::tcsetattr(descriptor, TCSANOW, &restoreModes);
+    }
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signal);
+    // A fault comes back as the instruction runs again, now ending the
+    // process; a signal raised above has ended it already.
+    errno = savedErrno;
+}
+
+bool isOurs(const struct sigaction& action, void (*handler)(int)) {
+    return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == handler;
+}
+
 }  // namespace
 
 TerminalSignals::TerminalSignals() {
@@ -72,11 +120,40 @@ TerminalSignals::TerminalSignals() {
     // Restarting keeps file and pipe calls elsewhere free of EINTR; a wait
     // sleeps on the wake pipes, so it needs no EINTR to notice a signal.
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < std::size(caught); ++i) sigaction(caught[i], &action, &previous_[i]);
+    sigset_t relied{};
+    sigemptyset(&relied);
+    for (std::size_t i = 0; i < std::size(caught); ++i) {
+        sigaction(caught[i], &action, &previous_[i]);
+        sigaddset(&relied, caught[i]);
+    }
+
+    struct sigaction fatal {};
+    fatal.sa_handler = onFatalSignal;
+    sigemptyset(&fatal.sa_mask);
+    // The action goes back to the default as the handler starts, and the
+    // signal stays unblocked in it, so that raising it again ends the process.
+    fatal.sa_flags = SA_RESETHAND | SA_NODEFER;
+    forEachFatalSignal([&](int signal) {
+        struct sigaction& previous = previousFatal_[signal];
+        sigaction(signal, nullptr, &previous);
+        if ((previous.sa_flags & SA_SIGINFO) != 0 || previous.sa_handler != SIG_DFL) return;
+        sigaction(signal, &fatal, nullptr);
+        sigaddset(&relied, signal);
+    });
+    sigprocmask(SIG_UNBLOCK, &relied, &previousMask_);
 }
 
 TerminalSignals::~TerminalSignals() {
+    forgetTerminalRestore();
+    // Where a handler of the program's took a signal over meanwhile (SIGPIPE
+    // ignored for the spooler), it stays.
+    forEachFatalSignal([&](int signal) {
+        struct sigaction current {};
+        sigaction(signal, nullptr, &current);
+        if (isOurs(current, onFatalSignal)) sigaction(signal, &previousFatal_[signal], nullptr);
+    });
     for (std::size_t i = 0; i < std::size(caught); ++i) sigaction(caught[i], &previous_[i], nullptr);
+    sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
     interruptWake.close();
     redrawWake.close();
 }
@@ -98,5 +175,19 @@ int TerminalSignals::redrawWakeDescriptor() const { return redrawWake.readEnd; }
 int pendingInterruptSignal() { return interruptSignal; }
 
 int signalWakeDescriptor() { return interruptWake.readEnd; }
+
+void keepTerminalRestore(int descriptor, std::string_view bytes, const termios& modes) {
+    forgetTerminalRestore();
+    restoreLength = std::min(bytes.size(), maxRestoreBytes);
+    std::memcpy(restoreBytes, bytes.data(), restoreLength);
+    restoreModes = modes;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    restoreDescriptor = descriptor;
+}
+
+void forgetTerminalRestore() {
+    restoreDescriptor = -1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
 
 }  // namespace kelpin

@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
+#include "console/escaped_text.h"
 
 #ifndef KELPIN_VERSION
 #error "KELPIN_VERSION comes from the project's version in CMakeLists.txt"
@@ -111,7 +112,8 @@ std::optional<int> answerWithoutRunning(const CommandLine& commandLine) {
     case CommandLine::Action::Version: return answerOnStandardOutput(versionText());
     case CommandLine::Action::Misuse: break;
     }
-    std::fprintf(stderr, "kelpin: %s\n%s", commandLine.complaint.c_str(), usageText().c_str());
+    // The complaint may show the argument, which must not act on the terminal.
+    std::fprintf(stderr, "kelpin: %s\n%s", escapedForTerminal(commandLine.complaint).c_str(), usageText().c_str());
     return 2;
 }
 

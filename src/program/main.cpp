@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/curses_terminal.h"
+#include "console/escaped_text.h"
 #include "program/command_line.h"
 #include "program/screen_loop.h"
 #include "state/session.h"
@@ -74,7 +75,8 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         std::fputs("kelpin: out of memory\n", stderr);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "kelpin: %s\n", error.what());
+        // A message may hold a name (the list's, TERM's), which must not act on the terminal.
+        std::fprintf(stderr, "kelpin: %s\n", kelpin::escapedForTerminal(error.what()).c_str());
     } catch (...) {
         std::fputs("kelpin: an unexpected error ended the program\n", stderr);
     }

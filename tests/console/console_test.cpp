@@ -128,6 +128,18 @@ TEST_F(ConsoleTest, AKeyTypedAheadEndsTheNextTimedPauseAtOnceAndIsKeptAgain) {
     EXPECT_EQ(console.readLine(""), "m");
 }
 
+// Enter and Escape only end the pause they cut short: kept, either would end
+// the next timed pause at once, before the user could read it.
+TEST_F(ConsoleTest, AKeyThatOnlyEndsATimedPauseLeavesTheNextOneItsFullTime) {
+    for (const Key key : {Key::enter(), Key::escape()}) {
+        const Millis start = terminal.monotonicMillis();
+        terminal.idle(300).key(key);
+        console.pause(2);
+        console.pause(3);
+        EXPECT_EQ(terminal.monotonicMillis() - start, 3300) << (key == Key::enter() ? "Enter" : "Escape");
+    }
+}
+
 TEST_F(ConsoleTest, EscapeIsIgnoredWhileTyping) {
     terminal.type("a").key(Key::escape()).type("b\r");
     EXPECT_EQ(console.readLine(""), "ab");

@@ -153,6 +153,9 @@ PtySession::PtySession(const std::string& binary, const std::string& workingDire
             }
             if (slave > 2) close(slave);
         }
+        // Only standard input, output and error, as a shell starts it: a
+        // descriptor the test runner left open would count against a limit.
+        closefrom(3);
         for (int signal = 1; signal < NSIG; ++signal) {
             if (signal != SIGKILL && signal != SIGSTOP) ::signal(signal, SIG_DFL);
         }
@@ -273,16 +276,7 @@ bool PtySession::waitForText(std::string_view text, Timeout timeout) {
 std::optional<ExitStatus> PtySession::waitForExit(Timeout timeout) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
-        if (!exitStatus_) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                ExitStatus end;
-                end.exited = WIFEXITED(status);
-                if (end.exited) end.code = WEXITSTATUS(status);
-                if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
-                exitStatus_ = end;
-            }
-        }
+        reap();
         if (exitStatus_ && outputClosed_) return exitStatus_;
         if (Clock::now() >= deadline) return std::nullopt;
         if (outputClosed_) {
@@ -291,6 +285,23 @@ std::optional<ExitStatus> PtySession::waitForExit(Timeout timeout) {
             pump(Timeout{20});
         }
     }
+}
+
+void PtySession::reap() {
+    if (exitStatus_) return;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return;
+    ExitStatus end;
+    end.exited = WIFEXITED(status);
+    if (end.exited) end.code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
+    exitStatus_ = end;
+}
+
+std::optional<ExitStatus> PtySession::waitForExitWithoutReading(Timeout timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (reap(); !exitStatus_ && Clock::now() < deadline; reap()) usleep(2'000);
+    return exitStatus_;
 }
 
 std::string PtySession::rowText(int row) const {

@@ -128,6 +128,10 @@ public:
     // How the program ended, once it has and its output is read to the end;
     // nothing if it is still running after the timeout.
     std::optional<ExitStatus> waitForExit(Timeout timeout = defaultTimeout);
+    // How the program ended, waited for without reading a byte of its output,
+    // as a terminal that has stopped reading; nothing if it is still running
+    // after the timeout. waitForExit reads the rest afterwards.
+    std::optional<ExitStatus> waitForExitWithoutReading(Timeout timeout);
 
     // The screen as it stands.
     std::string rowText(int row) const;  // UTF-8, trailing blanks dropped
@@ -172,6 +176,8 @@ public:
 private:
     // Reads what the program wrote, waiting up to `wait` for the first bytes.
     void pump(Timeout wait);
+    // Takes the exit status if the program has ended.
+    void reap();
     void feed(const char* bytes, std::size_t length);
     // Sends what the emulator has to say (key sequences, replies to queries).
     void sendEmulatorOutput();
