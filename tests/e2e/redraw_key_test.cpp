@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <utility>
 
 #include "journey.h"
 #include "screen_prompts.h"
@@ -34,10 +36,26 @@ protected:
         const Position cursor = session->cursor();
         return cells + "cursor " + std::to_string(cursor.row) + "," + std::to_string(cursor.column);
     }
+    // The screen once the program's output has been quiet for a while: the
+    // text awaited may arrive before the rest of its frame.
+    std::string settledSnapshot() const {
+        using namespace std::chrono_literals;
+        std::string last = snapshot();
+        auto changed = std::chrono::steady_clock::now();
+        session->waitUntil([&] {
+            std::string now = snapshot();
+            if (now != last) {
+                last = std::move(now);
+                changed = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - changed >= 200ms;
+        });
+        return last;
+    }
     // Writes on the program's terminal as another program would, then
     // presses Ctrl-L and checks the screen is back as it was.
     void scribbleThenRedraw() {
-        const std::string before = snapshot();
+        const std::string before = settledSnapshot();
         const int terminal = ::open(("/proc/" + std::to_string(session->pid()) + "/fd/1").c_str(), O_WRONLY);
         ASSERT_GE(terminal, 0);
         ASSERT_EQ(::write(terminal, scribble.data(), scribble.size()), static_cast<ssize_t>(scribble.size()));
