@@ -46,7 +46,11 @@ void writeLongLines(const std::string& path, const LongLines& lines);
 // Strings that the lists above hold nowhere. Names are random capitals of at
 // most nine characters and descriptions are words of a fixed list joined by
 // blanks, so neither can spell them; the benchmark checks with grep as well.
+// The first is of letters the descriptions are full of; the second of ten
+// letters they hardly hold, which lets a search that looks for its rarest
+// byte first skip most of the list.
 inline constexpr std::string_view absentString = "netprint";
+inline constexpr std::string_view rareLetterString = "qzjxkvqzjx";
 inline constexpr std::string_view nearMissString = "zmode";
 inline constexpr std::string_view nearMissSearch = "zmodem";
 

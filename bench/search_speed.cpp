@@ -4,12 +4,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "file_list_generator.h"
 #include "kelpin_session.h"
+#include "page_cache.h"
+#include "search/vector_width.h"
 #include "support/temporary_directory.h"
 #include "tool_run.h"
 
@@ -18,33 +21,67 @@ namespace kelpin::bench {
 namespace {
 
 constexpr const char* listName = "LIST.LST";
-constexpr double ratioGoal = 1.0;
-constexpr double throughputGoal = 0.5;
+constexpr double ratioGoal = 0.8;
+constexpr double coldRatioGoal = 1.0;
+constexpr double floorGoal = 1.5;
 constexpr const char* realisticName = "realistic lines";
 
 struct Shape {
     std::string name;
     std::function<void(const std::string& path)> write;
-    std::string_view search;
+    std::vector<std::string_view> searches;
 };
 
 std::vector<Shape> shapes(const Sizes& sizes) {
     return {
-        {realisticName, [&](const std::string& path) { writeFileList(path, sizes.realisticBytes); }, absentString},
+        {realisticName,
+         [&](const std::string& path) { writeFileList(path, sizes.realisticBytes); },
+         {absentString, rareLetterString}},
         {format("%llu M empty lines", static_cast<unsigned long long>(sizes.emptyLines / 1'000'000)),
-         [&](const std::string& path) { writeEmptyLines(path, sizes.emptyLines); }, absentString},
+         [&](const std::string& path) { writeEmptyLines(path, sizes.emptyLines); },
+         {absentString}},
         {"lines of 12 characters",
-         [&](const std::string& path) { writeTwelveCharacterLines(path, sizes.twelveCharacterBytes); }, absentString},
+         [&](const std::string& path) { writeTwelveCharacterLines(path, sizes.twelveCharacterBytes); },
+         {absentString}},
         {"near miss on every line",
          [&](const std::string& path) { writeNearMissLines(path, sizes.nearMissBytes, nearMissString); },
-         nearMissSearch},
-        {"one line, no line end", [&](const std::string& path) { writeOneLine(path, sizes.oneLineBytes); },
-         absentString},
+         {nearMissSearch}},
+        {"one line, no line end",
+         [&](const std::string& path) { writeOneLine(path, sizes.oneLineBytes); },
+         {absentString}},
     };
 }
 
-double kelpinSearch(const std::string& kelpin, const std::string& directory, std::string_view search) {
-    KelpinSession session(kelpin, directory);
+const char* widthName(VectorWidth width) {
+    switch (width) {
+    case VectorWidth::plain: return "plain";
+    case VectorWidth::sse2: return "sse2";
+    case VectorWidth::avx2: return "avx2";
+    case VectorWidth::avx512: break;
+    }
+    return "avx512";
+}
+
+// kelpin capped at one width, given by KELPIN_VECTOR_WIDTH.
+struct WidthRun {
+    std::string label;
+    std::map<std::string, std::string> environment;
+    bool judged;  // the goals are judged at AVX2, the width most machines have
+};
+
+// AVX2, and the widest width the processor has where that is wider. On a
+// processor without AVX2, the cap to AVX2 runs the widest it has.
+std::vector<WidthRun> widthRuns() {
+    const VectorWidth widest = widestFor(detectedCpuFeatures());
+    const VectorWidth judged = std::min(widest, VectorWidth::avx2);
+    std::vector<WidthRun> runs{{widthName(judged), {{"KELPIN_VECTOR_WIDTH", "avx2"}}, true}};
+    if (widest > judged) runs.push_back({widthName(widest), {{"KELPIN_VECTOR_WIDTH", widthName(widest)}}, false});
+    return runs;
+}
+
+double kelpinSearch(const std::string& kelpin, const std::string& directory, std::string_view search,
+                    const WidthRun& width) {
+    KelpinSession session(kelpin, directory, width.environment);
     session.openList(listName);
     session.typeSearchString(search);
     const double seconds = session.runSearch().seconds;
@@ -80,60 +117,152 @@ std::string timesText(const std::vector<double>& times) {
     return text;
 }
 
+// The tools a user would pick instead, on one file: grep, rg for each
+// search string, and cat as the read limit.
+struct Peers {
+    std::string file;
+    std::uint64_t bytes;
+    std::optional<std::string> sink;
+
+    std::vector<std::string> grep(std::string_view search) const {
+        return {"grep", "-F", "-i", "-c", std::string(search), file};
+    }
+    std::vector<std::string> rg(std::string_view search) const {
+        return {"rg", "-F", "-i", "-c", std::string(search), file};
+    }
+    double cat() const { return toolTime({"cat", file}, bytes, sink); }
+};
+
+// One search string at one width: every round's times.
+struct Row {
+    std::string_view search;
+    const WidthRun* width;
+    std::vector<double> kelpin, grep, rg, best, floorRatio;
+};
+
+struct Goals {
+    std::string ratios, floors;
+    bool ratiosMet = true, floorsMet = true;
+};
+
+void printHeading() {
+    std::printf("%-24s %-10s %-6s %8s %8s %8s %8s %8s %11s %12s %9s\n", "list", "string", "width", "kelpin", "grep(C)",
+                "rg", "cat", "floor", "kelpin/best", "kelpin/floor", "kelpin");
+}
+
+// Warm page cache: rounds that each run kelpin at every width and for every
+// string, grep and rg for every string, cat, and the memchr pass.
+void measureWarm(const std::string& kelpin, const Shape& shape, const Peers& peers, const std::string& directory,
+                 const Sizes& sizes, Goals& goals) {
+    const std::vector<WidthRun> widths = widthRuns();
+    std::vector<Row> rows;
+    for (const std::string_view search : shape.searches) {
+        for (const WidthRun& width : widths) rows.push_back({search, &width, {}, {}, {}, {}, {}});
+    }
+    std::vector<double> catTimes, floorTimes;
+    peers.cat();  // into the page cache
+    for (int round = 0; round < sizes.runs; ++round) {
+        std::map<std::string_view, std::pair<double, double>> peerTimes;
+        for (const std::string_view search : shape.searches) {
+            peerTimes[search] = {toolTime(peers.grep(search), peers.bytes), toolTime(peers.rg(search), peers.bytes)};
+        }
+        catTimes.push_back(peers.cat());
+        floorTimes.push_back(memchrPassSeconds(peers.file));
+        for (Row& row : rows) {
+            const double time = kelpinSearch(kelpin, directory, row.search, *row.width);
+            const auto [grep, rg] = peerTimes[row.search];
+            row.kelpin.push_back(time);
+            row.grep.push_back(grep);
+            row.rg.push_back(rg);
+            row.best.push_back(time / std::min(grep, rg));
+            row.floorRatio.push_back(time / floorTimes.back());
+        }
+    }
+    for (const Row& row : rows) {
+        const double best = median(row.best), floor = median(row.floorRatio), kelpinMedian = median(row.kelpin);
+        std::printf("%-24s %-10.10s %-6s %7.3fs %7.3fs %7.3fs %7.3fs %7.3fs %11.2f %12.2f %5.2fGB/s\n",
+                    shape.name.c_str(), std::string(row.search).c_str(), row.width->label.c_str(), kelpinMedian,
+                    median(row.grep), median(row.rg), median(catTimes), median(floorTimes), best, floor,
+                    static_cast<double>(peers.bytes) / kelpinMedian / 1e9);
+        std::printf("    runs (s): kelpin%s | grep%s | rg%s\n", timesText(row.kelpin).c_str(),
+                    timesText(row.grep).c_str(), timesText(row.rg).c_str());
+        if (!row.width->judged) continue;
+        goals.ratios += format("%s%s [%s] %.2f", goals.ratios.empty() ? "" : ", ", shape.name.c_str(),
+                               std::string(row.search).c_str(), best);
+        goals.ratiosMet = goals.ratiosMet && best <= ratioGoal;
+        if (shape.name == realisticName) {
+            goals.floors +=
+                format("%s[%s] %.2f", goals.floors.empty() ? "" : ", ", std::string(row.search).c_str(), floor);
+            goals.floorsMet = goals.floorsMet && floor <= floorGoal;
+        }
+    }
+    std::printf("    %s; runs (s): cat%s | floor%s\n", sizeText(peers.bytes).c_str(), timesText(catTimes).c_str(),
+                timesText(floorTimes).c_str());
+    std::fflush(stdout);
+}
+
+// Cold page cache: the file's pages put out before each tool's run; kelpin
+// at the judged width, for the first string.
+void measureCold(const std::string& kelpin, const Shape& shape, const Peers& peers, const std::string& directory,
+                 const Sizes& sizes, Report& report) {
+    const WidthRun width = widthRuns().front();
+    const std::string_view search = shape.searches.front();
+    std::string how;
+    std::vector<double> kelpinTimes, grepTimes, rgTimes, catTimes, rgRatios;
+    for (int round = 0; round < sizes.runs; ++round) {
+        how = dropFromPageCache(peers.file);
+        kelpinTimes.push_back(kelpinSearch(kelpin, directory, search, width));
+        dropFromPageCache(peers.file);
+        grepTimes.push_back(toolTime(peers.grep(search), peers.bytes));
+        dropFromPageCache(peers.file);
+        rgTimes.push_back(toolTime(peers.rg(search), peers.bytes));
+        dropFromPageCache(peers.file);
+        catTimes.push_back(peers.cat());
+        rgRatios.push_back(kelpinTimes.back() / rgTimes.back());
+    }
+    const double ratio = median(rgRatios);
+    std::printf("%-24s %-10.10s %-6s %7.3fs %7.3fs %7.3fs %7.3fs %8s   kelpin/rg %.2f\n", "realistic, cold cache",
+                std::string(search).c_str(), width.label.c_str(), median(kelpinTimes), median(grepTimes),
+                median(rgTimes), median(catTimes), "", ratio);
+    std::printf("    runs (s): kelpin%s | grep%s | rg%s | cat%s\n", timesText(kelpinTimes).c_str(),
+                timesText(grepTimes).c_str(), timesText(rgTimes).c_str(), timesText(catTimes).c_str());
+    std::printf("    (pages put out before each run by %s)\n", how.c_str());
+    std::fflush(stdout);
+    report.goal(format("cold cache, realistic list, %s: kelpin / rg <= %.1f", width.label.c_str(), coldRatioGoal),
+                format("%.2f", ratio), ratio <= coldRatioGoal);
+}
+
 }  // namespace
 
 void measureSearchSpeed(const std::string& kelpin, const Sizes& sizes, Report& report) {
     std::printf(
-        "\nSearch speed: median of %d alternating runs, page cache warm; kelpin from Enter to \"End Of FIle\","
-        " the others whole processes\n",
+        "\nSearch speed: median of %d alternating rounds; kelpin from Enter to \"End Of FIle\", the others whole "
+        "processes;\nfloor: one memchr pass over the mapped file in this process; best: the faster of grep and rg\n",
         sizes.runs);
-    std::printf("%-24s %9s %8s %9s %9s %8s %12s %11s %9s\n", "list", "size", "kelpin", "grep(C)", "rg", "cat",
-                "kelpin/best", "kelpin/cat", "kelpin");
-    std::string worstRatios;
-    bool allRatiosMet = true;
-    double realisticFraction = 0;
+    printHeading();
+    Goals goals;
     const std::vector<Shape> allShapes = shapes(sizes);
     for (const Shape& shape : allShapes) {
         test::TemporaryDirectory directory;
-        const std::string file = directory.path() + "/" + listName;
-        shape.write(file);
-        const std::uint64_t bytes = std::filesystem::file_size(file);
-        const std::string search(shape.search);
-        const std::vector<std::vector<std::string>> tools{
-            {"grep", "-F", "-i", "-c", search, file}, {"rg", "-F", "-i", "-c", search, file}, {"cat", file}};
+        Peers peers{directory.path() + "/" + listName, 0, directory.path() + "/sink"};
+        shape.write(peers.file);
+        peers.bytes = std::filesystem::file_size(peers.file);
         // cat's output costs nothing in a device that discards it; a drained
         // pipe would add two copies and a wake-up per buffer.
-        std::optional<std::string> sink = directory.path() + "/sink";
-        if (!makeDiscardingDevice(*sink)) sink.reset();
+        if (!makeDiscardingDevice(*peers.sink)) peers.sink.reset();
         if (&shape == &allShapes.front()) {
-            std::printf("    (cat into %s)\n", sink ? "a null device made in the temporary directory"
-                                                    : "a drained pipe: no device could be made, so cat is slowed");
+            std::printf("    (cat into %s)\n", peers.sink
+                                                   ? "a null device made in the temporary directory"
+                                                   : "a drained pipe: no device could be made, so cat is slowed");
         }
-        toolTime(tools[2], bytes, sink);  // into the page cache
-
-        std::vector<double> kelpinTimes, grepTimes, rgTimes, catTimes, ratios, fractions;
-        for (int run = 0; run < sizes.runs; ++run) {
-            kelpinTimes.push_back(kelpinSearch(kelpin, directory.path(), shape.search));
-            grepTimes.push_back(toolTime(tools[0], bytes));
-            rgTimes.push_back(toolTime(tools[1], bytes));
-            catTimes.push_back(toolTime(tools[2], bytes, sink));
-            ratios.push_back(kelpinTimes.back() / std::min(grepTimes.back(), rgTimes.back()));
-            fractions.push_back(catTimes.back() / kelpinTimes.back());
-        }
-        const double ratio = median(ratios), fraction = median(fractions), kelpinMedian = median(kelpinTimes);
-        std::printf("%-24s %9s %7.3fs %8.3fs %8.3fs %7.3fs %12.2f %11.2f %5.2fGB/s\n", shape.name.c_str(),
-                    sizeText(bytes).c_str(), kelpinMedian, median(grepTimes), median(rgTimes), median(catTimes), ratio,
-                    fraction, static_cast<double>(bytes) / kelpinMedian / 1e9);
-        std::printf("    runs (s): kelpin%s | grep%s | rg%s | cat%s\n", timesText(kelpinTimes).c_str(),
-                    timesText(grepTimes).c_str(), timesText(rgTimes).c_str(), timesText(catTimes).c_str());
-        std::fflush(stdout);
-        worstRatios += format("%s%s %.2f", worstRatios.empty() ? "" : ", ", shape.name.c_str(), ratio);
-        allRatiosMet = allRatiosMet && ratio <= ratioGoal;
-        if (shape.name == realisticName) realisticFraction = fraction;
+        measureWarm(kelpin, shape, peers, directory.path(), sizes, goals);
+        if (shape.name == realisticName) measureCold(kelpin, shape, peers, directory.path(), sizes, report);
     }
-    report.goal(format("kelpin / min(grep, rg) <= %.1f on every shape", ratioGoal), worstRatios, allRatiosMet);
-    report.goal(format("realistic list: kelpin's throughput >= %.1f of cat's", throughputGoal),
-                format("%.2f", realisticFraction), realisticFraction >= throughputGoal);
+    const std::string judged = widthRuns().front().label;
+    report.goal(format("%s: kelpin / min(grep, rg) <= %.1f on every shape and string", judged.c_str(), ratioGoal),
+                goals.ratios, goals.ratiosMet);
+    report.goal(format("%s: realistic list within %.1f times the memory floor", judged.c_str(), floorGoal),
+                goals.floors, goals.floorsMet);
 }
 
 }  // namespace kelpin::bench

@@ -15,16 +15,16 @@ namespace kelpin::fuzz {
 
 const std::size_t maxFileSize = LineReader::bufferSize + 128 * 1024;
 
-std::string fileFromInput(const std::uint8_t* data, std::size_t size) {
+std::string fileFromInput(const std::uint8_t* data, std::size_t size, std::size_t limit) {
     if (size == 0) return {};
     const auto* rest = reinterpret_cast<const char*>(data + 1);
-    if (data[0] % 2 == 1) return std::string(rest, std::min(size - 1, maxFileSize));
+    if (data[0] % 2 == 1) return std::string(rest, std::min(size - 1, limit));
     std::string bytes;
-    for (std::size_t at = 1; at + 2 < size && bytes.size() < maxFileSize; at += 3) {
+    for (std::size_t at = 1; at + 2 < size && bytes.size() < limit; at += 3) {
         const char byte = static_cast<char>(data[at]);
         std::size_t count = data[at + 1] | std::size_t{data[at + 2]} << 8;
         if (byte == '\n' || byte == '\r') count %= 4;
-        bytes.append(std::min(count, maxFileSize - bytes.size()), byte);
+        bytes.append(std::min(count, limit - bytes.size()), byte);
     }
     return bytes;
 }

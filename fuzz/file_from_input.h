@@ -10,11 +10,11 @@ namespace kelpin::fuzz {
 // becomes the file: odd means as it is; even means runs of (byte, count low,
 // count high), so that a short input can make lines around the reader's
 // buffer size. A run of CR or LF stays shorter than 4, so that a file holds
-// no more lines than the input has bytes and each run stays quick. The file is at most maxFileSize bytes.
-std::string fileFromInput(const std::uint8_t* data, std::size_t size);
+// no more lines than the input has bytes and each run stays quick. The file is at most `limit` bytes.
+std::string fileFromInput(const std::uint8_t* data, std::size_t size, std::size_t limit);
 
-// Past one refill of the reader's buffer, with room for lines the search
-// goes through in pieces; more costs time without reaching other cases.
+// Past one refill of the reader's buffer, with room for lines read in
+// pieces; more costs time without reaching other cases.
 extern const std::size_t maxFileSize;
 
 // Writes the bytes to a file of a directory made for this fuzz process (and

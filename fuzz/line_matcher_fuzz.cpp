@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include <string.h>
+
 #include "file_from_input.h"
 #include "files/held_line.h"
 #include "files/text_file.h"
@@ -72,28 +74,30 @@ struct Recorder final : kelpin::PassedLines {
     std::vector<kelpin::PassedLine> passed;
 };
 
-void checkMatcher(std::string_view needle, std::string_view bytes, std::string_view foldedBytes,
-                  const std::string& foldedNeedle) {
-    // A byte at a time has no steps to get wrong, and costs a compare per
-    // place: it goes through a stretch only.
+// The matcher alone at every width, on stretches short enough to repeat and
+// long enough for several steps: the file's front from every start within a
+// step of the widest vectors, and its end, where the vectors run out. The
+// scanner below runs the widest through the whole file.
+void checkMatcher(std::string_view needle, std::string_view bytes, const std::string& foldedNeedle) {
     const std::size_t stretch = std::min<std::size_t>(bytes.size(), 1024);
-    check(kelpin::CaseBlindMatcher(needle, kelpin::VectorWidth::plain).find(bytes.substr(0, stretch)) ==
-              foldedBytes.substr(0, stretch).find(foldedNeedle),
+    const std::string_view front = bytes.substr(0, stretch), back = bytes.substr(bytes.size() - stretch);
+    const std::string foldedFront = folded(front), foldedBack = folded(back);
+    // A byte at a time has no steps to get wrong, and costs a compare per
+    // place.
+    check(kelpin::CaseBlindMatcher(needle, kelpin::VectorWidth::plain).find(front) == foldedFront.find(foldedNeedle),
           "the matcher a byte at a time finds the first place a plain search finds");
     std::vector<kelpin::CaseBlindMatcher> vectorised;
     for (const kelpin::VectorWidth width : kelpin::usableVectorWidths()) {
         if (width != kelpin::VectorWidth::plain) vectorised.emplace_back(needle, width);
     }
-    const std::size_t expected = foldedBytes.find(foldedNeedle);
+    const std::size_t expectedAtTheEnd = foldedBack.find(foldedNeedle);
     for (const kelpin::CaseBlindMatcher& blind : vectorised) {
-        check(blind.find(bytes) == expected,
+        check(blind.find(back) == expectedAtTheEnd,
               "the case-blind matcher finds the first place a plain search finds, at every width");
     }
-    // Every start within a step of the widest vectors, on a stretch short
-    // enough to repeat and long enough for several steps.
-    for (std::size_t offset = 1; offset < 128 && offset < stretch; ++offset) {
-        const std::string_view text = bytes.substr(offset, stretch - offset);
-        const std::size_t found = foldedBytes.substr(offset, stretch - offset).find(foldedNeedle);
+    for (std::size_t offset = 0; offset < 128 && offset < stretch; ++offset) {
+        const std::string_view text = front.substr(offset);
+        const std::size_t found = std::string_view(foldedFront).substr(offset).find(foldedNeedle);
         for (const kelpin::CaseBlindMatcher& blind : vectorised) {
             check(blind.find(text) == found, "the matcher finds the same wherever the text starts");
         }
@@ -105,9 +109,10 @@ void checkMatcher(std::string_view needle, std::string_view bytes, std::string_v
 // around the longest run that four blocks are tested for at once, at every
 // width.
 void checkLineLengths(std::string_view bytes, std::size_t limitSeed) {
-    const std::size_t lastLineFeed = bytes.rfind('\n');
-    if (lastLineFeed == std::string_view::npos) return;
-    const std::string_view region = bytes.substr(0, lastLineFeed + 1);
+    // memrchr, not rfind, which would be instrumented byte by byte.
+    const void* lastLineFeed = ::memrchr(bytes.data(), '\n', bytes.size());
+    if (lastLineFeed == nullptr) return;
+    const std::string_view region = bytes.substr(0, static_cast<const char*>(lastLineFeed) - bytes.data() + 1);
     for (std::size_t length : {std::size_t{0}, limitSeed % 70, std::size_t{33}, std::size_t{64}, limitSeed % 300}) {
         const std::size_t expected = plainLatestLongerThan(region, length);
         for (const kelpin::VectorWidth width : kelpin::usableVectorWidths()) {
@@ -117,19 +122,26 @@ void checkLineLengths(std::string_view bytes, std::size_t limitSeed) {
     }
 }
 
+// The list is mapped whole up to a map window of 2 MiB, so a longer file
+// would reach no other view end, only cost time: a candidate at every byte
+// of a run is checked through the matcher at every width. This holds a few
+// lines long enough to be passed in stretches, and the file's end.
+constexpr std::size_t maxListSize = 3 * kelpin::ListScanner::longestBufferedLine;
+
 }  // namespace
 
 // The input: a byte whose value modulo 80 gives the search string's length
 // less one, the string, and the rest is the file, as the line reader's
-// target makes it.
+// target makes it, up to maxListSize.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     const std::size_t needleLength = std::min<std::size_t>(data[0] % 80 + 1, size - 1);
     const std::string needle(reinterpret_cast<const char*>(data + 1), needleLength);
-    const std::string bytes = kelpin::fuzz::fileFromInput(data + 1 + needleLength, size - 1 - needleLength);
+    const std::string bytes =
+        kelpin::fuzz::fileFromInput(data + 1 + needleLength, size - 1 - needleLength, maxListSize);
 
     const std::string foldedNeedle = folded(needle);
-    checkMatcher(needle, bytes, folded(bytes), foldedNeedle);
+    checkMatcher(needle, bytes, foldedNeedle);
     checkLineLengths(bytes, data[0]);
 
     const std::string& path = kelpin::fuzz::writeFuzzFile(bytes);

@@ -101,7 +101,7 @@ void checkReading(const std::string& path, std::string_view bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string bytes = kelpin::fuzz::fileFromInput(data, size);
+    const std::string bytes = kelpin::fuzz::fileFromInput(data, size, kelpin::fuzz::maxFileSize);
     checkReading(kelpin::fuzz::writeFuzzFile(bytes), bytes);
     return 0;
 }

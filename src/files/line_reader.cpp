@@ -26,6 +26,7 @@ constexpr std::size_t copyChunk = 64 * 1024;
 
 LineReader::LineReader(UniqueFd fd, std::string name, ReadingWay way) : Impl(std::move(name)), fd_(std::move(fd)) {
     knownSize_ = fileSize(fd_.get(), name_);
+    sizeTellsNothing_ = knownSize_ == 0;
     // A file empty at the opening may be one whose size says nothing, as
     // those of /proc are: read() alone tells what it holds.
     if (way == ReadingWay::mapped && knownSize_ > 0) window_ = MappedWindow::open(fd_.get());
@@ -146,6 +147,8 @@ bool LineReader::readFurther() {
     const std::size_t got = readSome(fd_.get(), buffer_.get() + end_, bufferSize - end_, name_);
     end_ += got;
     knownSize_ = fileSize(fd_.get(), name_);
+    if (knownSize_ > 0) sizeTellsNothing_ = false;
+    if (got == 0) bytesBeforeEnd_ = consumed_ + static_cast<std::int64_t>(end_);
     return got > 0;
 }
 
@@ -186,7 +189,8 @@ void LineReader::copyBytes(std::int64_t start, std::int64_t count,
 // all it last knew of, so that a file growing behind the reader is seen.
 std::int64_t LineReader::length() {
     if (consumed_ >= knownSize_) knownSize_ = fileSize(fd_.get(), name_);
-    return knownSize_;
+    if (knownSize_ > 0) sizeTellsNothing_ = false;
+    return sizeTellsNothing_ ? bytesBeforeEnd_ : knownSize_;
 }
 
 void LineReader::rewind() {
@@ -201,6 +205,7 @@ void LineReader::rewind() {
     consumed_ = 0;
     betweenLines_ = true;
     knownSize_ = fileSize(fd_.get(), name_);
+    bytesBeforeEnd_ = 0;
 }
 
 }  // namespace kelpin

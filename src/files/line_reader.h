@@ -78,6 +78,11 @@ private:
     std::int64_t consumed_ = 0;
     // The size seen at the last fstat; see length().
     std::int64_t knownSize_ = 0;
+    // Whether every fstat so far said 0, as for the files of /proc whatever
+    // they hold; then only read() tells the length: the bytes it gave before
+    // it last said end of file (0 until then).
+    bool sizeTellsNothing_ = false;
+    std::int64_t bytesBeforeEnd_ = 0;
     // Whether the last piece given ended its line.
     bool betweenLines_ = true;
 };

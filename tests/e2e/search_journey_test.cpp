@@ -5,6 +5,8 @@
 #include <regex>
 #include <string>
 
+#include <unistd.h>
+
 #include "ansi_colours.h"
 #include "pty_session.h"
 #include "screen_prompts.h"
@@ -58,6 +60,29 @@ TEST(SearchJourney, TagsOneHitSkipsOneAndReachesTheEndOfTheList) {
     EXPECT_TRUE(std::regex_match(
         tags, std::regex(test::tagFileHeaderPattern(R"(FILES\.LST)") + "\r\nZIPPER\\.EXE  Archiver\r\n")))
         << tags;
+}
+
+// A file of /proc says its size is 0 whatever it holds; reached through a
+// link, it is searched to its end as any list is.
+TEST(SearchJourney, AProcFileAsTheListIsSearchedToTheEndOfTheList) {
+    test::TemporaryDirectory dir;
+    ASSERT_EQ(::symlink("/proc/self/status", (dir.path() + "/STATUS.LST").c_str()), 0);
+    PtySession session(KELPIN_BINARY, dir.path());
+    ASSERT_TRUE(session.waitForText("Enter the name of the file to search:")) << session.screenText();
+    session.type("status.lst\r");
+    ASSERT_TRUE(session.waitForText("Rub A Key <A - F>")) << session.screenText();
+    session.type("b\r");
+    ASSERT_TRUE(session.waitForText("Enter The String to Search For:")) << session.screenText();
+    session.type("kelpin\r");
+    ASSERT_TRUE(session.waitUntil([&] { return session.findText("End Of FIle") || session.findText("Not Found"); }))
+        << session.screenText();
+    EXPECT_TRUE(session.findText("End Of FIle")) << session.screenText();
+    session.type("\r");
+    ASSERT_TRUE(session.waitForText("Rub A Key <A - F>")) << session.screenText();
+    session.type("f\r");
+    const auto end = session.waitForExit();
+    ASSERT_TRUE(end && end->exited) << session.screenText();
+    EXPECT_EQ(end->code, 0);
 }
 
 }  // namespace

@@ -223,6 +223,20 @@ TEST(LineReader, AFileCopiedAndThenCutShortEndsWithoutHanging) {
     EXPECT_EQ(reader.length(), 0);
 }
 
+// A file of /proc says its size is 0 whatever it holds: read to its end, its
+// length is what was read, as a regular file's is.
+TEST(LineReader, AProcFileReadToItsEndIsAsLongAsWhatWasRead) {
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
+    ASSERT_EQ(::symlink("/proc/self/status", "STATUS.LST"), 0);
+    TextFile reader = openForReading("STATUS.LST");
+    EXPECT_EQ(reader.length(), 0);
+    std::int64_t bytes = 0;
+    while (!reader.atEnd()) bytes += static_cast<std::int64_t>(reader.readLine().text.size()) + 1;
+    EXPECT_GT(bytes, 0);
+    EXPECT_EQ(reader.position(), bytes + 1);
+    EXPECT_EQ(reader.length(), bytes);
+}
+
 // A map shows the file as it is: the lines left are read, the first line
 // past the cut is refused, and no SIGBUS ends the program. Cut to nothing
 // (every page of the map gone), inside a page of a longer map (the page's

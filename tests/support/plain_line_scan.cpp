@@ -1,5 +1,7 @@
 #include "support/plain_line_scan.h"
 
+#include <string.h>
+
 namespace kelpin::test {
 
 std::size_t plainLatestLongerThan(std::string_view region, std::size_t length) {
@@ -7,8 +9,10 @@ std::size_t plainLatestLongerThan(std::string_view region, std::size_t length) {
     while (end > 0) {
         const std::size_t lineFeed = end - 1;
         const std::size_t contentEnd = lineFeed > 0 && region[lineFeed - 1] == '\r' ? lineFeed - 1 : lineFeed;
-        const std::size_t before = lineFeed == 0 ? std::string_view::npos : region.rfind('\n', lineFeed - 1);
-        const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
+        // memrchr, not rfind: the fuzz targets' instrumentation would cost a
+        // call for each byte compared.
+        const void* before = ::memrchr(region.data(), '\n', lineFeed);
+        const std::size_t start = before == nullptr ? 0 : static_cast<const char*>(before) - region.data() + 1;
         if (contentEnd - start > length) return contentEnd;
         end = start;
     }
