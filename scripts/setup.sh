@@ -23,6 +23,8 @@ test_packages=(
   # The print journey's private spooler: cupsd, the real lp and lpadmin, and
   # CUPS's filter for plain text (texttotext).
   cups-daemon cups-client cups-filters
+  # localedef's sources, for the tests that build a Latin-1 locale.
+  locales
 )
 
 case "${1:-}" in

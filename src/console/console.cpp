@@ -1,6 +1,5 @@
 #include "console/console.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -108,9 +107,8 @@ void Console::dropTypedKeys() {
     terminal_.dropTypedKeys();
 }
 
-bool Console::waitUntil(const std::function<bool()>& ready, std::string_view notice, Millis patience) {
-    if (ready()) return true;
-    const Millis deadline = terminal_.monotonicMillis() + patience;
+void Console::waitUntil(const std::function<bool()>& ready, std::string_view notice) {
+    if (ready()) return;
     drawPending();
     const ScreenModel before = screen_;
     screen_.moveTo(noticeRow, 1);
@@ -120,21 +118,11 @@ bool Console::waitUntil(const std::function<bool()>& ready, std::string_view not
     screen_.write(notice.substr(0, screenColumns));
     dropTypedKeys();
     present();
-    bool readyNow = false;
-    for (;;) {
-        if (ready()) {
-            readyNow = true;
-            break;
-        }
-        const Millis now = terminal_.monotonicMillis();
-        if (now >= deadline) break;
-        // A key ends the sleep early; it was typed during the wait, so it goes.
-        terminal_.readKey(std::min(now + retryInterval, deadline));
-    }
+    // A key ends the sleep early; it was typed during the wait, so it goes.
+    while (!ready()) terminal_.readKey(terminal_.monotonicMillis() + retryInterval);
     screen_ = before;
     dropTypedKeys();
     present();
-    return readyNow;
 }
 
 std::string Console::dateText() {

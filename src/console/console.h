@@ -51,12 +51,13 @@ public:
     // is pressed while it shows.
     void dropTypedKeys();
     // Waits for something another program holds: asks `ready` now and, while
-    // it says no, again every retryInterval until patience has passed; true
-    // once it said yes. From the first no on, the notice stands on the
-    // bottom row that every terminal shows, and keys typed before or during
-    // the wait are dropped; the screen is as before afterwards. A signal that
-    // ends the run ends the wait as any wait (Interrupted).
-    bool waitUntil(const std::function<bool()>& ready, std::string_view notice, Millis patience);
+    // it says no, again every retryInterval, for as long as it takes: the
+    // user sees why and may end the run. From the first no on, the notice
+    // stands on the bottom row that every terminal shows, and keys typed
+    // before or during the wait are dropped; the screen is as before
+    // afterwards. A signal that ends the run ends the wait as any wait
+    // (Interrupted).
+    void waitUntil(const std::function<bool()>& ready, std::string_view notice);
     std::string dateText();  // mm-dd-yyyy
     std::string timeText();  // hh:mm:ss, 24-hour clock
 

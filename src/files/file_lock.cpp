@@ -34,17 +34,16 @@ std::string lockWaitNotice(const std::string& name) {
 }
 
 FileLock::FileLock(int fd, const std::string& name, std::chrono::milliseconds patience) : fd_(fd) {
-    const auto tooLong = [&] { return FileError(name + ": locked by another program for too long"); };
     if (waitConsole != nullptr) {
-        if (!waitConsole->waitUntil([&] { return tryLock(name); }, lockWaitNotice(name), patience.count())) {
-            throw tooLong();
-        }
+        waitConsole->waitUntil([&] { return tryLock(name); }, lockWaitNotice(name));
         return;
     }
     const auto deadline = std::chrono::steady_clock::now() + patience;
     while (!tryLock(name)) {
         if (const int signal = pendingInterruptSignal()) throw Interrupted{signal};
-        if (std::chrono::steady_clock::now() >= deadline) throw tooLong();
+        if (std::chrono::steady_clock::now() >= deadline) {
+            throw FileError(name + ": locked by another program for too long");
+        }
         ::poll(nullptr, 0, retryMilliseconds);
     }
 }

@@ -12,12 +12,15 @@ class Console;
 // of the same file does not release it.
 class FileLock {
 public:
-    // How long another program may hold the lock before the wait gives up.
+    // How long another program may hold the lock before a wait without a
+    // console gives up.
     static constexpr std::chrono::milliseconds defaultPatience{30'000};
 
     // Waits for the lock. A signal that ends the run cuts the wait short with
-    // Interrupted; a lock held elsewhere for longer than patience, or a
-    // descriptor that cannot be locked, throws FileError.
+    // Interrupted; a descriptor that cannot be locked throws FileError. A
+    // wait shown on the console (LockWaitsShownOn) lasts as long as another
+    // program holds the lock: the user sees why and may end it. Without one,
+    // a lock held elsewhere for longer than patience throws FileError.
     FileLock(int fd, const std::string& name, std::chrono::milliseconds patience = defaultPatience);
     ~FileLock();
     FileLock(FileLock&& other) noexcept;
@@ -34,8 +37,9 @@ private:
 
 // While one lives, a wait for a lock that another program holds goes through
 // the console (Console::waitUntil): the screen says what the program waits
-// for, keys typed meanwhile are dropped, and the wait runs on the console's
-// clock. Without one (tools and tests without a screen) the wait only sleeps.
+// for, keys typed meanwhile are dropped, the wait runs on the console's clock
+// and has no limit. Without one (tools and tests without a screen) the wait
+// only sleeps, for at most its patience.
 // One at a time.
 class LockWaitsShownOn {
 public:

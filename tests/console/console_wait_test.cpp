@@ -46,14 +46,13 @@ TEST_F(ConsoleWait, ShowsTheNoticeWhileWaitingThenTheScreenAsBefore) {
     const ScreenModel before = console.screen();
     terminal.type("ab").idle(200).type("cd").idle(1000).line("z");
     int asked = 0;
-    const bool ready = console.waitUntil(
+    console.waitUntil(
         [&] {
             ++asked;
             return terminal.monotonicMillis() >= 500;
         },
-        "Waiting For It", 30'000);
+        "Waiting For It");
 
-    EXPECT_TRUE(ready);
     EXPECT_EQ(terminal.monotonicMillis(), 500);
     EXPECT_GE(asked, 500 / Console::retryInterval);
     ASSERT_EQ(terminal.frames().size(), 2u);
@@ -72,15 +71,22 @@ TEST_F(ConsoleWait, ShowsTheNoticeWhileWaitingThenTheScreenAsBefore) {
 
 TEST_F(ConsoleWait, WhatIsReadyAtOnceShowsNothingAndDropsNothing) {
     terminal.line("a");
-    EXPECT_TRUE(console.waitUntil([] { return true; }, "Waiting For It", 30'000));
+    console.waitUntil([] { return true; }, "Waiting For It");
     EXPECT_TRUE(terminal.frames().empty());
     EXPECT_EQ(console.readLine(""), "a");
 }
 
-TEST_F(ConsoleWait, GivesUpWhenPatienceRunsOut) {
-    EXPECT_FALSE(console.waitUntil([] { return false; }, "Waiting For It", 30'000));
-    EXPECT_EQ(terminal.monotonicMillis(), 30'000);
+// No limit: an hour of virtual time with the notice standing throughout,
+// keys typed meanwhile dropped.
+TEST_F(ConsoleWait, WaitsAsLongAsItTakesWithTheNoticeThroughout) {
+    terminal.idle(20 * 60'000).type("x").idle(20 * 60'000).line("y").idle(60 * 60'000).line("z");
+    console.waitUntil([&] { return terminal.monotonicMillis() >= 60 * 60'000; }, "Waiting For It");
+    EXPECT_EQ(terminal.monotonicMillis(), 60 * 60'000);
+    ASSERT_EQ(terminal.frames().size(), 2u);
+    EXPECT_EQ(terminal.frames()[0].screen.rowText(Console::noticeRow), "Waiting For It" + std::string(80 - 14, ' '));
+    EXPECT_EQ(terminal.frames()[1].at, 60 * 60'000);
     EXPECT_EQ(console.screen().rowText(Console::noticeRow), std::string(80, ' '));
+    EXPECT_EQ(console.readLine(""), "z");
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/cp437.h"
 #include "console/utf8.h"
+#include "support/built_locale.h"
 #include "support/case_name.h"
 
 namespace kelpin {
@@ -108,23 +111,61 @@ TEST(GlyphEncoding, OutsideUtf8EveryByteIsOnePrintableByte) {
     }
 }
 
+// LC_CTYPE is the locale, found in the folder through LOCPATH, while the
+// object lives; both are put back after, for the tests run after this one in
+// the same process.
+class InLocale {
+public:
+    InLocale(const std::string& locale, const std::string& locationPath)
+        : previous_(std::setlocale(LC_CTYPE, nullptr)) {
+        if (const char* path = std::getenv("LOCPATH")) previousPath_ = path;
+        ::setenv("LOCPATH", locationPath.c_str(), 1);
+        set_ = std::setlocale(LC_CTYPE, locale.c_str()) != nullptr;
+    }
+    ~InLocale() {
+        std::setlocale(LC_CTYPE, previous_.c_str());
+        if (previousPath_) {
+            ::setenv("LOCPATH", previousPath_->c_str(), 1);
+        } else {
+            ::unsetenv("LOCPATH");
+        }
+    }
+    InLocale(const InLocale&) = delete;
+    InLocale& operator=(const InLocale&) = delete;
+    bool set() const { return set_; }
+
+private:
+    std::string previous_;
+    std::optional<std::string> previousPath_;
+    bool set_ = false;
+};
+
 TEST(GlyphEncoding, TheLocaleGivesOnlyPrintableSingleBytesBeyondAscii) {
     const std::string previous = std::setlocale(LC_CTYPE, nullptr);
     ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
     EXPECT_EQ(localeByteFor(U'é'), std::nullopt);
     EXPECT_EQ(localeByteFor(U'A'), std::nullopt);
-    if (std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr) {
-        EXPECT_EQ(localeByteFor(U'é'), std::nullopt) << "two bytes in UTF-8";
-    }
-    if (std::setlocale(LC_CTYPE, "en_US.ISO-8859-1") != nullptr) {
-        EXPECT_EQ(localeByteFor(U'é'), 0xE9);
-        EXPECT_EQ(localeByteFor(U'─'), std::nullopt);
-    }
-    if (std::setlocale(LC_CTYPE, "en_US.ISO-8859-15") != nullptr) {
-        EXPECT_EQ(localeByteFor(U'é'), 0xE9);
-        EXPECT_EQ(localeByteFor(U'½'), std::nullopt) << "0xBD is œ there";
-    }
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    EXPECT_EQ(localeByteFor(U'é'), std::nullopt) << "two bytes in UTF-8";
     std::setlocale(LC_CTYPE, previous.c_str());
+
+    // Each character set's own byte for a few characters, built as its locale.
+    struct CharacterSetCase {
+        const char* charmap;
+        std::vector<std::pair<char32_t, std::optional<unsigned char>>> bytes;
+    };
+    const CharacterSetCase cases[] = {
+        {"ISO-8859-1", {{U'é', 0xE9}, {U'½', 0xBD}, {U'─', std::nullopt}}},
+        {"ISO-8859-15", {{U'é', 0xE9}, {U'½', std::nullopt}, {U'€', 0xA4}}},  // 0xBD is œ there
+    };
+    for (const CharacterSetCase& characterSet : cases) {
+        const test::BuiltLocale built("en_US", characterSet.charmap);
+        const InLocale locale(built.name(), built.path());
+        ASSERT_TRUE(locale.set()) << built.name() << " from " << built.path();
+        for (const auto& [character, byte] : characterSet.bytes) {
+            EXPECT_EQ(localeByteFor(character), byte) << built.name() << ", U+" << std::hex << unsigned(character);
+        }
+    }
 }
 
 }  // namespace

@@ -4,11 +4,12 @@
 // byte of the list reaches the terminal as a control code.
 #include <gtest/gtest.h>
 
-#include <clocale>
+#include <map>
 #include <string>
 
 #include "journey.h"
 #include "screen_prompts.h"
+#include "support/built_locale.h"
 
 namespace kelpin::e2e {
 namespace {
@@ -20,10 +21,13 @@ const std::string boxLine =
 
 class GlyphsOutsideUtf8 : public Journey {
 protected:
-    // The page that shows the line on row 1, in the locale on the terminal.
-    void showTheLine(const std::string& locale, const std::string& term) {
+    // The page that shows the line on row 1, in the locale on the terminal;
+    // `more` adds to the environment (LOCPATH for a locale a test built).
+    void showTheLine(const std::string& locale, const std::string& term,
+                     const std::map<std::string, std::string>& more = {}) {
         Launch launch;
         launch.environment = {{"LANG", locale}, {"LC_ALL", locale}, {"TERM", term}};
+        launch.environment.insert(more.begin(), more.end());
         ASSERT_NO_FATAL_FAILURE(startWith(boxLine + "\r\nLAST.ZIP  last\r\n", launch));
         ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page));
     }
@@ -72,13 +76,8 @@ TEST_F(GlyphsOutsideUtf8, OnAVt100TheLineDrawingSetIsShiftedInAndOut) {
 
 // Latin-1 has é, è, ü and ¢: each goes out as its one byte there.
 TEST_F(GlyphsOutsideUtf8, InALatin1LocaleItsLettersAreThemselves) {
-    const std::string latin1 = "en_US.ISO-8859-1";
-    if (locale_t probe = newlocale(LC_CTYPE_MASK, latin1.c_str(), nullptr)) {
-        freelocale(probe);
-    } else {
-        GTEST_SKIP() << "the locale " << latin1 << " is not on this machine (locale -a)";
-    }
-    ASSERT_NO_FATAL_FAILURE(showTheLine(latin1, "xterm-256color"));
+    const test::BuiltLocale latin1("en_US", "ISO-8859-1");
+    ASSERT_NO_FATAL_FAILURE(showTheLine(latin1.name(), "xterm-256color", {{"LOCPATH", latin1.path()}}));
     const std::string& raw = session->rawOutput();
     EXPECT_NE(raw.find("\x1b(0lqqk\x1b(B \x1b(0x\x1b(B caf\xe9 \xe8 \xfc \xa2 \x1b(0mqj\x1b(B <[31m???\xa2"),
               std::string::npos)

@@ -120,5 +120,31 @@ TEST_F(LockedTagFile, ATagWaitsWithTheNoticeThenIsWritten) {
     EXPECT_EQ(tagLinesAfterHeader(), numberedLine(3) + "\r\n" + numberedLine(4) + "\r\n");
 }
 
+// However long the other program holds the lock, past half a minute too, the
+// tag waits with the notice in view; once the lock is free the line is
+// written, and the list is never said to be missing.
+TEST_F(LockedTagFile, ALockHeldForLongerThanHalfAMinuteIsWaitedForWithTheNoticeThroughout) {
+    ASSERT_NO_FATAL_FAILURE(startWith(numberedList(45)));
+    ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page));
+    holder = std::make_unique<LockHolder>(dir.path() + "/FILES.TAG");
+    ASSERT_TRUE(holder->locked());
+    session->type("c\r");
+    ASSERT_TRUE(session->waitForText(notice)) << session->screenText();
+    EXPECT_FALSE(session->waitUntil(
+        [&] {
+            return session->findText(notice) != Position{24, 1};
+        },
+        31s))
+        << session->screenText();
+    holder->release();
+    ASSERT_TRUE(session->waitUntil([&] { return session->rowText(24).empty(); })) << session->screenText();
+    EXPECT_EQ(session->rowText(23), numberedLine(3));
+    ASSERT_TRUE(session->waitUntil([&] { return session->rowText(23).empty(); })) << session->screenText();
+    EXPECT_EQ(session->findText("Not Found"), std::nullopt) << session->screenText();
+    EXPECT_EQ(tagLinesAfterHeader(), numberedLine(3) + "\r\n");
+    ASSERT_NO_FATAL_FAILURE(answer("X", prompt::mainMenu));
+    ASSERT_NO_FATAL_FAILURE(quitFromMenu());
+}
+
 }  // namespace
 }  // namespace kelpin::e2e

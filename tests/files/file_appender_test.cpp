@@ -2,7 +2,8 @@
 // part-way is cut back by exactly what that write added, never by what
 // another handle appended since this one was opened; a file found empty gets
 // its header in the same write as the line; and a lock held elsewhere is
-// waited for, but not for ever.
+// waited for: on the console for as long as it is held, otherwise not for
+// ever.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +17,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "console/console.h"
+#include "console/scripted_terminal.h"
 #include "files/file_error.h"
 #include "files/file_lock.h"
 #include "files/text_file.h"
@@ -103,6 +106,43 @@ TEST(FileLock, GivesUpOnALockHeldElsewhereAfterItsPatience) {
     EXPECT_THROW(FileLock(waiter, "LIST.TAG", std::chrono::milliseconds(50)), FileError);
     ::flock(holder, LOCK_UN);
     EXPECT_NO_THROW(FileLock(waiter, "LIST.TAG", std::chrono::milliseconds(50)));
+    ::close(holder);
+    ::close(waiter);
+}
+
+// A terminal whose clock lets another program's lock go at a given time.
+class LockReleasingTerminal : public ScriptedTerminal {
+public:
+    LockReleasingTerminal(int holder, Millis releaseAt) : holder_(holder), releaseAt_(releaseAt) {}
+    std::optional<Key> readKey(std::optional<Millis> deadline) override {
+        if (monotonicMillis() >= releaseAt_) ::flock(holder_, LOCK_UN);
+        return ScriptedTerminal::readKey(deadline);
+    }
+
+private:
+    int holder_;
+    Millis releaseAt_;
+};
+
+// The user sees the wait and may end it, so no patience cuts it short.
+TEST(FileLock, OnTheConsoleWaitsPastItsPatienceForAsLongAsTheLockIsHeld) {
+    test::TemporaryDirectory dir{test::asCurrentDirectory};
+    test::writeBytes("LIST.TAG", headerBytes);
+    const int holder = ::open("LIST.TAG", O_RDONLY | O_CLOEXEC);
+    const int waiter = ::open("LIST.TAG", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_GE(waiter, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    LockReleasingTerminal terminal(holder, 10 * 60'000);
+    Console console(terminal);
+    {
+        const LockWaitsShownOn waitsShown(console);
+        EXPECT_NO_THROW(FileLock(waiter, "LIST.TAG", std::chrono::milliseconds(50)));
+    }
+    EXPECT_GE(terminal.monotonicMillis(), 10 * 60'000);
+    ASSERT_EQ(terminal.frames().size(), 2u) << "the notice, then the screen as before";
+    EXPECT_EQ(terminal.frames()[0].screen.rowText(Console::noticeRow).substr(0, lockWaitNotice("LIST.TAG").size()),
+              lockWaitNotice("LIST.TAG"));
     ::close(holder);
     ::close(waiter);
 }
