@@ -2,6 +2,7 @@
 // and driven by fuzzed keys. Nothing may crash, and the tag file is always what
 // it held before (or, once erased, a header line) followed by whole CR LF
 // lines that exist in the file list.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -109,9 +110,11 @@ void checkTagFile(const std::string& before, const std::string& list) {
     const auto listLines = linesOf(list);
     const std::string_view text = after;
     // Kept from before the run, or begun again with a header line (a new, an
-    // empty or an erased tag file).
-    const bool kept =
-        !before.empty() && text.starts_with(before) && isTaggedLines(text.substr(before.size()), listLines);
+    // empty or an erased tag file). Earlier content without a final line
+    // end gets one before the first line tagged, so that nothing is glued.
+    std::string_view added = text.substr(std::min(before.size(), text.size()));
+    if (!before.empty() && !before.ends_with('\n') && added.starts_with("\r\n")) added.remove_prefix(2);
+    const bool kept = !before.empty() && text.starts_with(before) && isTaggedLines(added, listLines);
     const std::size_t header = headerLength(text);
     const bool begunAgain = header > 0 && isTaggedLines(text.substr(header), listLines);
     if (!kept && !begunAgain) {
