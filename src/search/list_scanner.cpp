@@ -20,12 +20,11 @@ ListScanner::ListScanner(TextFile& list, std::string_view needle, PassedLines& p
       needleFitsALine_(needle.find(lineFeed) == npos),
       passed_(passed) {}
 
-std::size_t ListScanner::findMatch(std::string_view view, std::size_t from) const {
+std::size_t ListScanner::findMatch(std::string_view view, std::size_t from) {
     if (!needleFitsALine_) return npos;
     while (from < view.size()) {
-        const std::size_t found = matcher_.find(view.substr(from));
-        if (found == npos) return npos;
-        const std::size_t at = from + found;
+        const std::size_t at = findInSlices(view, from);
+        if (at == npos) return npos;
         const std::size_t end = at + needleLength_;
         // The byte after it tells a CR of a CR LF, or a final Ctrl-Z, from data.
         if (end == view.size() && !atFileEnd_) return npos;
@@ -33,6 +32,61 @@ std::size_t ListScanner::findMatch(std::string_view view, std::size_t from) cons
         from = at + 1;
     }
     return npos;
+}
+
+std::size_t ListScanner::findInSlices(std::string_view view, std::size_t from) {
+    for (std::size_t start = from; start < view.size(); start += scanSlice) {
+        // With the bytes a match from the slice's last place reaches.
+        const std::size_t end = std::min(view.size(), start + scanSlice + needleLength_ - 1);
+        const std::size_t found = matcher_.find(view.substr(start, end - start));
+        coverWatch_.lookUpTo(view, start + scanSlice);
+        if (found != npos) return start + found;
+    }
+    return npos;
+}
+
+void ListScanner::CoverWatch::start(std::string_view view, std::size_t end, const PassedLines& passed) {
+    uncovered_ = 0;
+    if (end == 0) return;
+    // The latest line ends in the LF before `end`.
+    const std::size_t contentEnd = contentEndBefore(view, end - 1);
+    const std::size_t latestStart = lineStartOf(view, contentEnd);
+    const std::size_t length = contentEnd - latestStart;
+    const std::size_t covered = passed.longestCoveredBy(length);
+    // Without a cover wider than the line's own length, the latest longer
+    // line is what passing the stretch looks for.
+    if (covered <= length || length >= passed.coveringLength()) return;
+    uncovered_ = covered + 1;
+    end_ = end;
+    latestStart_ = latestStart;
+    lookedTo_ = 0;
+    mayBeLonger_ = false;
+}
+
+void ListScanner::CoverWatch::lookUpTo(std::string_view view, std::size_t upTo) {
+    if (uncovered_ == 0 || mayBeLonger_) return;
+    // Whole lines only, so that every run lies in one look.
+    const std::size_t to = lineStartOf(view, std::min(upTo, latestStart_));
+    if (to <= lookedTo_) return;
+    mayBeLonger_ = mayHoldRunWithoutLineFeed(view.substr(lookedTo_, to - lookedTo_), uncovered_);
+    lookedTo_ = to;
+}
+
+bool ListScanner::CoverWatch::latestCoversAll(std::string_view view, std::size_t end, std::size_t latestStart,
+                                              std::size_t length, const PassedLines& passed) {
+    const std::size_t covered = passed.longestCoveredBy(length);
+    if (covered <= length) return false;
+    if (uncovered_ != covered + 1 || end_ != end || latestStart_ != latestStart) {
+        // Not the stretch looked at beside the matcher.
+        uncovered_ = covered + 1;
+        end_ = end;
+        latestStart_ = latestStart;
+        lookedTo_ = 0;
+        mayBeLonger_ = false;
+    }
+    lookUpTo(view, latestStart);
+    uncovered_ = 0;
+    return !mayBeLonger_;
 }
 
 std::size_t ListScanner::afterLine(std::string_view view, std::size_t contentEnd) const {
@@ -61,6 +115,7 @@ std::optional<ListScanner::Found> ListScanner::next() {
             if (!readOnFromEmptyView()) return std::nullopt;
             continue;
         }
+        coverWatch_.start(view, atFileEnd_ ? 0 : settledLinesEnd(view), passed_);
         const std::size_t match = findMatch(view, 0);
         if (match != npos) {
             if (std::optional<Found> found = matchedLine(view, match)) return found;
@@ -201,6 +256,7 @@ void ListScanner::passStretch(std::string_view view, std::size_t end) {
         entries_.push_back({start, contentEnd, afterLine(view, contentEnd)});
         longest = contentEnd - start;
         if (longest >= passed_.coveringLength()) break;
+        if (entries_.size() == 1 && coverWatch_.latestCoversAll(view, end, start, longest, passed_)) break;
         lineEnd = start;
     }
     // The stretch's first line too: after it, the question rows are blanked
