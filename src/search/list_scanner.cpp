@@ -190,13 +190,9 @@ void ListScanner::passUpToUnsettledLine(std::string_view view, std::size_t lineS
 std::optional<ListScanner::Found> ListScanner::throughLongLine() {
     const std::string_view view = list_.bufferedAhead();
     const std::int64_t base = list_.position() - 1;
-    const std::size_t lineFeedAt = lineFeedFrom(view, 0);
+    const std::size_t lineFeedAt = throughLongLinePiece(view);
     if (lineFeedAt == npos && !atFileEnd_) {
-        // Matches that end before the last byte are settled; the bytes a
-        // match could still start in are kept for the next look.
-        if (!longLineMatched_ && needleFitsALine_ && view.size() > 1) {
-            longLineMatched_ = matcher_.find(view.substr(0, view.size() - 1)) != npos;
-        }
+        // The bytes a match could still start in are kept for the next look.
         const std::size_t kept = std::max<std::size_t>(needleLength_, 2);
         const std::size_t passed = view.size() > kept ? view.size() - kept : 0;
         longLine_.add(view.substr(0, passed));
@@ -208,9 +204,6 @@ std::optional<ListScanner::Found> ListScanner::throughLongLine() {
         return std::nullopt;
     }
     const std::size_t contentEnd = lineFeedAt != npos ? contentEndBefore(view, lineFeedAt) : contentEndAtFileEnd(view);
-    if (!longLineMatched_ && needleFitsALine_) {
-        longLineMatched_ = matcher_.find(view.substr(0, contentEnd)) != npos;
-    }
     longLine_.add(view.substr(0, contentEnd));
     if (lineFeedAt != npos && !isSettled(lineFeedAt + 1, view.size()) && !atFileEnd_) {
         // Whether a final Ctrl-Z follows shows only with more read.
@@ -230,6 +223,28 @@ std::optional<ListScanner::Found> ListScanner::throughLongLine() {
     passedLines_.assign(1, {line.text, position});
     passLines();
     return std::nullopt;
+}
+
+std::size_t ListScanner::throughLongLinePiece(std::string_view view) {
+    for (std::size_t start = 0; start < view.size(); start += scanSlice) {
+        // With the bytes a match from the slice's last place reaches, and
+        // the one after them, which tells whether a CR before it is data.
+        const std::size_t reach = std::min(view.size(), start + scanSlice + needleLength_);
+        const std::size_t lineFeedAt = lineFeedFrom(view.substr(0, reach), start);
+        // Matches that end before `end` are settled: at the line's end, or
+        // before the byte that may be the CR of a CR LF.
+        std::size_t end = reach - 1;
+        if (lineFeedAt != npos) {
+            end = contentEndBefore(view, lineFeedAt);
+        } else if (reach == view.size() && atFileEnd_) {
+            end = contentEndAtFileEnd(view);
+        }
+        if (!longLineMatched_ && needleFitsALine_ && end >= start) {
+            longLineMatched_ = matcher_.find(view.substr(start, end - start)) != npos;
+        }
+        if (lineFeedAt != npos) return lineFeedAt;
+    }
+    return npos;
 }
 
 void ListScanner::passStretch(std::string_view view, std::size_t end) {

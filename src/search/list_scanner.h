@@ -92,6 +92,10 @@ private:
     // Passes on passedLines_, once the bytes they came from are confirmed.
     void passLines();
     std::optional<Found> throughLongLine();
+    // Goes through the view of a long line a slice at a time, the search for
+    // its LF and the matcher over the same slice while it is in the cache:
+    // where the LF is, or npos; notes a match in the line's bytes settled.
+    std::size_t throughLongLinePiece(std::string_view view);
     // Reads on; false when the list has nothing more, which must then be at
     // its end.
     bool readMore();

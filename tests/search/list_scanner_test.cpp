@@ -117,6 +117,14 @@ std::vector<ScanCase> cases() {
         {"LongLineWithout", "A\n" + filler(longest + 100) + "\r\nKELP\r\n", "kelp"},
         {"LongLineEndsTheFile", "A\n" + filler(longest) + "KELP" + filler(10) + "\x1A", "kelp"},
         {"LongLineWithFinalCtrlZ", "KELP\n" + filler(2 * longest) + "\n\x1A", "kelp"},
+        // Lines past the first map window, gone through in slices of 64 KiB
+        // from their second view, at the window's end less the bytes kept (4
+        // for this needle, 5 for the next): the needle across the end of its
+        // first slice, and a CR LF whose CR is the last byte that slice looks
+        // at.
+        {"LongLineWithTheNeedleAcrossASlice", "A\n" + filler(mapWindow + 65536 - 8) + "KELP" + filler(9) + "\nB\n",
+         "kelp"},
+        {"LongLineWithItsCrLfAcrossASlice", "A\n" + filler(mapWindow + 65536 - 7) + "KELP\r\nB\nKELP\rX\n", "kelp\r"},
         {"NeedleAcrossTheMapWindow", linesUpTo(mapWindow, "HIT.ZIP KELP", 10), "kelp"},
         {"CrLfAcrossTheMapWindow", linesUpTo(mapWindow, "HIT.ZIP KELP", 12) + "KELP", "kelp"},
         {"NeedleAcrossTheReadBuffer", linesUpTo(LineReader::bufferSize, "HIT.ZIP KELP", 10), "kelp",
