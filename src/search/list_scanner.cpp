@@ -10,6 +10,8 @@ namespace kelpin {
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
+// The shortest cover that the cheap test of the lines before can tell.
+constexpr std::size_t shortestCheapCover = 30;
 
 }  // namespace
 
@@ -55,7 +57,7 @@ void ListScanner::CoverWatch::start(std::string_view view, std::size_t end, cons
     const std::size_t covered = passed.longestCoveredBy(length);
     // Without a cover wider than the line's own length, the latest longer
     // line is what passing the stretch looks for.
-    if (covered <= length || length >= passed.coveringLength()) return;
+    if (covered <= length || covered < shortestCheapCover || length >= passed.coveringLength()) return;
     uncovered_ = covered + 1;
     end_ = end;
     latestStart_ = latestStart;
@@ -75,7 +77,7 @@ void ListScanner::CoverWatch::lookUpTo(std::string_view view, std::size_t upTo) 
 bool ListScanner::CoverWatch::latestCoversAll(std::string_view view, std::size_t end, std::size_t latestStart,
                                               std::size_t length, const PassedLines& passed) {
     const std::size_t covered = passed.longestCoveredBy(length);
-    if (covered <= length) return false;
+    if (covered <= length || covered < shortestCheapCover) return false;
     if (uncovered_ != covered + 1 || end_ != end || latestStart_ != latestStart) {
         // Not the stretch looked at beside the matcher.
         uncovered_ = covered + 1;

@@ -90,10 +90,9 @@ std::size_t SearchProgress::longestCoveredBy(std::size_t length) const {
     const std::size_t from = length + progressPadding;
     const std::size_t to = from + progressPadding;
     if (heading_.size() + positionDigits > screenColumns || to > longestWaitingLine + progressPadding) return length;
-    for (std::size_t offset = from; offset < to; ++offset) {
-        if (!showsProgressBlank(offset)) return length;
-    }
-    return length + progressPadding;
+    std::size_t offset = from;
+    while (offset < to && showsProgressBlank(offset)) ++offset;
+    return length + (offset - from);
 }
 
 bool SearchProgress::showsProgressBlank(std::size_t offset) const {

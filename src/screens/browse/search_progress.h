@@ -43,9 +43,10 @@ public:
     void drawPending(Console& console) override;
 
     // The longest earlier line whose display one of a line this long, shown
-    // now, covers: its own length; or 30 more, where the cells that the
-    // trailing blanks of such lines could reach past its own show the
-    // progress display's blanks already, with the waiting displays drawn.
+    // now, covers: its own length, and up to 30 more, as far as the cells
+    // past its own trailing blanks show the progress display's blanks
+    // already, with the waiting displays drawn: an earlier line's blanks
+    // there change nothing.
     std::size_t longestCoveredBy(std::size_t length) const;
 
     // A line at least this long scrolls every earlier display off the screen.
