@@ -7,6 +7,7 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "files/line_format.h"
@@ -127,10 +128,22 @@ bool LineReader::mapFurther() {
         }
         throw fileError(name_, error);
     }
+    readAhead(end);
     data_ = window_->data();
     begin_ = static_cast<std::size_t>(consumed_ - start);
     end_ = static_cast<std::size_t>(end - start);
     return true;
+}
+
+void LineReader::readAhead(std::int64_t windowEnd) {
+    // One byte of the last window wanted, read only if it is in the page
+    // cache: when it is, so are those before it, or they are on their way.
+    const std::int64_t lastWanted = windowEnd + (readAheadWindows - 1) * mapWindow;
+    if (lastWanted >= knownSize_) return;
+    char byte;
+    iovec one{&byte, 1};
+    if (::preadv2(fd_.get(), &one, 1, lastWanted, RWF_NOWAIT) == 1) return;
+    ::posix_fadvise(fd_.get(), windowEnd, readAheadWindows * mapWindow, POSIX_FADV_WILLNEED);
 }
 
 void LineReader::readIntoBuffer() {

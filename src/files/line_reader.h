@@ -30,6 +30,8 @@ public:
     // A map reaches on to the next multiple of this: maps of 2 MiB at
     // 2 MiB offsets cost the kernel about half what maps of 1 MiB do.
     static constexpr std::int64_t mapWindow = 2 * 1024 * 1024;
+    // How many windows past the one mapped are read ahead from a disk.
+    static constexpr std::int64_t readAheadWindows = 4;
 
     LineReader(UniqueFd fd, std::string name, ReadingWay way);
 
@@ -55,6 +57,9 @@ private:
     // the file has nothing more to give.
     bool refill();
     bool mapFurther();
+    // Asks the disk for the windows after the one ending at windowEnd, so
+    // that they are read while it is gone through, unless they are cached.
+    void readAhead(std::int64_t windowEnd);
     bool readFurther();
     // From now on reads go through the buffer, not a map.
     void readIntoBuffer();

@@ -94,8 +94,6 @@ int MappedWindow::map(std::int64_t start, std::size_t length) {
     unmap();
     void* const mapped = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd_, static_cast<off_t>(start));
     if (mapped == MAP_FAILED) return errno;
-    // Read front to back: the kernel reads further ahead from a disk.
-    ::madvise(mapped, length, MADV_SEQUENTIAL);
     WindowSlot& slot = slots[slot_];
     slot.length.store(length);
     slot.start.store(reinterpret_cast<std::uintptr_t>(mapped));

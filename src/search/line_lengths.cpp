@@ -1,5 +1,6 @@
 #include "search/line_lengths.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <string_view>
@@ -306,8 +307,65 @@ std::size_t latestRunAtLeastOfWidth(std::string_view region, std::size_t wanted,
     }
 }
 
+template <typename Bytes>
+bool mayHoldRunIn(std::string_view region, std::size_t wanted) {
+    std::size_t runStart = 0;
+    std::size_t at = 0;
+    if (wanted >= block) {
+        for (; at + block <= region.size(); at += block) {
+            const std::uint64_t lineFeeds = blockEqualBits<Bytes>(region.data() + at, lineFeed);
+            if (lineFeeds == 0) continue;
+            // A run that long reaches over the block's start to its first LF.
+            if (at + static_cast<std::size_t>(std::countr_zero(lineFeeds)) - runStart >= wanted) return true;
+            runStart = at + block - static_cast<std::size_t>(std::countl_zero(lineFeeds));
+        }
+    } else {
+        // A run of 31 or more holds a 16-byte piece whole, one of the four
+        // 16-bit lanes of a block's mask: the top bit of a lane of the sum
+        // is set where the lane is zero (or below a zero lane).
+        constexpr std::uint64_t lows = 0x0001000100010001;
+        constexpr std::uint64_t highs = 0x8000800080008000;
+        std::uint64_t zeroLanes = 0;
+        for (; at + block <= region.size(); at += block) {
+            const std::uint64_t lineFeeds = blockEqualBits<Bytes>(region.data() + at, lineFeed);
+            zeroLanes |= (lineFeeds - lows) & ~lineFeeds;
+        }
+        if ((zeroLanes & highs) != 0) return true;
+    }
+    // The last LF before the rest is in its last 16 bytes at most.
+    if (wanted < block) runStart = lineStartOf(region, at);
+    for (; at < region.size(); ++at) {
+        if (region[at] != lineFeed) continue;
+        if (at - runStart >= wanted) return true;
+        runStart = at + 1;
+    }
+    return region.size() - runStart >= wanted;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2,bmi,bmi2,lzcnt"), flatten)) bool mayHoldRunInAvx2(std::string_view region,
+                                                                              std::size_t wanted) {
+    return mayHoldRunIn<Avx2Bytes>(region, wanted);
+}
+
+__attribute__((target("avx512f,avx512bw,bmi,bmi2,lzcnt"), flatten)) bool mayHoldRunInAvx512(std::string_view region,
+                                                                                            std::size_t wanted) {
+    return mayHoldRunIn<Avx512Bytes>(region, wanted);
+}
+#endif
+
 }  // namespace
 
+bool mayHoldRunWithoutLineFeed(std::string_view region, std::size_t wanted, VectorWidth width) {
+    switch (width) {
+#if defined(__x86_64__)
+    case VectorWidth::avx512: return mayHoldRunInAvx512(region, wanted);
+    case VectorWidth::avx2: return mayHoldRunInAvx2(region, wanted);
+    case VectorWidth::sse2: return mayHoldRunIn<Sse2Bytes>(region, wanted);
+#endif
+    default: return mayHoldRunIn<PlainBytes>(region, wanted);
+    }
+}
 std::size_t latestLineLongerThan(std::string_view region, std::size_t length, VectorWidth width) {
     const std::size_t wanted = length + 1;
     // A line at least a block long spans a whole block's worth of bytes

@@ -10,6 +10,8 @@ namespace kelpin {
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
+// The shortest cover that the cheap test of the lines before can tell.
+constexpr std::size_t shortestCheapCover = 30;
 
 }  // namespace
 
@@ -20,12 +22,11 @@ ListScanner::ListScanner(TextFile& list, std::string_view needle, PassedLines& p
       needleFitsALine_(needle.find(lineFeed) == npos),
       passed_(passed) {}
 
-std::size_t ListScanner::findMatch(std::string_view view, std::size_t from) const {
+std::size_t ListScanner::findMatch(std::string_view view, std::size_t from) {
     if (!needleFitsALine_) return npos;
     while (from < view.size()) {
-        const std::size_t found = matcher_.find(view.substr(from));
-        if (found == npos) return npos;
-        const std::size_t at = from + found;
+        const std::size_t at = findInSlices(view, from);
+        if (at == npos) return npos;
         const std::size_t end = at + needleLength_;
         // The byte after it tells a CR of a CR LF, or a final Ctrl-Z, from data.
         if (end == view.size() && !atFileEnd_) return npos;
@@ -33,6 +34,61 @@ std::size_t ListScanner::findMatch(std::string_view view, std::size_t from) cons
         from = at + 1;
     }
     return npos;
+}
+
+std::size_t ListScanner::findInSlices(std::string_view view, std::size_t from) {
+    for (std::size_t start = from; start < view.size(); start += scanSlice) {
+        // With the bytes a match from the slice's last place reaches.
+        const std::size_t end = std::min(view.size(), start + scanSlice + needleLength_ - 1);
+        const std::size_t found = matcher_.find(view.substr(start, end - start));
+        coverWatch_.lookUpTo(view, start + scanSlice);
+        if (found != npos) return start + found;
+    }
+    return npos;
+}
+
+void ListScanner::CoverWatch::start(std::string_view view, std::size_t end, const PassedLines& passed) {
+    uncovered_ = 0;
+    if (end == 0) return;
+    // The latest line ends in the LF before `end`.
+    const std::size_t contentEnd = contentEndBefore(view, end - 1);
+    const std::size_t latestStart = lineStartOf(view, contentEnd);
+    const std::size_t length = contentEnd - latestStart;
+    const std::size_t covered = passed.longestCoveredBy(length);
+    // Without a cover wider than the line's own length, the latest longer
+    // line is what passing the stretch looks for.
+    if (covered <= length || covered < shortestCheapCover || length >= passed.coveringLength()) return;
+    uncovered_ = covered + 1;
+    end_ = end;
+    latestStart_ = latestStart;
+    lookedTo_ = 0;
+    mayBeLonger_ = false;
+}
+
+void ListScanner::CoverWatch::lookUpTo(std::string_view view, std::size_t upTo) {
+    if (uncovered_ == 0 || mayBeLonger_) return;
+    // Whole lines only, so that every run lies in one look.
+    const std::size_t to = lineStartOf(view, std::min(upTo, latestStart_));
+    if (to <= lookedTo_) return;
+    mayBeLonger_ = mayHoldRunWithoutLineFeed(view.substr(lookedTo_, to - lookedTo_), uncovered_);
+    lookedTo_ = to;
+}
+
+bool ListScanner::CoverWatch::latestCoversAll(std::string_view view, std::size_t end, std::size_t latestStart,
+                                              std::size_t length, const PassedLines& passed) {
+    const std::size_t covered = passed.longestCoveredBy(length);
+    if (covered <= length || covered < shortestCheapCover) return false;
+    if (uncovered_ != covered + 1 || end_ != end || latestStart_ != latestStart) {
+        // Not the stretch looked at beside the matcher.
+        uncovered_ = covered + 1;
+        end_ = end;
+        latestStart_ = latestStart;
+        lookedTo_ = 0;
+        mayBeLonger_ = false;
+    }
+    lookUpTo(view, latestStart);
+    uncovered_ = 0;
+    return !mayBeLonger_;
 }
 
 std::size_t ListScanner::afterLine(std::string_view view, std::size_t contentEnd) const {
@@ -61,6 +117,7 @@ std::optional<ListScanner::Found> ListScanner::next() {
             if (!readOnFromEmptyView()) return std::nullopt;
             continue;
         }
+        coverWatch_.start(view, atFileEnd_ ? 0 : settledLinesEnd(view), passed_);
         const std::size_t match = findMatch(view, 0);
         if (match != npos) {
             if (std::optional<Found> found = matchedLine(view, match)) return found;
@@ -135,13 +192,9 @@ void ListScanner::passUpToUnsettledLine(std::string_view view, std::size_t lineS
 std::optional<ListScanner::Found> ListScanner::throughLongLine() {
     const std::string_view view = list_.bufferedAhead();
     const std::int64_t base = list_.position() - 1;
-    const std::size_t lineFeedAt = lineFeedFrom(view, 0);
+    const std::size_t lineFeedAt = throughLongLinePiece(view);
     if (lineFeedAt == npos && !atFileEnd_) {
-        // Matches that end before the last byte are settled; the bytes a
-        // match could still start in are kept for the next look.
-        if (!longLineMatched_ && needleFitsALine_ && view.size() > 1) {
-            longLineMatched_ = matcher_.find(view.substr(0, view.size() - 1)) != npos;
-        }
+        // The bytes a match could still start in are kept for the next look.
         const std::size_t kept = std::max<std::size_t>(needleLength_, 2);
         const std::size_t passed = view.size() > kept ? view.size() - kept : 0;
         longLine_.add(view.substr(0, passed));
@@ -153,9 +206,6 @@ std::optional<ListScanner::Found> ListScanner::throughLongLine() {
         return std::nullopt;
     }
     const std::size_t contentEnd = lineFeedAt != npos ? contentEndBefore(view, lineFeedAt) : contentEndAtFileEnd(view);
-    if (!longLineMatched_ && needleFitsALine_) {
-        longLineMatched_ = matcher_.find(view.substr(0, contentEnd)) != npos;
-    }
     longLine_.add(view.substr(0, contentEnd));
     if (lineFeedAt != npos && !isSettled(lineFeedAt + 1, view.size()) && !atFileEnd_) {
         // Whether a final Ctrl-Z follows shows only with more read.
@@ -175,6 +225,28 @@ std::optional<ListScanner::Found> ListScanner::throughLongLine() {
     passedLines_.assign(1, {line.text, position});
     passLines();
     return std::nullopt;
+}
+
+std::size_t ListScanner::throughLongLinePiece(std::string_view view) {
+    for (std::size_t start = 0; start < view.size(); start += scanSlice) {
+        // With the bytes a match from the slice's last place reaches, and
+        // the one after them, which tells whether a CR before it is data.
+        const std::size_t reach = std::min(view.size(), start + scanSlice + needleLength_);
+        const std::size_t lineFeedAt = lineFeedFrom(view.substr(0, reach), start);
+        // Matches that end before `end` are settled: at the line's end, or
+        // before the byte that may be the CR of a CR LF.
+        std::size_t end = reach - 1;
+        if (lineFeedAt != npos) {
+            end = contentEndBefore(view, lineFeedAt);
+        } else if (reach == view.size() && atFileEnd_) {
+            end = contentEndAtFileEnd(view);
+        }
+        if (!longLineMatched_ && needleFitsALine_ && end >= start) {
+            longLineMatched_ = matcher_.find(view.substr(start, end - start)) != npos;
+        }
+        if (lineFeedAt != npos) return lineFeedAt;
+    }
+    return npos;
 }
 
 void ListScanner::passStretch(std::string_view view, std::size_t end) {
@@ -201,6 +273,7 @@ void ListScanner::passStretch(std::string_view view, std::size_t end) {
         entries_.push_back({start, contentEnd, afterLine(view, contentEnd)});
         longest = contentEnd - start;
         if (longest >= passed_.coveringLength()) break;
+        if (entries_.size() == 1 && coverWatch_.latestCoversAll(view, end, start, longest, passed_)) break;
         lineEnd = start;
     }
     // The stretch's first line too: after it, the question rows are blanked

@@ -30,6 +30,11 @@ public:
     // before it in its stretch, so those are not passed on.
     std::size_t coveringLength() const { return coveringLength_; }
 
+    // The longest earlier line that a line of this length, passed now,
+    // covers: its own length, or more where the screen lets a display's
+    // trailing blanks hide longer lines. Asked before a stretch is passed.
+    virtual std::size_t longestCoveredBy(std::size_t length) const { return length; }
+
 protected:
     explicit PassedLines(std::size_t coveringLength) : coveringLength_(coveringLength) {}
     ~PassedLines() = default;
@@ -62,7 +67,10 @@ public:
 private:
     // The first place from `from` on where the needle lies inside one line
     // of view; npos when none is settled by what the view holds.
-    std::size_t findMatch(std::string_view view, std::size_t from) const;
+    std::size_t findMatch(std::string_view view, std::size_t from);
+    // The matcher's first find from `from` on, a slice at a time, each slice
+    // then looked at by the cover watch while its bytes are in the cache.
+    std::size_t findInSlices(std::string_view view, std::size_t from);
     // The index after a line whose content ends at contentEnd: past its line
     // end, and past a final Ctrl-Z that goes with it.
     std::size_t afterLine(std::string_view view, std::size_t contentEnd) const;
@@ -84,9 +92,40 @@ private:
     // Passes on passedLines_, once the bytes they came from are confirmed.
     void passLines();
     std::optional<Found> throughLongLine();
+    // Goes through the view of a long line a slice at a time, the search for
+    // its LF and the matcher over the same slice while it is in the cache:
+    // where the LF is, or npos; notes a match in the line's bytes settled.
+    std::size_t throughLongLinePiece(std::string_view view);
     // Reads on; false when the list has nothing more, which must then be at
     // its end.
     bool readMore();
+
+    // Whether the latest line of a stretch covers all before it: no line
+    // before it is longer than the screen lets its display cover. Looked at
+    // beside the matcher, in the slices it goes through, where the stretch is
+    // known before the matcher runs; otherwise when the stretch is passed.
+    class CoverWatch {
+    public:
+        // For the stretch view[0, end) of whole lines; none where end is 0.
+        void start(std::string_view view, std::size_t end, const PassedLines& passed);
+        // Looks at the whole lines before `upTo` not looked at yet.
+        void lookUpTo(std::string_view view, std::size_t upTo);
+        // For the stretch view[0, end) whose latest line starts at
+        // latestStart and is `length` long, looking at what is left of it.
+        bool latestCoversAll(std::string_view view, std::size_t end, std::size_t latestStart, std::size_t length,
+                             const PassedLines& passed);
+
+    private:
+        // The run without an LF too long to be covered; 0 while not looking.
+        std::size_t uncovered_ = 0;
+        std::size_t end_ = 0;
+        std::size_t latestStart_ = 0;
+        std::size_t lookedTo_ = 0;
+        bool mayBeLonger_ = false;
+    };
+    // Bytes the matcher goes through before the cover watch looks at them:
+    // small enough to stay in the core's cache.
+    static constexpr std::size_t scanSlice = 64 * 1024;
 
     TextFile& list_;
     CaseBlindMatcher matcher_;
@@ -94,6 +133,7 @@ private:
     // A needle with a line feed can lie in no line.
     const bool needleFitsALine_;
     PassedLines& passed_;
+    CoverWatch coverWatch_;
     // Whether the list's last read found nothing more.
     bool atFileEnd_ = false;
     // A line too long for the buffer, gone through in pieces.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -29,6 +30,54 @@ TEST(LatestLineLongerThan, FindsWhatGoingLineByLineFinds) {
             for (const VectorWidth width : usableVectorWidths()) {
                 ASSERT_EQ(latestLineLongerThan(region, length, width), plainLatestLongerThan(region, length))
                     << "round " << round << ", longer than " << length << ", width " << static_cast<int>(width);
+            }
+        }
+    }
+}
+
+// The longest run of bytes without an LF, and whether a 16-byte piece at a
+// multiple of 16 within the whole 64-byte blocks holds none.
+struct PlainRuns {
+    std::size_t longest = 0;
+    bool pieceWithout = false;
+};
+
+PlainRuns plainRuns(const std::string& region) {
+    PlainRuns runs;
+    std::size_t run = 0;
+    for (char byte : region) {
+        run = byte == '\n' ? 0 : run + 1;
+        runs.longest = std::max(runs.longest, run);
+    }
+    for (std::size_t piece = 0; piece + 16 <= region.size() / 64 * 64; piece += 16) {
+        runs.pieceWithout = runs.pieceWithout || region.substr(piece, 16).find('\n') == std::string::npos;
+    }
+    return runs;
+}
+
+// Lines of lengths around the 16-byte pieces, the 64-byte blocks and the
+// wanted runs, some regions with a piece without an LF and some without.
+TEST(MayHoldRunWithoutLineFeed, SaysWhatGoingByteByByteSays) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 600; ++round) {
+        std::string region;
+        const std::size_t longest = round % 3 == 0 ? 14 : 1 + random() % 140;
+        // Some regions are a line or two of about the wanted lengths.
+        const bool fewLines = round % 4 == 1;
+        const int lines = 1 + static_cast<int>(random() % (fewLines ? 3 : 60));
+        for (int i = 0; i < lines; ++i) {
+            const std::size_t length = fewLines ? 28 + random() % 40 : random() % (longest + 1);
+            for (std::size_t j = 0; j < length; ++j) region += random() % 9 == 0 ? '\r' : 'x';
+            region += random() % 2 ? "\r\n" : "\n";
+        }
+        if (round % 5 == 0) region.pop_back();  // a region that ends inside a line
+        const PlainRuns runs = plainRuns(region);
+        for (std::size_t wanted : {31ul, 32ul, 43ul, 62ul, 63ul, 64ul, 65ul, 100ul, 127ul, 128ul, 129ul}) {
+            const bool expected = runs.longest >= wanted || (wanted < 64 && runs.pieceWithout);
+            for (const VectorWidth width : usableVectorWidths()) {
+                ASSERT_EQ(mayHoldRunWithoutLineFeed(region, wanted, width), expected)
+                    << "round " << round << ", wanted " << wanted << ", width " << static_cast<int>(width)
+                    << ", longest " << runs.longest;
             }
         }
     }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "files/held_line.h"
@@ -26,12 +27,20 @@ using test::PlainLine;
 // Short, so that the small lists too have lines that cover those before.
 constexpr std::size_t covering = 40;
 
+// A screen where a display covers those of lines up to `slack` longer.
 struct Recorder final : PassedLines {
-    Recorder() : PassedLines(covering) {}
+    explicit Recorder(std::size_t slack) : PassedLines(covering), slack(slack) {}
     void pass(const std::vector<PassedLine>& lines) override {
         passed.insert(passed.end(), lines.begin(), lines.end());
+        passes.resize(passed.size(), passCount++);
     }
+    std::size_t longestCoveredBy(std::size_t length) const override { return length + slack; }
+    const std::size_t slack;
     std::vector<PassedLine> passed;
+    // For each passed line, the pass it came in: the screen may be presented
+    // after every pass.
+    std::vector<int> passes;
+    int passCount = 0;
 };
 
 std::string upper(std::string text) {
@@ -66,6 +75,25 @@ std::string linesUpTo(std::size_t end, const std::string& line, std::size_t offs
     return file + line + "\r\nLAST.ZIP\r\n";
 }
 
+// Lines of `length` characters past the second map window, with lines of
+// `longer` characters at the ends of the matcher's slices and of the first
+// window, and one in the middle of a window.
+std::string linesWithLonger(std::size_t length, std::size_t longer) {
+    const std::string line = "ABCDEFGH.ZIP" + filler(length - 12) + "\r\n";
+    // LF alone: a CR would count in the run without an LF.
+    const std::string longerLine = filler(longer) + "\n";
+    std::vector<std::size_t> ends;
+    for (std::size_t end = 64 * 1024; end <= LineReader::mapWindow; end += 64 * 1024) ends.push_back(end);
+    ends.push_back(LineReader::mapWindow * 3 / 2);
+    std::string file;
+    for (const std::size_t end : ends) {
+        while (file.size() + longerLine.size() + line.size() < end) file += line;
+        file += longerLine;
+    }
+    while (file.size() < 2 * LineReader::mapWindow + 100) file += line;
+    return file;
+}
+
 std::vector<ScanCase> cases() {
     const std::size_t longest = ListScanner::longestBufferedLine;
     const std::size_t mapWindow = LineReader::mapWindow;
@@ -89,35 +117,54 @@ std::vector<ScanCase> cases() {
         {"LongLineWithout", "A\n" + filler(longest + 100) + "\r\nKELP\r\n", "kelp"},
         {"LongLineEndsTheFile", "A\n" + filler(longest) + "KELP" + filler(10) + "\x1A", "kelp"},
         {"LongLineWithFinalCtrlZ", "KELP\n" + filler(2 * longest) + "\n\x1A", "kelp"},
+        // Lines past the first map window, gone through in slices of 64 KiB
+        // from their second view, at the window's end less the bytes kept (4
+        // for this needle, 5 for the next): the needle across the end of its
+        // first slice, and a CR LF whose CR is the last byte that slice looks
+        // at.
+        {"LongLineWithTheNeedleAcrossASlice", "A\n" + filler(mapWindow + 65536 - 8) + "KELP" + filler(9) + "\nB\n",
+         "kelp"},
+        {"LongLineWithItsCrLfAcrossASlice", "A\n" + filler(mapWindow + 65536 - 7) + "KELP\r\nB\nKELP\rX\n", "kelp\r"},
         {"NeedleAcrossTheMapWindow", linesUpTo(mapWindow, "HIT.ZIP KELP", 10), "kelp"},
         {"CrLfAcrossTheMapWindow", linesUpTo(mapWindow, "HIT.ZIP KELP", 12) + "KELP", "kelp"},
         {"NeedleAcrossTheReadBuffer", linesUpTo(LineReader::bufferSize, "HIT.ZIP KELP", 10), "kelp",
          ReadingWay::copied},
         {"CrLfAcrossTheReadBuffer", linesUpTo(LineReader::bufferSize, "HIT.ZIP KELP", 13), "kelp", ReadingWay::copied},
+        // Just under, at and over 30 characters longer than the lines after.
+        {"ShortLinesWith41", linesWithLonger(12, 41), "kelp"},
+        {"ShortLinesWith42", linesWithLonger(12, 42), "kelp"},
+        {"ShortLinesWith43", linesWithLonger(12, 43), "kelp"},
+        {"ShortLinesWith43AndTheNeedle", linesWithLonger(12, 43) + "KELP.ZIP\r\n" + linesWithLonger(12, 43), "kelp"},
+        {"LinesOf35With64", linesWithLonger(35, 64), "kelp"},
+        {"LinesOf35With65", linesWithLonger(35, 65), "kelp"},
+        {"LinesOf35With66", linesWithLonger(35, 66), "kelp"},
     };
 }
 
-class ListScannerCase : public ::testing::TestWithParam<ScanCase> {
+class ListScannerCase : public ::testing::TestWithParam<std::tuple<ScanCase, std::size_t>> {
 protected:
     test::TemporaryDirectory dir;
 };
 
 TEST_P(ListScannerCase, FindsAndPassesWhatGoingLineByLineDoes) {
-    const ScanCase& c = GetParam();
+    const ScanCase& c = std::get<0>(GetParam());
+    const std::size_t slack = std::get<1>(GetParam());
     const std::string path = dir.path() + "/FILES.LST";
     test::writeBytes(path, c.file);
     const std::vector<PlainLine> lines = test::plainLines(c.file);
     const std::string needle = upper(c.needle);
 
     TextFile list = openForReading(path, c.way);
-    Recorder recorder;
+    Recorder recorder(slack);
     ListScanner scanner(list, c.needle, recorder);
     std::size_t passedSeen = 0;
     // The lines between two found, and whether each was passed.
     std::vector<const PlainLine*> between;
     auto checkPassed = [&](std::int64_t upTo) {
         std::vector<const PlainLine*> passed;
+        std::vector<int> passes;
         for (; passedSeen < recorder.passed.size(); ++passedSeen) {
+            passes.push_back(recorder.passes[passedSeen]);
             const PassedLine& line = recorder.passed[passedSeen];
             ASSERT_LT(line.position, upTo);
             const auto it = std::find_if(between.begin(), between.end(),
@@ -129,14 +176,18 @@ TEST_P(ListScannerCase, FindsAndPassesWhatGoingLineByLineDoes) {
         }
         if (between.empty()) return;
         // The line right before a hit, or the last one, is always passed; any
-        // other a later one passed covers.
+        // other a later one covers, passed in the same pass as the first
+        // passed line after it.
         ASSERT_FALSE(passed.empty());
         EXPECT_EQ(passed.back(), between.back());
         for (const PlainLine* line : between) {
-            const bool covered = std::any_of(passed.begin(), passed.end(), [&](const PlainLine* later) {
-                return later->position >= line->position &&
-                       (later->text.size() >= line->text.size() || later->text.size() >= covering);
-            });
+            std::size_t later = 0;
+            while (passed[later]->position < line->position) ++later;
+            bool covered = false;
+            for (const int pass = passes[later]; later < passed.size() && passes[later] == pass; ++later) {
+                const std::size_t length = passed[later]->text.size();
+                covered = covered || length + slack >= line->text.size() || length >= covering;
+            }
             EXPECT_TRUE(covered) << "the line at " << line->start << " is neither passed nor covered";
         }
         between.clear();
@@ -161,8 +212,13 @@ TEST_P(ListScannerCase, FindsAndPassesWhatGoingLineByLineDoes) {
     list.close();
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, ListScannerCase, ::testing::ValuesIn(cases()),
-                         [](const auto& info) { return info.param.name; });
+// Each list with displays that cover only lines as long as their own, and
+// with displays that cover lines up to 30 longer.
+INSTANTIATE_TEST_SUITE_P(Lists, ListScannerCase,
+                         ::testing::Combine(::testing::ValuesIn(cases()), ::testing::Values(0, 30)),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).name + "Slack" + std::to_string(std::get<1>(info.param));
+                         });
 
 }  // namespace
 }  // namespace kelpin

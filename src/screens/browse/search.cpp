@@ -84,6 +84,7 @@ public:
         });
         console_.presentIfDue();
     }
+    std::size_t longestCoveredBy(std::size_t length) const override { return progress_.longestCoveredBy(length); }
 
 private:
     Console& console_;

@@ -84,6 +84,27 @@ void SearchProgress::drawBlankRows() {
 
 // Nothing has been written since, the colour is the same and the cursor
 // still waits at row 9, column 1.
+std::size_t SearchProgress::longestCoveredBy(std::size_t length) const {
+    // A heading past the first row would leave cells of its own on the
+    // progress rows; the blanks' cells must stay above the hit's choices.
+    const std::size_t from = length + progressPadding;
+    const std::size_t to = from + progressPadding;
+    if (heading_.size() + positionDigits > screenColumns || to > longestWaitingLine + progressPadding) return length;
+    std::size_t offset = from;
+    while (offset < to && showsProgressBlank(offset)) ++offset;
+    return length + (offset - from);
+}
+
+bool SearchProgress::showsProgressBlank(std::size_t offset) const {
+    // The newest waiting display that reaches the cell decides it.
+    for (std::size_t i = waitingCount_; i-- > 0;) {
+        if (waiting_[i].length + progressPadding > offset) return offset >= waiting_[i].length;
+    }
+    const Cell& cell = console_.screen().cell(searchRows::progressLine + static_cast<int>(offset / screenColumns),
+                                              1 + static_cast<int>(offset % screenColumns));
+    return cell.byte == ' ' && cell.foreground == colour::lightBlue && cell.background == colour::black;
+}
+
 bool SearchProgress::blankRowsStillStand() const {
     const ScreenModel& screen = console_.screen();
     return screen.version() == versionAfterBlank_ && colourOf(screen) == colourAfterBlank_ &&

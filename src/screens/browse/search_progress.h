@@ -42,6 +42,13 @@ public:
 
     void drawPending(Console& console) override;
 
+    // The longest earlier line whose display one of a line this long, shown
+    // now, covers: its own length, and up to 30 more, as far as the cells
+    // past its own trailing blanks show the progress display's blanks
+    // already, with the waiting displays drawn: an earlier line's blanks
+    // there change nothing.
+    std::size_t longestCoveredBy(std::size_t length) const;
+
     // A line at least this long scrolls every earlier display off the screen.
     static constexpr std::size_t coveringLine = (screenRows - 1) * screenColumns;
 
@@ -61,6 +68,9 @@ private:
     void drawProgress(std::string_view line, std::int64_t position);
     void drawBlankRows();
     bool blankRowsStillStand() const;
+    // Whether the cell `offset` cells on from the start of the progress line
+    // shows a blank in the display's colour once the waiting ones are drawn.
+    bool showsProgressBlank(std::size_t offset) const;
 
     Console& console_;
     const std::string heading_;

@@ -239,6 +239,42 @@ std::string mixedList(unsigned seed, int lines, bool lineFeedsOnly) {
     return list;
 }
 
+// Groups of lines, most ended by a hit: lines 26 to 31 characters longer
+// than the group's last line (with a CR LF, a CR and 29 characters hold the
+// run without an LF that 30 do with an LF alone), which may be just under, at
+// or over 30 characters shorter than the last line of the group before, so
+// that the blanks of that line's display may or may not still stand where
+// the group's lines reach; `fillTo` pads the list with lines of twelve
+// characters up to that size.
+std::string nearlyCoveredList(unsigned seed, int groups, const std::string& lineEnd, std::size_t fillTo = 0) {
+    std::mt19937 random(seed);
+    std::string list;
+    auto line = [&](std::size_t length) {
+        list += std::string(length, static_cast<char>('a' + random() % 23)) + lineEnd;  // a to w: no z
+    };
+    std::size_t previous = 60;
+    for (int group = 0; group < groups; ++group) {
+        std::size_t last;
+        switch (random() % 4) {
+        case 0: last = previous > 31 ? previous - 29 - random() % 3 : previous + 29 + random() % 3; break;
+        // Near the longest line whose blanks stay above the hit's choices.
+        case 1: last = 300 + random() % 50; break;
+        case 2: last = random() % 40; break;
+        default: last = 33 + random() % 80; break;
+        }
+        for (int i = static_cast<int>(random() % 4); i > 0; --i) line(last + 26 + random() % 6);
+        line(last);
+        previous = last;
+        if (random() % 5 != 0) list += "HIT" + std::to_string(group) + ".ZIP zip" + lineEnd;
+        if (fillTo > 0) {
+            const std::size_t groupEnd =
+                fillTo * static_cast<std::size_t>(group + 1) / static_cast<std::size_t>(groups);
+            while (list.size() < groupEnd) list += "ABCDEFGH.TXT" + lineEnd;
+        }
+    }
+    return list;
+}
+
 std::vector<std::string> answersOver(int hits, const std::vector<std::string>& pattern) {
     std::vector<std::string> answers;
     for (int i = 0; i < hits; ++i) answers.insert(answers.end(), pattern.begin(), pattern.end());
@@ -266,6 +302,11 @@ std::vector<EquivalenceCase> cases(bool withTags) {
          answersOver(60, decide)},
         // Past the reader's buffer several times.
         {"LongList", "FILES.LST", "zip", mixedList(10, 3000, true), answersOver(300, decide)},
+        {"NearlyCovered", "FILES.LST", "zip", nearlyCoveredList(12, 600, "\r\n"), answersOver(200, decide)},
+        {"NearlyCoveredLineFeedsOnly", "FILES.LST", "zip", nearlyCoveredList(14, 600, "\n"), answersOver(200, decide)},
+        // Across the matcher's slices and the reader's map windows.
+        {"NearlyCoveredAmongShortLines", "FILES.LST", "zip",
+         nearlyCoveredList(13, 40, "\r\n", LineReader::mapWindow * 3 / 2), answersOver(20, decide)},
         {"ShorterAndShorter",
          "FILES.LST",
          "zip",
