@@ -16,23 +16,6 @@
 
 namespace {
 
-// A path's control bytes as \xHH, so that a folder's name cannot act on
-// the terminal.
-std::string shownPath(const std::string& path) {
-    std::string shown;
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7F) {
-            shown += c;
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            shown += escaped;
-        }
-    }
-    return shown;
-}
-
 // Runs the program; every object of the run, the terminal among them, is
 // gone by the time an exception leaves, so the terminal is already restored
 // when main reports it. Collects the tag files put in the user's data folder.
@@ -58,7 +41,7 @@ int run(const kelpin::CommandLine& commandLine) {
     std::set<std::string> tagFilesElsewhere;
     const int status = runOnTerminal(commandLine, tagFilesElsewhere);
     for (const std::string& path : tagFilesElsewhere) {
-        std::fprintf(stderr, "kelpin: tagged lines are in %s\n", shownPath(path).c_str());
+        std::fprintf(stderr, "kelpin: tagged lines are in %s\n", kelpin::escapedForTerminal(path).c_str());
     }
     return status;
 }
