@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -28,19 +29,25 @@ constexpr std::int64_t buffer = LineReader::bufferSize;
 std::string xs(std::int64_t count) { return std::string(static_cast<std::size_t>(count), 'x'); }
 
 struct ReadCase {
-    std::string name;
     std::string bytes;
     std::vector<std::string> lines;
     std::vector<std::int64_t> positionsAfter;  // position() after each line
 };
 
+// A case is made only by the test that runs it: some are megabytes, and each
+// test process registers every case.
+struct NamedReadCase {
+    std::string name;
+    std::function<ReadCase()> make;
+};
+
 // Filler lines, then a line whose CR lies crOffset bytes from `boundary`,
 // where the reader's first buffer load or first map ends, then tail, which
 // holds tailLines.
-ReadCase acrossBoundary(std::string name, std::int64_t boundary, std::int64_t crOffset, std::string tail,
+ReadCase acrossBoundary(std::int64_t boundary, std::int64_t crOffset, std::string tail,
                         std::vector<std::string> tailLines) {
     const std::string filler(998, 'a');
-    ReadCase c{std::move(name), {}, {}, {}};
+    ReadCase c;
     const auto crAt = boundary + crOffset;
     while (static_cast<std::int64_t>(c.bytes.size()) + 1000 <= crAt) {
         c.bytes += filler + "\r\n";
@@ -63,61 +70,66 @@ ReadCase acrossBoundary(std::string name, std::int64_t boundary, std::int64_t cr
     return c;
 }
 
-std::vector<ReadCase> readCases() {
+// One case a line.
+// clang-format off
+std::vector<NamedReadCase> readCases() {
     return {
-        {"CrLf", "one\r\ntwo\r\n", {"one", "two"}, {6, 11}},
-        {"Lf", "one\ntwo\n", {"one", "two"}, {5, 9}},
-        {"Mixed", "a\r\nb\nc\r\n", {"a", "b", "c"}, {4, 6, 9}},
-        {"EmptyLines", "\r\n\n\r\n", {"", "", ""}, {3, 4, 6}},
-        {"NoFinalLineEnd", "a\r\nlast", {"a", "last"}, {4, 8}},
-        {"CtrlZAfterLineEnd", "a\r\nb\r\n\x1A", {"a", "b"}, {4, 8}},
-        {"CtrlZWithoutLineEnd", "a\r\nb\x1A", {"a", "b"}, {4, 6}},
-        {"CtrlZAlone", "\x1A", {""}, {2}},
-        {"CtrlZNotLast", "a\x1A\r\nb", {"a\x1A", "b"}, {5, 6}},
-        {"TwoCtrlZ", "a\r\n\x1A\x1A", {"a", "\x1A"}, {4, 6}},
-        {"LoneCrInside", "a\rb\r\n", {"a\rb"}, {6}},
-        {"LoneCrAtEnd", "a\r\nb\r", {"a", "b\r"}, {4, 6}},
-        {"CrCrLf", "a\r\r\n", {"a\r"}, {5}},
-        {"CrBeforeCtrlZ", "b\r\x1A", {"b\r"}, {4}},
-        {"EmptyFile", "", {}, {}},
-        {"LineOverBuffers",
-         xs(3 * buffer + 17) + "\r\nnext\r\n",
-         {xs(3 * buffer + 17), "next"},
-         {3 * buffer + 20, 3 * buffer + 26}},
-        {"ExactlyOnePieceCrLf", xs(piece) + "\r\nnext", {xs(piece), "next"}, {piece + 3, piece + 7}},
-        {"ExactlyOnePieceLf", xs(piece) + "\nz", {xs(piece), "z"}, {piece + 2, piece + 3}},
-        {"CrLfStraddlesPieceEnd", xs(piece - 1) + "\r\nz", {xs(piece - 1), "z"}, {piece + 2, piece + 3}},
-        {"LoneCrEndsPiece", xs(piece - 1) + "\ry\r\n", {xs(piece - 1) + "\ry"}, {piece + 4}},
-        {"OnePastPiece", xs(piece + 1) + "\r\n", {xs(piece + 1)}, {piece + 4}},
-        {"TwoPiecesExactly", xs(2 * piece) + "\r\n", {xs(2 * piece)}, {2 * piece + 3}},
-        {"PieceThenCtrlZ", xs(piece) + "\x1A", {xs(piece)}, {piece + 2}},
-        {"PieceThenLoneCr", xs(piece) + "\r", {xs(piece) + "\r"}, {piece + 2}},
-        {"LongWithoutLineEnd", xs(piece + 5), {xs(piece + 5)}, {piece + 6}},
-        {"BufferThenCtrlZ", xs(buffer) + "\r\n\x1A", {xs(buffer)}, {buffer + 4}},
-        acrossBoundary("CrLfStraddlesRefill", buffer, -1, "tail\r\n", {"tail"}),
-        acrossBoundary("LineEndsAtRefill", buffer, -2, "tail\r\n", {"tail"}),
-        acrossBoundary("CtrlZAfterRefill", buffer, -2, "\x1A", {}),
-        acrossBoundary("CrLfStraddlesMapEnd", LineReader::mapWindow, -1, "tail\r\n", {"tail"}),
-        acrossBoundary("LineEndsAtMapEnd", LineReader::mapWindow, -2, "tail\r\n", {"tail"}),
-        acrossBoundary("CtrlZAfterMapEnd", LineReader::mapWindow, -2, "\x1A", {}),
+        {"CrLf", [] { return ReadCase{"one\r\ntwo\r\n", {"one", "two"}, {6, 11}}; }},
+        {"Lf", [] { return ReadCase{"one\ntwo\n", {"one", "two"}, {5, 9}}; }},
+        {"Mixed", [] { return ReadCase{"a\r\nb\nc\r\n", {"a", "b", "c"}, {4, 6, 9}}; }},
+        {"EmptyLines", [] { return ReadCase{"\r\n\n\r\n", {"", "", ""}, {3, 4, 6}}; }},
+        {"NoFinalLineEnd", [] { return ReadCase{"a\r\nlast", {"a", "last"}, {4, 8}}; }},
+        {"CtrlZAfterLineEnd", [] { return ReadCase{"a\r\nb\r\n\x1A", {"a", "b"}, {4, 8}}; }},
+        {"CtrlZWithoutLineEnd", [] { return ReadCase{"a\r\nb\x1A", {"a", "b"}, {4, 6}}; }},
+        {"CtrlZAlone", [] { return ReadCase{"\x1A", {""}, {2}}; }},
+        {"CtrlZNotLast", [] { return ReadCase{"a\x1A\r\nb", {"a\x1A", "b"}, {5, 6}}; }},
+        {"TwoCtrlZ", [] { return ReadCase{"a\r\n\x1A\x1A", {"a", "\x1A"}, {4, 6}}; }},
+        {"LoneCrInside", [] { return ReadCase{"a\rb\r\n", {"a\rb"}, {6}}; }},
+        {"LoneCrAtEnd", [] { return ReadCase{"a\r\nb\r", {"a", "b\r"}, {4, 6}}; }},
+        {"CrCrLf", [] { return ReadCase{"a\r\r\n", {"a\r"}, {5}}; }},
+        {"CrBeforeCtrlZ", [] { return ReadCase{"b\r\x1A", {"b\r"}, {4}}; }},
+        {"EmptyFile", [] { return ReadCase{"", {}, {}}; }},
+        {"LineOverBuffers", [] { return ReadCase{xs(3 * buffer + 17) + "\r\nnext\r\n", {xs(3 * buffer + 17), "next"},
+                                                 {3 * buffer + 20, 3 * buffer + 26}}; }},
+        {"ExactlyOnePieceCrLf", [] { return ReadCase{xs(piece) + "\r\nnext", {xs(piece), "next"},
+                                                     {piece + 3, piece + 7}}; }},
+        {"ExactlyOnePieceLf", [] { return ReadCase{xs(piece) + "\nz", {xs(piece), "z"}, {piece + 2, piece + 3}}; }},
+        {"CrLfStraddlesPieceEnd", [] { return ReadCase{xs(piece - 1) + "\r\nz", {xs(piece - 1), "z"},
+                                                       {piece + 2, piece + 3}}; }},
+        {"LoneCrEndsPiece", [] { return ReadCase{xs(piece - 1) + "\ry\r\n", {xs(piece - 1) + "\ry"}, {piece + 4}}; }},
+        {"OnePastPiece", [] { return ReadCase{xs(piece + 1) + "\r\n", {xs(piece + 1)}, {piece + 4}}; }},
+        {"TwoPiecesExactly", [] { return ReadCase{xs(2 * piece) + "\r\n", {xs(2 * piece)}, {2 * piece + 3}}; }},
+        {"PieceThenCtrlZ", [] { return ReadCase{xs(piece) + "\x1A", {xs(piece)}, {piece + 2}}; }},
+        {"PieceThenLoneCr", [] { return ReadCase{xs(piece) + "\r", {xs(piece) + "\r"}, {piece + 2}}; }},
+        {"LongWithoutLineEnd", [] { return ReadCase{xs(piece + 5), {xs(piece + 5)}, {piece + 6}}; }},
+        {"BufferThenCtrlZ", [] { return ReadCase{xs(buffer) + "\r\n\x1A", {xs(buffer)}, {buffer + 4}}; }},
+        {"CrLfStraddlesRefill", [] { return acrossBoundary(buffer, -1, "tail\r\n", {"tail"}); }},
+        {"LineEndsAtRefill", [] { return acrossBoundary(buffer, -2, "tail\r\n", {"tail"}); }},
+        {"CtrlZAfterRefill", [] { return acrossBoundary(buffer, -2, "\x1A", {}); }},
+        {"CrLfStraddlesMapEnd", [] { return acrossBoundary(LineReader::mapWindow, -1, "tail\r\n", {"tail"}); }},
+        {"LineEndsAtMapEnd", [] { return acrossBoundary(LineReader::mapWindow, -2, "tail\r\n", {"tail"}); }},
+        {"CtrlZAfterMapEnd", [] { return acrossBoundary(LineReader::mapWindow, -2, "\x1A", {}); }},
         // The last byte in view, but not the file's: data, not the marker.
-        acrossBoundary("CtrlZEndsRefillNotFile", buffer, -3, "\x1Amore\r\n", {"\x1Amore"}),
-        acrossBoundary("CtrlZEndsMapNotFile", LineReader::mapWindow, -3, "\x1Amore\r\n", {"\x1Amore"}),
-        acrossBoundary("CtrlZLineEndsMapNotFile", LineReader::mapWindow, -3, "\x1A\r\n", {"\x1A"}),
-        acrossBoundary("CtrlZEndsSecondMapNotFile", 2 * LineReader::mapWindow, -3, "\x1Az\r\n", {"\x1Az"}),
+        {"CtrlZEndsRefillNotFile", [] { return acrossBoundary(buffer, -3, "\x1Amore\r\n", {"\x1Amore"}); }},
+        {"CtrlZEndsMapNotFile", [] { return acrossBoundary(LineReader::mapWindow, -3, "\x1Amore\r\n", {"\x1Amore"}); }},
+        {"CtrlZLineEndsMapNotFile", [] { return acrossBoundary(LineReader::mapWindow, -3, "\x1A\r\n", {"\x1A"}); }},
+        {"CtrlZEndsSecondMapNotFile",
+         [] { return acrossBoundary(2 * LineReader::mapWindow, -3, "\x1Az\r\n", {"\x1Az"}); }},
     };
 }
+// clang-format on
 
 const char* wayName(ReadingWay way) { return way == ReadingWay::mapped ? "Mapped" : "Copied"; }
 
 // Every case both ways: through a map of the file and through read(2).
-class ReadLines : public ::testing::TestWithParam<std::tuple<ReadCase, ReadingWay>> {
+class ReadLines : public ::testing::TestWithParam<std::tuple<NamedReadCase, ReadingWay>> {
 protected:
     test::TemporaryDirectory dir_{test::asCurrentDirectory};
 };
 
 TEST_P(ReadLines, ReturnsEachLineAndCountsEveryByte) {
-    const auto& [c, way] = GetParam();
+    const auto& [named, way] = GetParam();
+    const ReadCase c = named.make();
     ASSERT_EQ(c.lines.size(), c.positionsAfter.size());
     writeBytes("LIST.TXT", c.bytes);
     const auto size = static_cast<std::int64_t>(c.bytes.size());

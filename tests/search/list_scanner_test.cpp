@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -50,9 +51,11 @@ std::string upper(std::string text) {
     return text;
 }
 
+// The file is made only by the test that runs the case: some are megabytes,
+// and each test process registers every case.
 struct ScanCase {
     std::string name;
-    std::string file;
+    std::function<std::string()> file;
     std::string needle;
     ReadingWay way = ReadingWay::mapped;
 };
@@ -98,46 +101,49 @@ std::vector<ScanCase> cases() {
     const std::size_t longest = ListScanner::longestBufferedLine;
     const std::size_t mapWindow = LineReader::mapWindow;
     return {
-        {"CrLfLines", "ONE.ZIP a\r\nKELP.ZIP b\r\nTWO.ZIP c\r\nkelp.arj\r\n", "kelp"},
-        {"LfLines", "ONE\nKELP\n\nTWO\nKeLp\n", "kElP"},
-        {"LoneCrIsData", "ONE\rKELP\rTWO\nTHREE\r\rKELP\n", "kelp"},
-        {"NeedleEndsInTheCrOfCrLf", "KELP\r\nKELP\rX\n", "kelp\r"},
-        {"NeedleStartsWithTheCrOfCrLf", "A\r\nB\rKELP\n", "\rkelp"},
-        {"FinalCtrlZAfterALine", "ONE\r\nKELP\r\n\x1A", "kelp"},
-        {"FinalCtrlZEndsTheLastLine", "ONE\r\nKELP\x1A", "kelp"},
-        {"NeedleWithTheFinalCtrlZ", "ONE\nKELP\x1A", "kelp\x1A"},
-        {"CtrlZInsideIsData", "KELP\x1A\nX\x1A\nKELP\x1AX\x1A", "kelp\x1A"},
-        {"CtrlZAlone", "\x1A", "kelp"},
-        {"NeedleWithLfIsInNoLine", "KELP\nKELP\r\nKELP\n", "kelp\nkelp"},
-        {"LinesLongerThanCovering", "A\n" + filler(39) + "\n" + filler(45) + "\nB\nKELP\n" + filler(80) + "\nC",
-         "kelp"},
-        {"EachLineShorter", "FIRST.ZIP\nABCDEF\nABCDE\nABCD\nABC\nKELP\nABCDE\nAB\nA", "kelp"},
-        {"NoLineEndAtAll", "ONE KELP TWO", "kelp"},
-        {"LongLineWithTheNeedle", "A\n" + filler(longest + 100) + "KELP\r\nB\n", "kelp"},
-        {"LongLineWithout", "A\n" + filler(longest + 100) + "\r\nKELP\r\n", "kelp"},
-        {"LongLineEndsTheFile", "A\n" + filler(longest) + "KELP" + filler(10) + "\x1A", "kelp"},
-        {"LongLineWithFinalCtrlZ", "KELP\n" + filler(2 * longest) + "\n\x1A", "kelp"},
+        {"CrLfLines", [=] { return "ONE.ZIP a\r\nKELP.ZIP b\r\nTWO.ZIP c\r\nkelp.arj\r\n"; }, "kelp"},
+        {"LfLines", [=] { return "ONE\nKELP\n\nTWO\nKeLp\n"; }, "kElP"},
+        {"LoneCrIsData", [=] { return "ONE\rKELP\rTWO\nTHREE\r\rKELP\n"; }, "kelp"},
+        {"NeedleEndsInTheCrOfCrLf", [=] { return "KELP\r\nKELP\rX\n"; }, "kelp\r"},
+        {"NeedleStartsWithTheCrOfCrLf", [=] { return "A\r\nB\rKELP\n"; }, "\rkelp"},
+        {"FinalCtrlZAfterALine", [=] { return "ONE\r\nKELP\r\n\x1A"; }, "kelp"},
+        {"FinalCtrlZEndsTheLastLine", [=] { return "ONE\r\nKELP\x1A"; }, "kelp"},
+        {"NeedleWithTheFinalCtrlZ", [=] { return "ONE\nKELP\x1A"; }, "kelp\x1A"},
+        {"CtrlZInsideIsData", [=] { return "KELP\x1A\nX\x1A\nKELP\x1AX\x1A"; }, "kelp\x1A"},
+        {"CtrlZAlone", [=] { return "\x1A"; }, "kelp"},
+        {"NeedleWithLfIsInNoLine", [=] { return "KELP\nKELP\r\nKELP\n"; }, "kelp\nkelp"},
+        {"LinesLongerThanCovering",
+         [=] { return "A\n" + filler(39) + "\n" + filler(45) + "\nB\nKELP\n" + filler(80) + "\nC"; }, "kelp"},
+        {"EachLineShorter", [=] { return "FIRST.ZIP\nABCDEF\nABCDE\nABCD\nABC\nKELP\nABCDE\nAB\nA"; }, "kelp"},
+        {"NoLineEndAtAll", [=] { return "ONE KELP TWO"; }, "kelp"},
+        {"LongLineWithTheNeedle", [=] { return "A\n" + filler(longest + 100) + "KELP\r\nB\n"; }, "kelp"},
+        {"LongLineWithout", [=] { return "A\n" + filler(longest + 100) + "\r\nKELP\r\n"; }, "kelp"},
+        {"LongLineEndsTheFile", [=] { return "A\n" + filler(longest) + "KELP" + filler(10) + "\x1A"; }, "kelp"},
+        {"LongLineWithFinalCtrlZ", [=] { return "KELP\n" + filler(2 * longest) + "\n\x1A"; }, "kelp"},
         // Lines past the first map window, gone through in slices of 64 KiB
         // from their second view, at the window's end less the bytes kept (4
         // for this needle, 5 for the next): the needle across the end of its
         // first slice, and a CR LF whose CR is the last byte that slice looks
         // at.
-        {"LongLineWithTheNeedleAcrossASlice", "A\n" + filler(mapWindow + 65536 - 8) + "KELP" + filler(9) + "\nB\n",
-         "kelp"},
-        {"LongLineWithItsCrLfAcrossASlice", "A\n" + filler(mapWindow + 65536 - 7) + "KELP\r\nB\nKELP\rX\n", "kelp\r"},
-        {"NeedleAcrossTheMapWindow", linesUpTo(mapWindow, "HIT.ZIP KELP", 10), "kelp"},
-        {"CrLfAcrossTheMapWindow", linesUpTo(mapWindow, "HIT.ZIP KELP", 12) + "KELP", "kelp"},
-        {"NeedleAcrossTheReadBuffer", linesUpTo(LineReader::bufferSize, "HIT.ZIP KELP", 10), "kelp",
+        {"LongLineWithTheNeedleAcrossASlice",
+         [=] { return "A\n" + filler(mapWindow + 65536 - 8) + "KELP" + filler(9) + "\nB\n"; }, "kelp"},
+        {"LongLineWithItsCrLfAcrossASlice",
+         [=] { return "A\n" + filler(mapWindow + 65536 - 7) + "KELP\r\nB\nKELP\rX\n"; }, "kelp\r"},
+        {"NeedleAcrossTheMapWindow", [=] { return linesUpTo(mapWindow, "HIT.ZIP KELP", 10); }, "kelp"},
+        {"CrLfAcrossTheMapWindow", [=] { return linesUpTo(mapWindow, "HIT.ZIP KELP", 12) + "KELP"; }, "kelp"},
+        {"NeedleAcrossTheReadBuffer", [=] { return linesUpTo(LineReader::bufferSize, "HIT.ZIP KELP", 10); }, "kelp",
          ReadingWay::copied},
-        {"CrLfAcrossTheReadBuffer", linesUpTo(LineReader::bufferSize, "HIT.ZIP KELP", 13), "kelp", ReadingWay::copied},
+        {"CrLfAcrossTheReadBuffer", [=] { return linesUpTo(LineReader::bufferSize, "HIT.ZIP KELP", 13); }, "kelp",
+         ReadingWay::copied},
         // Just under, at and over 30 characters longer than the lines after.
-        {"ShortLinesWith41", linesWithLonger(12, 41), "kelp"},
-        {"ShortLinesWith42", linesWithLonger(12, 42), "kelp"},
-        {"ShortLinesWith43", linesWithLonger(12, 43), "kelp"},
-        {"ShortLinesWith43AndTheNeedle", linesWithLonger(12, 43) + "KELP.ZIP\r\n" + linesWithLonger(12, 43), "kelp"},
-        {"LinesOf35With64", linesWithLonger(35, 64), "kelp"},
-        {"LinesOf35With65", linesWithLonger(35, 65), "kelp"},
-        {"LinesOf35With66", linesWithLonger(35, 66), "kelp"},
+        {"ShortLinesWith41", [=] { return linesWithLonger(12, 41); }, "kelp"},
+        {"ShortLinesWith42", [=] { return linesWithLonger(12, 42); }, "kelp"},
+        {"ShortLinesWith43", [=] { return linesWithLonger(12, 43); }, "kelp"},
+        {"ShortLinesWith43AndTheNeedle",
+         [=] { return linesWithLonger(12, 43) + "KELP.ZIP\r\n" + linesWithLonger(12, 43); }, "kelp"},
+        {"LinesOf35With64", [=] { return linesWithLonger(35, 64); }, "kelp"},
+        {"LinesOf35With65", [=] { return linesWithLonger(35, 65); }, "kelp"},
+        {"LinesOf35With66", [=] { return linesWithLonger(35, 66); }, "kelp"},
     };
 }
 
@@ -148,10 +154,11 @@ protected:
 
 TEST_P(ListScannerCase, FindsAndPassesWhatGoingLineByLineDoes) {
     const ScanCase& c = std::get<0>(GetParam());
+    const std::string file = c.file();
     const std::size_t slack = std::get<1>(GetParam());
     const std::string path = dir.path() + "/FILES.LST";
-    test::writeBytes(path, c.file);
-    const std::vector<PlainLine> lines = test::plainLines(c.file);
+    test::writeBytes(path, file);
+    const std::vector<PlainLine> lines = test::plainLines(file);
     const std::string needle = upper(c.needle);
 
     TextFile list = openForReading(path, c.way);
@@ -207,8 +214,8 @@ TEST_P(ListScannerCase, FindsAndPassesWhatGoingLineByLineDoes) {
         checkPassed(line.position);
     }
     EXPECT_FALSE(scanner.next().has_value());
-    EXPECT_EQ(list.position(), static_cast<std::int64_t>(c.file.size()) + 1);
-    checkPassed(static_cast<std::int64_t>(c.file.size()) + 2);
+    EXPECT_EQ(list.position(), static_cast<std::int64_t>(file.size()) + 1);
+    checkPassed(static_cast<std::int64_t>(file.size()) + 2);
     list.close();
 }
 
