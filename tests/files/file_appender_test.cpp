@@ -93,21 +93,33 @@ TEST_P(AppenderCutBack, TakesOffOnlyWhatTheFailedWriteAdded) {
 INSTANTIATE_TEST_SUITE_P(Cases, AppenderCutBack, ::testing::ValuesIn(cutBackCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FileLock, GivesUpOnALockHeldElsewhereAfterItsPatience) {
+// A tag file whose lock `holder` holds while `waiter` asks for it: two open
+// file descriptions, whose flock locks exclude each other even within one
+// process.
+class LockHeldElsewhere : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::writeBytes("LIST.TAG", headerBytes);
+        holder = ::open("LIST.TAG", O_RDONLY | O_CLOEXEC);
+        waiter = ::open("LIST.TAG", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(holder, 0);
+        ASSERT_GE(waiter, 0);
+        ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    }
+    void TearDown() override {
+        ::close(holder);
+        ::close(waiter);
+    }
+
     test::TemporaryDirectory dir{test::asCurrentDirectory};
-    test::writeBytes("LIST.TAG", headerBytes);
-    // Two open file descriptions: their flock locks exclude each other even
-    // within one process.
-    const int holder = ::open("LIST.TAG", O_RDONLY | O_CLOEXEC);
-    const int waiter = ::open("LIST.TAG", O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(holder, 0);
-    ASSERT_GE(waiter, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    int holder = -1;
+    int waiter = -1;
+};
+
+TEST_F(LockHeldElsewhere, GivesUpAfterItsPatience) {
     EXPECT_THROW(FileLock(waiter, "LIST.TAG", std::chrono::milliseconds(50)), FileError);
     ::flock(holder, LOCK_UN);
     EXPECT_NO_THROW(FileLock(waiter, "LIST.TAG", std::chrono::milliseconds(50)));
-    ::close(holder);
-    ::close(waiter);
 }
 
 // A terminal whose clock lets another program's lock go at a given time.
@@ -125,14 +137,7 @@ private:
 };
 
 // The user sees the wait and may end it, so no patience cuts it short.
-TEST(FileLock, OnTheConsoleWaitsPastItsPatienceForAsLongAsTheLockIsHeld) {
-    test::TemporaryDirectory dir{test::asCurrentDirectory};
-    test::writeBytes("LIST.TAG", headerBytes);
-    const int holder = ::open("LIST.TAG", O_RDONLY | O_CLOEXEC);
-    const int waiter = ::open("LIST.TAG", O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(holder, 0);
-    ASSERT_GE(waiter, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+TEST_F(LockHeldElsewhere, OnTheConsoleWaitsPastItsPatienceForAsLongAsTheLockIsHeld) {
     LockReleasingTerminal terminal(holder, 10 * 60'000);
     Console console(terminal);
     {
@@ -143,8 +148,6 @@ TEST(FileLock, OnTheConsoleWaitsPastItsPatienceForAsLongAsTheLockIsHeld) {
     ASSERT_EQ(terminal.frames().size(), 2u) << "the notice, then the screen as before";
     EXPECT_EQ(terminal.frames()[0].screen.rowText(Console::noticeRow).substr(0, lockWaitNotice("LIST.TAG").size()),
               lockWaitNotice("LIST.TAG"));
-    ::close(holder);
-    ::close(waiter);
 }
 
 }  // namespace
