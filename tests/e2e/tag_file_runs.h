@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <regex>
 #include <string>
 #include <string_view>
 
+#include "console/escaped_text.h"
 #include "pty_session.h"
 #include "screen_prompts.h"
 #include "support/tag_file_header.h"
@@ -84,7 +86,7 @@ public:
         EXPECT_TRUE(end->exited) << "killed by signal " << end->signal << ":\n" << session_->screenText();
         EXPECT_EQ(end->code, status) << session_->screenText();
         EXPECT_EQ(session_->terminalModeChanges(), "");
-        EXPECT_FALSE(session_->alternateScreen());
+        EXPECT_FALSE(session_->alternateScreen()) << "the output ended with " << outputTail();
     }
     // From the menu through F; from a page through X and F; from the
     // not-found screen through X.
@@ -96,6 +98,12 @@ public:
     void quitFromNotFound() { ASSERT_NO_FATAL_FAILURE(endWith("X\r")); }
 
 private:
+    // The last bytes the program sent, escaped: what a failed ending left.
+    std::string outputTail() const {
+        const std::string& raw = session_->rawOutput();
+        return escapedForTerminal(std::string_view(raw).substr(raw.size() - std::min<std::size_t>(raw.size(), 400)));
+    }
+
     std::unique_ptr<PtySession> session_;
 };
 
