@@ -39,6 +39,16 @@ inline std::size_t contentEndAtFileEnd(std::string_view bytes) {
 // the Ctrl-Z that goes with that line.
 inline bool isFinalMarker(std::string_view rest) { return rest.size() == 1 && rest[0] == eofMarker; }
 
+// The index after a line whose content ends at contentEnd: past its line
+// end, and past a final Ctrl-Z that goes with it.
+inline std::size_t afterLine(std::string_view bytes, std::size_t contentEnd, bool atFileEnd) {
+    std::size_t after = contentEnd;
+    if (after < bytes.size() && bytes[after] == carriageReturn) ++after;
+    if (after < bytes.size() && bytes[after] == lineFeed) ++after;
+    if (atFileEnd && isFinalMarker(bytes.substr(after))) ++after;
+    return after;
+}
+
 // Whether the byte at `at` belongs to a line end (an LF, the CR of a CR LF,
 // a final Ctrl-Z) rather than to a line's content. The byte after it must be
 // in view unless the bytes run to the file's end.

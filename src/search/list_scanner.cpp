@@ -1,17 +1,15 @@
 #include "search/list_scanner.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "files/line_format.h"
-#include "search/line_lengths.h"
 
 namespace kelpin {
 
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
-// The shortest cover that the cheap test of the lines before can tell.
-constexpr std::size_t shortestCheapCover = 30;
 
 }  // namespace
 
@@ -20,12 +18,13 @@ ListScanner::ListScanner(TextFile& list, std::string_view needle, PassedLines& p
       matcher_(needle),
       needleLength_(needle.size()),
       needleFitsALine_(needle.find(lineFeed) == npos),
-      passed_(passed) {}
+      passed_(passed),
+      halves_(matcher_, needleFitsALine_ ? needleLength_ : 0) {}
 
 std::size_t ListScanner::findMatch(std::string_view view, std::size_t from) {
     if (!needleFitsALine_) return npos;
     while (from < view.size()) {
-        const std::size_t at = findInSlices(view, from);
+        const std::size_t at = halves_.split() ? halves_.find(from) : findFrom(view, from);
         if (at == npos) return npos;
         const std::size_t end = at + needleLength_;
         // The byte after it tells a CR of a CR LF, or a final Ctrl-Z, from data.
@@ -34,69 +33,6 @@ std::size_t ListScanner::findMatch(std::string_view view, std::size_t from) {
         from = at + 1;
     }
     return npos;
-}
-
-std::size_t ListScanner::findInSlices(std::string_view view, std::size_t from) {
-    for (std::size_t start = from; start < view.size(); start += scanSlice) {
-        // With the bytes a match from the slice's last place reaches.
-        const std::size_t end = std::min(view.size(), start + scanSlice + needleLength_ - 1);
-        const std::size_t found = matcher_.find(view.substr(start, end - start));
-        coverWatch_.lookUpTo(view, start + scanSlice);
-        if (found != npos) return start + found;
-    }
-    return npos;
-}
-
-void ListScanner::CoverWatch::start(std::string_view view, std::size_t end, const PassedLines& passed) {
-    uncovered_ = 0;
-    if (end == 0) return;
-    // The latest line ends in the LF before `end`.
-    const std::size_t contentEnd = contentEndBefore(view, end - 1);
-    const std::size_t latestStart = lineStartOf(view, contentEnd);
-    const std::size_t length = contentEnd - latestStart;
-    const std::size_t covered = passed.longestCoveredBy(length);
-    // Without a cover wider than the line's own length, the latest longer
-    // line is what passing the stretch looks for.
-    if (covered <= length || covered < shortestCheapCover || length >= passed.coveringLength()) return;
-    uncovered_ = covered + 1;
-    end_ = end;
-    latestStart_ = latestStart;
-    lookedTo_ = 0;
-    mayBeLonger_ = false;
-}
-
-void ListScanner::CoverWatch::lookUpTo(std::string_view view, std::size_t upTo) {
-    if (uncovered_ == 0 || mayBeLonger_) return;
-    // Whole lines only, so that every run lies in one look.
-    const std::size_t to = lineStartOf(view, std::min(upTo, latestStart_));
-    if (to <= lookedTo_) return;
-    mayBeLonger_ = mayHoldRunWithoutLineFeed(view.substr(lookedTo_, to - lookedTo_), uncovered_);
-    lookedTo_ = to;
-}
-
-bool ListScanner::CoverWatch::latestCoversAll(std::string_view view, std::size_t end, std::size_t latestStart,
-                                              std::size_t length, const PassedLines& passed) {
-    const std::size_t covered = passed.longestCoveredBy(length);
-    if (covered <= length || covered < shortestCheapCover) return false;
-    if (uncovered_ != covered + 1 || end_ != end || latestStart_ != latestStart) {
-        // Not the stretch looked at beside the matcher.
-        uncovered_ = covered + 1;
-        end_ = end;
-        latestStart_ = latestStart;
-        lookedTo_ = 0;
-        mayBeLonger_ = false;
-    }
-    lookUpTo(view, latestStart);
-    uncovered_ = 0;
-    return !mayBeLonger_;
-}
-
-std::size_t ListScanner::afterLine(std::string_view view, std::size_t contentEnd) const {
-    std::size_t after = contentEnd;
-    if (after < view.size() && view[after] == carriageReturn) ++after;
-    if (after < view.size() && view[after] == lineFeed) ++after;
-    if (atFileEnd_ && isFinalMarker(view.substr(after))) ++after;
-    return after;
 }
 
 bool ListScanner::readMore() {
@@ -117,7 +53,7 @@ std::optional<ListScanner::Found> ListScanner::next() {
             if (!readOnFromEmptyView()) return std::nullopt;
             continue;
         }
-        coverWatch_.start(view, atFileEnd_ ? 0 : settledLinesEnd(view), passed_);
+        if (!atFileEnd_) shareView(view);
         const std::size_t match = findMatch(view, 0);
         if (match != npos) {
             if (std::optional<Found> found = matchedLine(view, match)) return found;
@@ -152,7 +88,7 @@ std::optional<ListScanner::Found> ListScanner::matchedLine(std::string_view view
     }
     const std::int64_t base = list_.position() - 1;
     const std::string_view text = view.substr(lineStart, contentEnd - lineStart);
-    const std::size_t after = afterLine(view, contentEnd);
+    const std::size_t after = afterLine(view, contentEnd, atFileEnd_);
     Found found{heldLineOf(text, base + static_cast<std::int64_t>(lineStart)),
                 base + static_cast<std::int64_t>(after) + 1};
     // Confirms the hit's bytes too.
@@ -213,7 +149,7 @@ std::optional<ListScanner::Found> ListScanner::throughLongLine() {
         readMore();
         return std::nullopt;
     }
-    const std::size_t after = afterLine(view, contentEnd);
+    const std::size_t after = afterLine(view, contentEnd, atFileEnd_);
     list_.skip(after);
     inLongLine_ = false;
     const HeldLine line = longLine_.finish();
@@ -249,43 +185,35 @@ std::size_t ListScanner::throughLongLinePiece(std::string_view view) {
     return npos;
 }
 
+std::size_t ListScanner::findFrom(std::string_view view, std::size_t from) const {
+    const std::size_t found = matcher_.find(view.substr(from));
+    return found == npos ? npos : from + found;
+}
+
+StretchCover ListScanner::coverOf(const StretchLine& latest) const {
+    return {passed_.coveringLength(), passed_.longestCoveredBy(latest.length())};
+}
+
+void ListScanner::shareView(std::string_view view) {
+    const std::size_t end = settledLinesEnd(view);
+    // An empty needle is found at once.
+    if (end < ViewHalves::shareFrom || needleLength_ == 0) return;
+    // Nothing is presented before the stretch is passed, so the cover asked
+    // now is the cover then.
+    const StretchLine latest = latestLineOf(view, end, atFileEnd_);
+    halves_.begin(view, end, latest, coverOf(latest));
+}
+
 void ListScanner::passStretch(std::string_view view, std::size_t end) {
     const std::int64_t base = list_.position() - 1;
-    // From the latest line back, each line longer than all after it: the
-    // others are covered by a later display cell for cell.
-    entries_.clear();
-    std::size_t lineEnd = end;
-    std::size_t longest = 0;
-    while (lineEnd > 0) {
-        std::size_t contentEnd;
-        if (view[lineEnd - 1] == lineFeed) {
-            contentEnd = contentEndBefore(view, lineEnd - 1);
-        } else {
-            // The last line of the file, without a line end.
-            contentEnd = contentEndAtFileEnd(view.substr(0, lineEnd));
-        }
-        if (!entries_.empty()) {
-            // Only a line longer than the longest so far can show.
-            contentEnd = latestLineLongerThan(view.substr(0, lineEnd), longest);
-            if (contentEnd == npos) break;
-        }
-        const std::size_t start = lineStartOf(view, contentEnd);
-        entries_.push_back({start, contentEnd, afterLine(view, contentEnd)});
-        longest = contentEnd - start;
-        if (longest >= passed_.coveringLength()) break;
-        if (entries_.size() == 1 && coverWatch_.latestCoversAll(view, end, start, longest, passed_)) break;
-        lineEnd = start;
-    }
-    // The stretch's first line too: after it, the question rows are blanked
-    // in the progress display's colour, whatever was in force before.
-    if (end > 0 && entries_.back().start > 0) {
-        const std::size_t contentEnd = contentEndBefore(view, lineFeedFrom(view, 0));
-        entries_.push_back({0, contentEnd, afterLine(view, contentEnd)});
+    if (!halves_.finish(end, lines_)) {
+        lines_.clear();
+        if (end > 0) linesStillShowing(view, end, atFileEnd_, coverOf(latestLineOf(view, end, atFileEnd_)), lines_);
     }
     passedLines_.clear();
-    for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
-        passedLines_.push_back({shownText(view.substr(entry->start, entry->contentEnd - entry->start)),
-                                base + static_cast<std::int64_t>(entry->after) + 1});
+    for (auto line = lines_.rbegin(); line != lines_.rend(); ++line) {
+        passedLines_.push_back({shownText(view.substr(line->start, line->contentEnd - line->start)),
+                                base + static_cast<std::int64_t>(line->after) + 1});
     }
     passLines();
 }

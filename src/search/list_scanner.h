@@ -10,6 +10,8 @@
 #include "files/held_line.h"
 #include "files/text_file.h"
 #include "search/case_blind_matcher.h"
+#include "search/stretch_lines.h"
+#include "search/view_halves.h"
 
 namespace kelpin {
 
@@ -68,12 +70,6 @@ private:
     // The first place from `from` on where the needle lies inside one line
     // of view; npos when none is settled by what the view holds.
     std::size_t findMatch(std::string_view view, std::size_t from);
-    // The matcher's first find from `from` on, a slice at a time, each slice
-    // then looked at by the cover watch while its bytes are in the cache.
-    std::size_t findInSlices(std::string_view view, std::size_t from);
-    // The index after a line whose content ends at contentEnd: past its line
-    // end, and past a final Ctrl-Z that goes with it.
-    std::size_t afterLine(std::string_view view, std::size_t contentEnd) const;
     // With nothing in view: reads on; false once the list is at its end.
     bool readOnFromEmptyView();
     // The line that holds the match at `match`, once what follows settles
@@ -86,8 +82,16 @@ private:
     // it, and reads it again with more after it, or goes into it in pieces
     // when it is too long for the buffer (matched: the needle is in it).
     void passUpToUnsettledLine(std::string_view view, std::size_t lineStart, bool matched);
+    // What the screen lets a stretch's latest line cover.
+    StretchCover coverOf(const StretchLine& latest) const;
+    // Splits a big view in two halves gone through at once; where no match
+    // is found, the stretch passed is that of all its settled lines.
+    void shareView(std::string_view view);
+    // The matcher's first find at or after `from`, or npos.
+    std::size_t findFrom(std::string_view view, std::size_t from) const;
     // Passes on the lines of view[0, end) that would still show, then lets
-    // the screen present.
+    // the screen present. The first thing done with a view once the matcher
+    // is through it, before the list moves on.
     void passStretch(std::string_view view, std::size_t end);
     // Passes on passedLines_, once the bytes they came from are confirmed.
     void passLines();
@@ -100,31 +104,9 @@ private:
     // its end.
     bool readMore();
 
-    // Whether the latest line of a stretch covers all before it: no line
-    // before it is longer than the screen lets its display cover. Looked at
-    // beside the matcher, in the slices it goes through, where the stretch is
-    // known before the matcher runs; otherwise when the stretch is passed.
-    class CoverWatch {
-    public:
-        // For the stretch view[0, end) of whole lines; none where end is 0.
-        void start(std::string_view view, std::size_t end, const PassedLines& passed);
-        // Looks at the whole lines before `upTo` not looked at yet.
-        void lookUpTo(std::string_view view, std::size_t upTo);
-        // For the stretch view[0, end) whose latest line starts at
-        // latestStart and is `length` long, looking at what is left of it.
-        bool latestCoversAll(std::string_view view, std::size_t end, std::size_t latestStart, std::size_t length,
-                             const PassedLines& passed);
-
-    private:
-        // The run without an LF too long to be covered; 0 while not looking.
-        std::size_t uncovered_ = 0;
-        std::size_t end_ = 0;
-        std::size_t latestStart_ = 0;
-        std::size_t lookedTo_ = 0;
-        bool mayBeLonger_ = false;
-    };
-    // Bytes the matcher goes through before the cover watch looks at them:
-    // small enough to stay in the core's cache.
+    // Bytes of a long line gone through at a time, the search for its LF
+    // and the matcher over the same slice: small enough to stay in the
+    // core's cache.
     static constexpr std::size_t scanSlice = 64 * 1024;
 
     TextFile& list_;
@@ -133,19 +115,14 @@ private:
     // A needle with a line feed can lie in no line.
     const bool needleFitsALine_;
     PassedLines& passed_;
-    CoverWatch coverWatch_;
+    ViewHalves halves_;
     // Whether the list's last read found nothing more.
     bool atFileEnd_ = false;
     // A line too long for the buffer, gone through in pieces.
     bool inLongLine_ = false;
     bool longLineMatched_ = false;
     HeldLineBuilder longLine_;
-    struct Entry {
-        std::size_t start;
-        std::size_t contentEnd;
-        std::size_t after;
-    };
-    std::vector<Entry> entries_;
+    std::vector<StretchLine> lines_;
     std::vector<PassedLine> passedLines_;
 };
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <thread>
+#include <utility>
+
+namespace kelpin {
+
+// A thread of the search's own that runs one piece of scanning at a time
+// beside the caller's thread. It does nothing else: it takes no asynchronous
+// signal (those stay with the thread that answers them), and the caller
+// waits for each piece before the bytes it reads can change. Without a
+// thread to be had (a process limit), begin() runs the piece at once.
+class ScanThread {
+public:
+    // The piece the thread runs each time it is begun.
+    explicit ScanThread(std::function<void()> piece) : piece_(std::move(piece)) {}
+    // Waits for the piece in hand, then ends the thread.
+    ~ScanThread();
+    ScanThread(const ScanThread&) = delete;
+    ScanThread& operator=(const ScanThread&) = delete;
+
+    // Starts the piece; the run before must have been finished.
+    void begin();
+    // Waits for the piece begun, if any; throws what it threw.
+    void finish();
+
+private:
+    enum Phase : int { idle, posted, done, stopping };
+    void run();
+    bool started();
+
+    std::thread thread_;
+    bool noThread_ = false;
+    const std::function<void()> piece_;
+    std::atomic<int> phase_{idle};
+    std::exception_ptr error_;
+};
+
+}  // namespace kelpin

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace kelpin {
+
+// One line of a stretch, as indexes into the view it lies in.
+struct StretchLine {
+    std::size_t start;
+    std::size_t contentEnd;
+    std::size_t after;  // past its line end (and a final Ctrl-Z with it)
+
+    std::size_t length() const { return contentEnd - start; }
+};
+
+// What the screen lets a passed line's display cover, asked of it before the
+// stretch is gone through, so that going through needs nothing of it.
+struct StretchCover {
+    // A line at least this long covers the display of every line before it.
+    std::size_t coveringLength;
+    // The longest earlier line that the stretch's latest line covers.
+    std::size_t coveredByLatest;
+};
+
+// Everything here touches only the view and the lines it is given, so that
+// another thread may do it.
+
+// The latest line of the stretch view[0, end) of whole lines (the last one
+// may run to the file's end without a line end); end must not be 0.
+StretchLine latestLineOf(std::string_view view, std::size_t end, bool atFileEnd);
+
+// Whether the latest line's cover is one the cheap test tells, and the cheap
+// test finds no line of the region (whole lines) longer than it covers.
+bool coveredWithin(std::string_view region, std::size_t latestLength, StretchCover cover);
+
+// Back from `to` (a line start) to `from`: appends each line longer than
+// `longest` and than all after it, latest first, as far as one of at least
+// the covering length.
+void appendLongerLinesBack(std::string_view view, std::size_t from, std::size_t to, std::size_t longest, bool atFileEnd,
+                           StretchCover cover, std::vector<StretchLine>& lines);
+
+// The stretch's first line; after it the question rows are blanked in the
+// progress display's colour, so it shows whatever came before.
+StretchLine firstLineOf(std::string_view view, bool atFileEnd);
+
+// The lines of the stretch view[0, end) whose display could still show,
+// latest first: the latest line; unless it covers all before it, back from
+// it each line longer than all after it; and the stretch's first line.
+void linesStillShowing(std::string_view view, std::size_t end, bool atFileEnd, StretchCover cover,
+                       std::vector<StretchLine>& lines);
+
+}  // namespace kelpin

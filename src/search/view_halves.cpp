@@ -1,0 +1,133 @@
+#include "search/view_halves.h"
+
+#include <algorithm>
+
+#include "files/line_format.h"
+
+namespace kelpin {
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+// Bytes the second half's matcher goes through between looks at whether to
+// stop.
+constexpr std::size_t findSlice = 64 * 1024;
+
+}  // namespace
+
+ViewHalves::ViewHalves(const CaseBlindMatcher& matcher, std::size_t needleLength)
+    : matcher_(matcher), needleLength_(needleLength), thread_([this] { goThroughSecondHalf(); }) {}
+
+bool ViewHalves::begin(std::string_view view, std::size_t end, const StretchLine& latest, StretchCover cover) {
+    split_ = 0;
+    if (end < shareFrom) return false;
+    const std::size_t split = lineStartOf(view, end / 2);
+    if (split == 0) return false;
+    view_ = view;
+    end_ = end;
+    latest_ = latest;
+    cover_ = cover;
+    split_ = split;
+    firstGoneThrough_ = false;
+    secondTaken_ = false;
+    stopSecond_.store(false, std::memory_order_relaxed);
+    thread_.begin();
+    return true;
+}
+
+std::size_t ViewHalves::find(std::size_t from) {
+    if (needleLength_ == 0) return npos;
+    if (from < split_) {
+        // Finds that start in the first half, with the bytes they reach.
+        const std::size_t reach = std::min(view_.size(), split_ + needleLength_ - 1);
+        const std::size_t found = matcher_.find(view_.substr(from, reach - from));
+        if (found != npos) {
+            stopSecond_.store(true, std::memory_order_relaxed);
+            return from + found;
+        }
+        from = split_;
+    }
+    if (from == split_ && !stopSecond_.load(std::memory_order_relaxed)) {
+        // In case the second half finds nothing either.
+        goThroughFirstHalf();
+        secondTaken_ = true;
+        thread_.finish();
+        return secondFind_;
+    }
+    if (from >= view_.size()) return npos;
+    const std::size_t found = matcher_.find(view_.substr(from));
+    return found == npos ? npos : from + found;
+}
+
+bool ViewHalves::finish(std::size_t end, std::vector<StretchLine>& lines) {
+    if (split_ == 0) return false;
+    const bool begunStretch = end == end_ && !stopSecond_.load(std::memory_order_relaxed);
+    // Beside the second half, where the finding did not do it already.
+    if (begunStretch) goThroughFirstHalf();
+    if (!secondTaken_) thread_.finish();
+    split_ = 0;
+    if (!begunStretch || secondFind_ != npos) return false;
+    merge(lines);
+    return true;
+}
+
+void ViewHalves::goThroughFirstHalf() {
+    if (firstGoneThrough_) return;
+    firstGoneThrough_ = true;
+    first_.lines.clear();
+    first_.coveredAll = coveredWithin(view_.substr(0, split_), latest_.length(), cover_);
+    if (first_.coveredAll) return;
+    // All of them that are longer than every line after them in the half;
+    // which of them show depends on the second half.
+    const StretchLine last = latestLineOf(view_, split_, false);
+    first_.lines.push_back(last);
+    appendLongerLinesBack(view_, 0, last.start, last.length(), false, cover_, first_.lines);
+}
+
+void ViewHalves::goThroughSecondHalf() {
+    secondFind_ = npos;
+    second_.lines.clear();
+    second_.coveredAll = false;
+    for (std::size_t start = split_; needleLength_ > 0 && start < view_.size(); start += findSlice) {
+        if (stopSecond_.load(std::memory_order_relaxed)) return;
+        const std::size_t reach = std::min(view_.size(), start + findSlice + needleLength_ - 1);
+        const std::size_t found = matcher_.find(view_.substr(start, reach - start));
+        if (found != npos) {
+            secondFind_ = start + found;
+            return;
+        }
+    }
+    if (stopSecond_.load(std::memory_order_relaxed)) return;
+    second_.coveredAll = coveredWithin(view_.substr(split_, latest_.start - split_), latest_.length(), cover_);
+    if (!second_.coveredAll) {
+        appendLongerLinesBack(view_, split_, latest_.start, latest_.length(), false, cover_, second_.lines);
+    }
+}
+
+void ViewHalves::merge(std::vector<StretchLine>& lines) const {
+    lines.assign(1, latest_);
+    std::size_t longest = latest_.length();
+    if (longest < cover_.coveringLength && !(first_.coveredAll && second_.coveredAll)) {
+        // Every line longer than all after it, as in one going back; a half
+        // that took the cheap test is gone through now.
+        if (second_.coveredAll) {
+            appendLongerLinesBack(view_, split_, latest_.start, longest, false, cover_, lines);
+        } else {
+            lines.insert(lines.end(), second_.lines.begin(), second_.lines.end());
+        }
+        longest = lines.back().length();
+        if (first_.coveredAll) {
+            appendLongerLinesBack(view_, 0, split_, longest, false, cover_, lines);
+        } else {
+            for (const StretchLine& line : first_.lines) {
+                if (longest >= cover_.coveringLength) break;
+                if (line.length() <= longest) continue;
+                lines.push_back(line);
+                longest = line.length();
+            }
+        }
+    }
+    if (lines.back().start > 0) lines.push_back(firstLineOf(view_, false));
+}
+
+}  // namespace kelpin
