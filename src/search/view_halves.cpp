@@ -38,9 +38,8 @@ bool ViewHalves::begin(std::string_view view, std::size_t end, const StretchLine
 std::size_t ViewHalves::find(std::size_t from) {
     if (needleLength_ == 0) return npos;
     if (from < split_) {
-        // Finds that start in the first half, with the bytes they reach.
-        const std::size_t reach = std::min(view_.size(), split_ + needleLength_ - 1);
-        const std::size_t found = matcher_.find(view_.substr(from, reach - from));
+        // A find holds no LF, so it lies in the half it starts in.
+        const std::size_t found = matcher_.find(view_.substr(from, split_ - from));
         if (found != npos) {
             stopSecond_.store(true, std::memory_order_relaxed);
             return from + found;

@@ -1,0 +1,112 @@
+// A view gone through in two halves at once against going through it whole:
+// the first find, and the lines still showing of its settled lines, with the
+// needle and the longer lines on either side of the split and across it.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "files/line_format.h"
+#include "search/case_blind_matcher.h"
+#include "search/stretch_lines.h"
+#include "search/view_halves.h"
+
+namespace kelpin {
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+struct HalvesCase {
+    const char* name;
+    std::size_t lineLength;
+    // Where a longer line or the needle goes, as a share of the view (-1
+    // for none), and how much longer.
+    double longerAt;
+    std::size_t longerBy;
+    double needleAt;
+    // What the screen lets the latest line cover beyond its own length.
+    std::size_t slack;
+};
+
+void PrintTo(const HalvesCase& c, std::ostream* out) { *out << c.name; }
+
+std::string viewOf(const HalvesCase& c) {
+    std::mt19937 random(11);
+    std::string view;
+    constexpr std::size_t size = 3 * ViewHalves::shareFrom;
+    const auto placeOf = [&](double share) { return share < 0 ? npos : static_cast<std::size_t>(share * size); };
+    std::size_t longerAt = placeOf(c.longerAt);
+    std::size_t needleAt = placeOf(c.needleAt);
+    while (view.size() < size) {
+        std::size_t length = c.lineLength - random() % 3;
+        if (view.size() >= longerAt) {
+            length += c.longerBy;
+            longerAt = npos;
+        }
+        std::string line(length, 'Q');
+        for (char& byte : line) byte = static_cast<char>('A' + random() % 20);  // never spells WXYZ
+        if (view.size() + length >= needleAt) {
+            // Across the place, so that a find across the split is tried too.
+            const std::size_t into = std::min(needleAt - view.size(), length >= 4 ? length - 4 : 0);
+            line.replace(into, 4, "wXyZ");
+            needleAt = npos;
+        }
+        view += line + (random() % 2 ? "\r\n" : "\n");
+    }
+    return view + "LAST";
+}
+
+class ViewHalvesCase : public ::testing::TestWithParam<HalvesCase> {};
+
+TEST_P(ViewHalvesCase, FindsAndPassesWhatGoingThroughTheViewWholeDoes) {
+    const HalvesCase& c = GetParam();
+    const std::string view = viewOf(c);
+    const CaseBlindMatcher matcher("wxyz");
+    const std::size_t end = settledLinesEnd(view);
+    const StretchLine latest = latestLineOf(view, end, false);
+    const StretchCover cover{400, latest.length() + c.slack};
+
+    ViewHalves halves(matcher, 4);
+    ASSERT_TRUE(halves.begin(view, end, latest, cover));
+    const std::size_t wholeFind = matcher.find(view);
+    EXPECT_EQ(halves.find(0), wholeFind);
+    if (wholeFind != npos) {
+        // After a find the lines are not the stretch begun, and the next
+        // find goes on from there.
+        EXPECT_EQ(halves.find(wholeFind + 1), npos);
+        std::vector<StretchLine> lines;
+        EXPECT_FALSE(halves.finish(end, lines));
+        return;
+    }
+    std::vector<StretchLine> halved;
+    ASSERT_TRUE(halves.finish(end, halved));
+    std::vector<StretchLine> whole;
+    linesStillShowing(view, end, false, cover, whole);
+    ASSERT_EQ(halved.size(), whole.size());
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        EXPECT_EQ(halved[i].start, whole[i].start) << "line " << i;
+        EXPECT_EQ(halved[i].contentEnd, whole[i].contentEnd) << "line " << i;
+        EXPECT_EQ(halved[i].after, whole[i].after) << "line " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, ViewHalvesCase,
+                         ::testing::Values(HalvesCase{"ShortLines", 12, -1, 0, -1, 0},
+                                           HalvesCase{"ShortLinesCovered", 12, -1, 0, -1, 30},
+                                           HalvesCase{"LongerInTheFirstHalf", 40, 0.2, 31, -1, 30},
+                                           HalvesCase{"LongerJustBeforeTheSplit", 40, 0.49, 31, -1, 30},
+                                           HalvesCase{"LongerJustAfterTheSplit", 40, 0.51, 31, -1, 30},
+                                           HalvesCase{"LongerInTheSecondHalf", 40, 0.8, 31, -1, 0},
+                                           HalvesCase{"CoveringLineInTheFirstHalf", 40, 0.3, 400, -1, 0},
+                                           HalvesCase{"CoveringLineInTheSecondHalf", 40, 0.7, 400, -1, 30},
+                                           HalvesCase{"NeedleInTheFirstHalf", 40, -1, 0, 0.25, 0},
+                                           HalvesCase{"NeedleAtTheSplit", 40, -1, 0, 0.5, 0},
+                                           HalvesCase{"NeedleInTheSecondHalf", 40, -1, 0, 0.75, 0},
+                                           HalvesCase{"NeedleInTheLastLine", 40, -1, 0, 0.999, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kelpin
