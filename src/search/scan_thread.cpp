@@ -54,7 +54,9 @@ void runCatching(const std::function<void()>& piece, std::exception_ptr& error) 
 
 ScanThread::~ScanThread() {
     if (!thread_.joinable()) return;
-    waitWhile(phase_, posted, posted);
+    int unstarted = posted;
+    phase_.compare_exchange_strong(unstarted, idle, std::memory_order_acq_rel);
+    waitWhile(phase_, running, running);
     phase_.store(stopping, std::memory_order_release);
     phase_.notify_one();
     thread_.join();
@@ -81,24 +83,31 @@ bool ScanThread::started() {
 
 void ScanThread::begin() {
     error_ = nullptr;
-    if (!started()) {
-        runCatching(piece_, error_);
-        phase_.store(done, std::memory_order_relaxed);
-        return;
-    }
+    if (!started()) return;
     phase_.store(posted, std::memory_order_release);
     phase_.notify_one();
 }
 
 void ScanThread::finish() {
-    if (phase_.load(std::memory_order_relaxed) == idle) return;
-    waitWhile(phase_, posted, posted);
-    phase_.store(idle, std::memory_order_relaxed);
+    if (!started()) {
+        runCatching(piece_, error_);
+    } else {
+        int unstarted = posted;
+        if (phase_.compare_exchange_strong(unstarted, idle, std::memory_order_acq_rel)) {
+            runCatching(piece_, error_);
+        } else if (unstarted != idle) {
+            waitWhile(phase_, running, running);
+            phase_.store(idle, std::memory_order_relaxed);
+        }
+    }
     if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
 }
 
 void ScanThread::run() {
     while (waitWhile(phase_, idle, done) == posted) {
+        int unstarted = posted;
+        // Taken back meanwhile: the caller runs it.
+        if (!phase_.compare_exchange_strong(unstarted, running, std::memory_order_acq_rel)) continue;
         runCatching(piece_, error_);
         phase_.store(done, std::memory_order_release);
         phase_.notify_one();

@@ -11,8 +11,11 @@ namespace kelpin {
 // A thread of the search's own that runs one piece of scanning at a time
 // beside the caller's thread. It does nothing else: it takes no asynchronous
 // signal (those stay with the thread that answers them), and the caller
-// waits for each piece before the bytes it reads can change. Without a
-// thread to be had (a process limit), begin() runs the piece at once.
+// waits for each piece before the bytes it reads can change. A piece the
+// thread has not started when the caller wants it (a busy machine has not
+// given the thread a processor yet) the caller runs itself, so that sharing
+// never makes the search slower than going alone; so it does without a
+// thread to be had (a process limit).
 class ScanThread {
 public:
     // The piece the thread runs each time it is begun.
@@ -24,11 +27,12 @@ public:
 
     // Starts the piece; the run before must have been finished.
     void begin();
-    // Waits for the piece begun, if any; throws what it threw.
+    // The piece begun, if any, done: waited for, or run here where the
+    // thread has not started it. Throws what it threw.
     void finish();
 
 private:
-    enum Phase : int { idle, posted, done, stopping };
+    enum Phase : int { idle, posted, running, done, stopping };
     void run();
     bool started();
 
