@@ -9,8 +9,8 @@ function(long_test seconds name)
   set_tests_properties("${name}" PROPERTIES COST ${seconds})
 endfunction()
 
-long_test(70 "Reads/Gibibyte.WithoutLineEndsIsReadInPiecesInBoundedMemory/Searched  # GetParam() = Searched")
-long_test(35 "Reads/Gibibyte.WithoutLineEndsIsReadInPiecesInBoundedMemory/Paged  # GetParam() = Paged")
+long_test(45 "Reads/Gibibyte.WithoutLineEndsIsReadInPiecesInBoundedMemory/Searched  # GetParam() = Searched")
+long_test(20 "Reads/Gibibyte.WithoutLineEndsIsReadInPiecesInBoundedMemory/Paged  # GetParam() = Paged")
 # A real 30-second stall limit through the real binary.
 long_test(34 "PrintJourney.ASpoolerThatNeverReadsIsStoppedAfterThirtySeconds")
 long_test(34 "MessageStands.ThePrinterFailureAfterEnterWasPressedDuringTheWaitForAStuckSpooler")
