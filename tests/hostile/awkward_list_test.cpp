@@ -181,26 +181,31 @@ long statusKib(const std::string& field) {
 }
 
 // The sanitizers' quarantine keeps up to 256 MiB of freed memory, so there
-// the bound is looser; a reader that kept the file would still pass 1 GiB.
+// the bound is looser; a reader that kept the file would still pass it.
 constexpr long growthBoundKib = (test::addressSanitizer ? 400 : 64) * 1024;
 
 constexpr off_t gibibyte = off_t{1} << 30;
+// The list's size. Under the sanitizers half a gibibyte, where searching a
+// whole one took over a minute: still hundreds of times every buffer, map
+// window and sync stride of the reader and the tag file, and above the
+// memory bound there, so a reader that kept the file would still fail.
+constexpr off_t listSize = test::addressSanitizer ? gibibyte / 2 : gibibyte;
 
-// How a case reads the whole gibibyte, and what shows that it did.
+// How a case reads the whole list, and what shows that it did.
 struct GibibyteCase {
     const char* name;
     void (*script)(ScriptedTerminal& terminal);
     const char* frameShowing;  // the last frame showing this
     int row;                   // has this row, unless 0
     std::string rowText;
-    std::int64_t taggedBytesAfterHeader;  // the whole gibibyte and its CR LF, or none
+    std::int64_t taggedBytesAfterHeader;  // the whole list and its CR LF, or none
 };
 
 const GibibyteCase gibibyteCases[] = {
     // One line, its first 78 bytes on the page, tagged whole; Y then ends
     // the run, and the page's row 10 is blank.
     {"Paged", [](ScriptedTerminal& terminal) { terminal.line("A").line("A").idle(3000).line("Y"); },
-     "What Is Your Decision", 10, std::string(80, ' '), gibibyte + 2},
+     "What Is Your Decision", 10, std::string(80, ' '), listSize + 2},
     // The line does not hold the string, and the search comes to the end.
     {"Searched", [](ScriptedTerminal& terminal) { terminal.line("B").line("x").idle(3000).line("F"); }, "End Of FIle",
      0, "", 0},
@@ -211,15 +216,16 @@ protected:
     test::TemporaryDirectory dir{test::asCurrentDirectory};
 };
 
-// A sparse 1 GiB file of NUL bytes without a line end, read to its end: it
-// is one line, and the process's peak memory does not grow with the file,
-// also while the line is tagged whole.
+// A sparse file of a gibibyte (half of one under the sanitizers) of NUL
+// bytes without a line end, read to its end: it is one line, and the
+// process's peak memory does not grow with the file, also while the line is
+// tagged whole.
 TEST_P(Gibibyte, WithoutLineEndsIsReadInPiecesInBoundedMemory) {
     const GibibyteCase& testCase = GetParam();
     {
         const int fd = ::open("FILES.LST", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(fd, 0);
-        ASSERT_EQ(::ftruncate(fd, gibibyte), 0);
+        ASSERT_EQ(::ftruncate(fd, listSize), 0);
         ::close(fd);
     }
     const auto outcome = test::runInChild(
@@ -249,7 +255,7 @@ TEST_P(Gibibyte, WithoutLineEndsIsReadInPiecesInBoundedMemory) {
     const long growthKib = std::stol(outcome.output.substr(secondBar + 1));
     RecordProperty("peakGrowthKib", std::to_string(growthKib));
     EXPECT_LT(growthKib, growthBoundKib) << "peak memory grew by " << growthKib << " KiB";
-    // The tag file is checked in pieces: it may hold the whole gibibyte.
+    // The tag file is checked in pieces: it may hold the whole list.
     std::ifstream tagged("FILES.TAG", std::ios::binary);
     std::string piece(header.size(), '\0');
     tagged.read(piece.data(), static_cast<std::streamsize>(piece.size()));
@@ -259,7 +265,7 @@ TEST_P(Gibibyte, WithoutLineEndsIsReadInPiecesInBoundedMemory) {
     piece.resize(1 << 20);
     while (tagged.read(piece.data(), static_cast<std::streamsize>(piece.size())) || tagged.gcount() > 0) {
         for (std::streamsize i = 0; i < tagged.gcount(); ++i, ++after) {
-            const char wanted = after < gibibyte ? '\0' : after == gibibyte ? '\r' : '\n';
+            const char wanted = after < listSize ? '\0' : after == listSize ? '\r' : '\n';
             onlyTheLine = onlyTheLine && piece[static_cast<std::size_t>(i)] == wanted;
         }
     }

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -110,17 +111,16 @@ NextScreen searchDrawingEveryStep(Session& session) {
     }
 }
 
-// A hash of everything a present shows and all that decides the next write
-// (FNV-1a).
+// A hash of everything a present shows and all that decides the next write.
+// A row's cells are hashed as their bytes at once: cell by cell, hashing
+// thousands of presents took most of the test's time.
 std::uint64_t fingerprint(const ScreenModel& screen) {
+    static_assert(sizeof(Cell) == 3, "a cell's bytes are its byte and its two colours");
     std::uint64_t hash = 14695981039346656037ULL;
-    auto mix = [&](unsigned value) { hash = (hash ^ value) * 1099511628211ULL; };
+    auto mix = [&](std::uint64_t value) { hash = (hash ^ value) * 1099511628211ULL; };
     for (int row = 1; row <= screenRows; ++row) {
-        for (int column = 1; column <= screenColumns; ++column) {
-            const Cell& cell = screen.cell(row, column);
-            mix(cell.byte);
-            mix(cell.foreground * 16u + cell.background);
-        }
+        const auto* cells = reinterpret_cast<const char*>(&screen.cell(row, 1));
+        mix(std::hash<std::string_view>{}(std::string_view(cells, sizeof(Cell) * screenColumns)));
     }
     mix(static_cast<unsigned>(screen.cursorRow()));
     mix(static_cast<unsigned>(screen.cursorColumn()));
@@ -134,7 +134,7 @@ std::uint64_t fingerprint(const ScreenModel& screen) {
 struct FingerprintingRacingClock final : test::RacingClock {
     void present(const ScreenModel& screen) override {
         presented.push_back(fingerprint(screen));
-        if (screen.rowText(1).starts_with("Searching") && screen.cursorRow() >= 3 && screen.cursorRow() <= 6) {
+        if (screen.cursorRow() >= 3 && screen.cursorRow() <= 6 && screen.rowText(1).starts_with("Searching")) {
             ++presentsWhileSearching;
         }
     }
@@ -157,7 +157,9 @@ struct EquivalenceCase {
     const char* name;
     std::string listName;
     std::string searchString;
-    std::string list;
+    // Made only by the test that runs the case: some lists are megabytes, and
+    // every test process registers every case.
+    std::function<std::string()> list;
     // Typed after the search string, one line each; "+" lets the pause after
     // a tag run out.
     std::vector<std::string> answers;
@@ -166,7 +168,7 @@ struct EquivalenceCase {
 template <typename Terminal>
 Outcome runSearch(const EquivalenceCase& c, const std::function<NextScreen(Session&)>& search) {
     test::TemporaryDirectory dir{test::asCurrentDirectory};
-    test::writeBytes("FILES.LST", c.list);
+    test::writeBytes("FILES.LST", c.list());
     test::writeBytes("FILES.TAG", "header\r\n");
     test::ProgramRunOn<Terminal> run;
     Terminal& terminal = run.terminal;
@@ -285,28 +287,31 @@ std::vector<EquivalenceCase> cases(bool withTags) {
     const std::vector<std::string> decide = withTags ? std::vector<std::string>{"S", "T", "+", "", "s", "Skip", "+"}
                                                      : std::vector<std::string>{"S", "", "s"};
     return {
-        {"MixedLines", "FILES.LST", "zip", mixedList(1, 400, false), answersOver(60, decide)},
-        {"LineFeedsOnly", "FILES.LST", "zip", mixedList(2, 300, true), answersOver(60, decide)},
-        {"NoMatchAtAll", "FILES.LST", "zqz", mixedList(3, 500, false), {}},
+        {"MixedLines", "FILES.LST", "zip", [] { return mixedList(1, 400, false); }, answersOver(60, decide)},
+        {"LineFeedsOnly", "FILES.LST", "zip", [] { return mixedList(2, 300, true); }, answersOver(60, decide)},
+        {"NoMatchAtAll", "FILES.LST", "zqz", [] { return mixedList(3, 500, false); }, {}},
         // Enough lines for the search to offer the console a present.
-        {"ThousandsOfLines", "FILES.LST", "zip", mixedList(7, 4000, false), answersOver(400, decide)},
-        {"QuitHalfWay", "FILES.LST", "zip", mixedList(4, 300, false), {"S", "S", "S", "q"}},
+        {"ThousandsOfLines", "FILES.LST", "zip", [] { return mixedList(7, 4000, false); }, answersOver(400, decide)},
+        {"QuitHalfWay", "FILES.LST", "zip", [] { return mixedList(4, 300, false); }, {"S", "S", "S", "q"}},
         // A first row that wraps into the second.
-        {"LongListName", "C:\\" + std::string(90, 'D') + "\\FILES.LST", "zip", mixedList(5, 200, false),
+        {"LongListName", "C:\\" + std::string(90, 'D') + "\\FILES.LST", "zip", [] { return mixedList(5, 200, false); },
          answersOver(60, decide)},
         // A first row too long ever to hold back.
-        {"VeryLongListName", std::string(470, 'N'), "zip", mixedList(6, 120, false), answersOver(60, decide)},
+        {"VeryLongListName", std::string(470, 'N'), "zip", [] { return mixedList(6, 120, false); },
+         answersOver(60, decide)},
         // Bytes that end lines, typed as characters: they run across line
         // ends in the file's bytes but occur in no line.
-        {"StringOfLineEndBytes", "FILES.LST", "a\r\nZIP", mixedList(9, 300, false) + "xa\r\nZIP.ZIP a\r\n",
-         answersOver(60, decide)},
+        {"StringOfLineEndBytes", "FILES.LST", "a\r\nZIP",
+         [] { return mixedList(9, 300, false) + "xa\r\nZIP.ZIP a\r\n"; }, answersOver(60, decide)},
         // Past the reader's buffer several times.
-        {"LongList", "FILES.LST", "zip", mixedList(10, 3000, true), answersOver(300, decide)},
-        {"NearlyCovered", "FILES.LST", "zip", nearlyCoveredList(12, 600, "\r\n"), answersOver(200, decide)},
-        {"NearlyCoveredLineFeedsOnly", "FILES.LST", "zip", nearlyCoveredList(14, 600, "\n"), answersOver(200, decide)},
+        {"LongList", "FILES.LST", "zip", [] { return mixedList(10, 3000, true); }, answersOver(300, decide)},
+        {"NearlyCovered", "FILES.LST", "zip", [] { return nearlyCoveredList(12, 600, "\r\n"); },
+         answersOver(200, decide)},
+        {"NearlyCoveredLineFeedsOnly", "FILES.LST", "zip", [] { return nearlyCoveredList(14, 600, "\n"); },
+         answersOver(200, decide)},
         // Across the matcher's slices and the reader's map windows.
         {"NearlyCoveredAmongShortLines", "FILES.LST", "zip",
-         nearlyCoveredList(13, 40, "\r\n", LineReader::mapWindow * 3 / 2), answersOver(20, decide)},
+         [] { return nearlyCoveredList(13, 40, "\r\n", LineReader::mapWindow * 3 / 2); }, answersOver(20, decide)},
         {"ShorterAndShorter",
          "FILES.LST",
          "zip",
@@ -315,7 +320,7 @@ std::vector<EquivalenceCase> cases(bool withTags) {
              for (int length = 380; length >= 0; length -= 7)
                  list += std::string(static_cast<std::size_t>(length), 'x') + "\r\n";
              return list + "A.ZIP\r\n";
-         }(),
+         },
          {"S"}},
     };
 }
@@ -357,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, WaitingDisplaysOnAFastClock, ::testing::ValuesIn
 TEST(WaitingDisplaysOnAFastClock, StillShowTheProgressWhileALongSearchRuns) {
     // About 250 bytes a line: some five buffers' worth.
     const int lines = static_cast<int>(5 * LineReader::bufferSize / 250);
-    const EquivalenceCase c{"Long", "FILES.LST", "zqz", mixedList(8, lines, false), {}};
+    const EquivalenceCase c{"Long", "FILES.LST", "zqz", [lines] { return mixedList(8, lines, false); }, {}};
     const Outcome waiting = runSearch<FingerprintingRacingClock>(c, searchList);
     EXPECT_GE(waiting.presentsWhileSearching, 3);
 }
