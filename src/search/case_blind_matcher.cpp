@@ -33,7 +33,7 @@ CaseBlindMatcher::CaseBlindMatcher(std::string_view needle, VectorWidth width) :
         wanted_.push_back(byte);
         masks_.push_back(isUpperLetter(byte) ? 0xDF : 0xFF);
     }
-    if (wanted_.size() < 2) return;
+    if (wanted_.empty()) return;
     std::vector<std::size_t> offsets(wanted_.size());
     std::iota(offsets.begin(), offsets.end(), std::size_t{0});
     std::stable_sort(offsets.begin(), offsets.end(),
@@ -43,7 +43,8 @@ CaseBlindMatcher::CaseBlindMatcher(std::string_view needle, VectorWidth width) :
     const std::size_t rarest = offsets[0];
     auto apart = std::find_if(offsets.begin() + 1, offsets.end(),
                               [&](std::size_t offset) { return offset + 1 != rarest && offset != rarest + 1; });
-    const std::size_t other = apart != offsets.end() ? *apart : offsets[1];
+    // A needle of one byte is filtered on that byte alone.
+    const std::size_t other = apart != offsets.end() ? *apart : offsets[std::min<std::size_t>(1, offsets.size() - 1)];
     // Letters drawn evenly (names of random capitals) pass a filter on two
     // of them at one place in 676; a third, the rarest of the rest, cuts
     // that to one in 17,576.
