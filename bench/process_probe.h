@@ -15,11 +15,12 @@ pid_t childRunning(const std::string& program);
 // VmHWM: the peak resident set size so far, in KiB.
 long peakResidentKiB(pid_t pid);
 
-// How often the process has been put on a CPU (the third field of
-// /proc/PID/schedstat): a process that sleeps without waking keeps it still.
+// How often the process's threads have been put on a CPU (the third field
+// of each /proc/PID/task/TID/schedstat): a process that sleeps without
+// waking keeps it still.
 std::uint64_t timesScheduled(pid_t pid);
 
-// Voluntary and involuntary context switches together.
+// Voluntary and involuntary context switches of all its threads together.
 std::uint64_t contextSwitches(pid_t pid);
 
 // write()-family system calls made so far (syscw of /proc/PID/io).
