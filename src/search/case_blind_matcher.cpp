@@ -55,6 +55,10 @@ CaseBlindMatcher::CaseBlindMatcher(std::string_view needle, VectorWidth width) :
         filter_.masks[i] = masks_[filter_.offsets[i]];
         filter_.wanted[i] = wanted_[filter_.offsets[i]];
     }
+    // Two such rare letters pass about once in 10,000 places or less; a
+    // third would cost more in compares than it saves in candidates.
+    constexpr int rareEnoughPair = 100;
+    if (commonness(wanted_[rarest]) * commonness(wanted_[other]) <= rareEnoughPair) filter_.count = 2;
 }
 
 bool CaseBlindMatcher::matchesAt(const unsigned char* place) const {
@@ -100,15 +104,15 @@ std::size_t CaseBlindMatcher::find(std::string_view text) const {
 #if defined(__x86_64__)
 // Two vectors a step, one branch for both: a place passes the filter far
 // less often than once a step.
-template <typename Bytes>
+template <typename Bytes, std::size_t Count>
 std::size_t CaseBlindMatcher::findInPairs(const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const {
     constexpr std::size_t vector = Bytes::size;
     // In a local, out of memory: the loop keeps the offsets in registers.
     const ByteFilter filter = filter_;
     for (; start + 2 * vector - 1 <= lastStart; start += 2 * vector) {
-        if (!Bytes::anyPassing(bytes + start, filter)) continue;
+        if (!Bytes::template anyPassing<Count>(bytes + start, filter)) continue;
         for (const std::size_t at : {start, start + vector}) {
-            const std::size_t found = firstMatchAmong(bytes, at, Bytes::passing(bytes + at, filter));
+            const std::size_t found = firstMatchAmong(bytes, at, Bytes::template passing<Count>(bytes + at, filter));
             if (found != std::string_view::npos) return found;
         }
     }
@@ -119,13 +123,15 @@ std::size_t CaseBlindMatcher::findInPairs(const unsigned char* bytes, std::size_
 // are allowed.
 __attribute__((target("avx512f,avx512bw"), flatten)) std::size_t CaseBlindMatcher::findAvx512(
     const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const {
-    return findInPairs<Avx512Bytes>(bytes, lastStart, start);
+    return filter_.count == 2 ? findInPairs<Avx512Bytes, 2>(bytes, lastStart, start)
+                              : findInPairs<Avx512Bytes, 3>(bytes, lastStart, start);
 }
 
 __attribute__((target("avx2"), flatten)) std::size_t CaseBlindMatcher::findAvx2(const unsigned char* bytes,
                                                                                 std::size_t lastStart,
                                                                                 std::size_t& start) const {
-    return findInPairs<Avx2Bytes>(bytes, lastStart, start);
+    return filter_.count == 2 ? findInPairs<Avx2Bytes, 2>(bytes, lastStart, start)
+                              : findInPairs<Avx2Bytes, 3>(bytes, lastStart, start);
 }
 
 // A vector a step to the last place: the last step is moved back to end at

@@ -13,9 +13,9 @@ namespace kelpin {
 // Tests texts for one needle without regard to the case of the ASCII letters:
 // a to z count as A to Z, every other byte must match exactly. The needle is
 // folded once and no text is ever copied or folded: a filter on three of the
-// needle's rarest bytes checks 128 places a step (AVX-512), 64 (AVX2) or 16
-// (SSE2), the widest the processor has, and only the places that pass it are
-// compared in full.
+// needle's rarest bytes (two, where they are rare enough) checks 128 places a
+// step (AVX-512), 64 (AVX2) or 16 (SSE2), the widest the processor has, and
+// only the places that pass it are compared in full.
 class CaseBlindMatcher {
 public:
     explicit CaseBlindMatcher(std::string_view needle, VectorWidth width = widestVectorWidth());
@@ -32,7 +32,7 @@ private:
     // Each tests places from `start` on while two vectors of the width are
     // left, one branch for both, and leaves `start` at the first place not
     // tested (vector_bytes.h has the widths).
-    template <typename Bytes>
+    template <typename Bytes, std::size_t Count>
     std::size_t findInPairs(const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const;
     std::size_t findAvx512(const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const;
     std::size_t findAvx2(const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const;
@@ -47,7 +47,8 @@ private:
     std::vector<unsigned char> wanted_;
     std::vector<unsigned char> masks_;
     // The filter's offsets: the two rarest bytes not side by side, and the
-    // rarest of the rest; repeated for a shorter needle.
+    // rarest of the rest; repeated for a shorter needle. The wide steps test
+    // only the first two where they are rare.
     ByteFilter filter_{};
 };
 

@@ -23,6 +23,7 @@ namespace kelpin {
 //   passing(at, f)     bit i set where place at + i passes the filter f
 //   anyPassing(at, f)  whether any of the 2 * size places from `at` on
 //                      passes f: two steps, one branch
+//                      (both on the filter's first Count offsets, 2 or 3)
 //   fourBlocksAtOnce   whether the line-length scan tests four blocks' masks
 //                      at once, in the vector unit
 //
@@ -30,11 +31,13 @@ namespace kelpin {
 // matcher's plain width compares a place at a time instead.
 
 // The case-blind matcher's filter: at each of three needle offsets, a text
-// byte and-ed with its mask must equal the wanted byte.
+// byte and-ed with its mask must equal the wanted byte. The wide steps test
+// the first `count`: two bytes rare enough pass seldom enough alone.
 struct ByteFilter {
     std::array<std::size_t, 3> offsets{};
     std::array<unsigned char, 3> masks{};
     std::array<unsigned char, 3> wanted{};
+    std::size_t count = 3;
 };
 
 struct PlainBytes {
@@ -61,21 +64,28 @@ struct Sse2Bytes {
     static std::uint64_t equalBits(const void* at, char wanted) {
         return bits(_mm_cmpeq_epi8(load(at, 0), _mm_set1_epi8(wanted)));
     }
-    static std::uint64_t passing(const unsigned char* at, const ByteFilter& filter) { return bits(passes(at, filter)); }
+    template <std::size_t Count = 3>
+    static std::uint64_t passing(const unsigned char* at, const ByteFilter& filter) {
+        return bits(passes<Count>(at, filter));
+    }
+    template <std::size_t Count = 3>
     static bool anyPassing(const unsigned char* at, const ByteFilter& filter) {
-        return bits(_mm_or_si128(passes(at, filter), passes(at + size, filter))) != 0;
+        return bits(_mm_or_si128(passes<Count>(at, filter), passes<Count>(at + size, filter))) != 0;
     }
 
 private:
     static __m128i load(const void* at, std::size_t offset) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(static_cast<const unsigned char*>(at) + offset));
     }
+    template <std::size_t Count>
     static __m128i passes(const unsigned char* at, const ByteFilter& f) {
         auto one = [&](int i) {
             const __m128i masked = _mm_and_si128(load(at, f.offsets[i]), _mm_set1_epi8(static_cast<char>(f.masks[i])));
             return _mm_cmpeq_epi8(masked, _mm_set1_epi8(static_cast<char>(f.wanted[i])));
         };
-        return _mm_and_si128(_mm_and_si128(one(0), one(1)), one(2));
+        const __m128i two = _mm_and_si128(one(0), one(1));
+        if constexpr (Count == 2) return two;
+        return _mm_and_si128(two, one(2));
     }
     static std::uint64_t bits(__m128i bytes) { return static_cast<std::uint16_t>(_mm_movemask_epi8(bytes)); }
 };
@@ -87,11 +97,13 @@ struct Avx2Bytes {
     KELPIN_AVX2 static std::uint64_t equalBits(const void* at, char wanted) {
         return bits(_mm256_cmpeq_epi8(load(at, 0), _mm256_set1_epi8(wanted)));
     }
+    template <std::size_t Count = 3>
     KELPIN_AVX2 static std::uint64_t passing(const unsigned char* at, const ByteFilter& filter) {
-        return bits(passes(at, filter));
+        return bits(passes<Count>(at, filter));
     }
+    template <std::size_t Count = 3>
     KELPIN_AVX2 static bool anyPassing(const unsigned char* at, const ByteFilter& filter) {
-        const __m256i either = _mm256_or_si256(passes(at, filter), passes(at + size, filter));
+        const __m256i either = _mm256_or_si256(passes<Count>(at, filter), passes<Count>(at + size, filter));
         return !_mm256_testz_si256(either, either);
     }
 
@@ -99,13 +111,16 @@ private:
     KELPIN_AVX2 static __m256i load(const void* at, std::size_t offset) {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(static_cast<const unsigned char*>(at) + offset));
     }
+    template <std::size_t Count>
     KELPIN_AVX2 static __m256i passes(const unsigned char* at, const ByteFilter& f) {
         auto one = [&](int i) KELPIN_AVX2 {
             const __m256i masked =
                 _mm256_and_si256(load(at, f.offsets[i]), _mm256_set1_epi8(static_cast<char>(f.masks[i])));
             return _mm256_cmpeq_epi8(masked, _mm256_set1_epi8(static_cast<char>(f.wanted[i])));
         };
-        return _mm256_and_si256(_mm256_and_si256(one(0), one(1)), one(2));
+        const __m256i two = _mm256_and_si256(one(0), one(1));
+        if constexpr (Count == 2) return two;
+        return _mm256_and_si256(two, one(2));
     }
     KELPIN_AVX2 static std::uint64_t bits(__m256i bytes) {
         return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
@@ -120,16 +135,20 @@ struct Avx512Bytes {
     KELPIN_AVX512 static std::uint64_t equalBits(const void* at, char wanted) {
         return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at), _mm512_set1_epi8(wanted));
     }
+    template <std::size_t Count = 3>
     KELPIN_AVX512 static std::uint64_t passing(const unsigned char* at, const ByteFilter& f) {
         auto one = [&](int i) KELPIN_AVX512 {
             const __m512i masked = _mm512_and_si512(_mm512_loadu_si512(at + f.offsets[i]),
                                                     _mm512_set1_epi8(static_cast<char>(f.masks[i])));
             return _mm512_cmpeq_epi8_mask(masked, _mm512_set1_epi8(static_cast<char>(f.wanted[i])));
         };
-        return one(0) & one(1) & one(2);
+        const std::uint64_t two = one(0) & one(1);
+        if constexpr (Count == 2) return two;
+        return two & one(2);
     }
+    template <std::size_t Count = 3>
     KELPIN_AVX512 static bool anyPassing(const unsigned char* at, const ByteFilter& filter) {
-        return (passing(at, filter) | passing(at + size, filter)) != 0;
+        return (passing<Count>(at, filter) | passing<Count>(at + size, filter)) != 0;
     }
 };
 #undef KELPIN_AVX512
