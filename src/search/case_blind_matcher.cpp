@@ -44,7 +44,7 @@ CaseBlindMatcher::CaseBlindMatcher(std::string_view needle, VectorWidth width) :
     auto apart = std::find_if(offsets.begin() + 1, offsets.end(),
                               [&](std::size_t offset) { return offset + 1 != rarest && offset != rarest + 1; });
     // A needle of one byte is filtered on that byte alone.
-    const std::size_t other = apart != offsets.end() ? *apart : offsets[std::min<std::size_t>(1, offsets.size() - 1)];
+    const std::size_t other = apart != offsets.end() ? *apart : offsets.size() > 1 ? offsets[1] : rarest;
     // Letters drawn evenly (names of random capitals) pass a filter on two
     // of them at one place in 676; a third, the rarest of the rest, cuts
     // that to one in 17,576.
@@ -102,10 +102,17 @@ std::size_t CaseBlindMatcher::find(std::string_view text) const {
 }
 
 #if defined(__x86_64__)
+template <typename Bytes>
+std::size_t CaseBlindMatcher::findInPairs(const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const {
+    return filter_.count == 2 ? findInPairsOf<Bytes, 2>(bytes, lastStart, start)
+                              : findInPairsOf<Bytes, 3>(bytes, lastStart, start);
+}
+
 // Two vectors a step, one branch for both: a place passes the filter far
 // less often than once a step.
 template <typename Bytes, std::size_t Count>
-std::size_t CaseBlindMatcher::findInPairs(const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const {
+std::size_t CaseBlindMatcher::findInPairsOf(const unsigned char* bytes, std::size_t lastStart,
+                                            std::size_t& start) const {
     constexpr std::size_t vector = Bytes::size;
     // In a local, out of memory: the loop keeps the offsets in registers.
     const ByteFilter filter = filter_;
@@ -123,15 +130,13 @@ std::size_t CaseBlindMatcher::findInPairs(const unsigned char* bytes, std::size_
 // are allowed.
 __attribute__((target("avx512f,avx512bw"), flatten)) std::size_t CaseBlindMatcher::findAvx512(
     const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const {
-    return filter_.count == 2 ? findInPairs<Avx512Bytes, 2>(bytes, lastStart, start)
-                              : findInPairs<Avx512Bytes, 3>(bytes, lastStart, start);
+    return findInPairs<Avx512Bytes>(bytes, lastStart, start);
 }
 
 __attribute__((target("avx2"), flatten)) std::size_t CaseBlindMatcher::findAvx2(const unsigned char* bytes,
                                                                                 std::size_t lastStart,
                                                                                 std::size_t& start) const {
-    return filter_.count == 2 ? findInPairs<Avx2Bytes, 2>(bytes, lastStart, start)
-                              : findInPairs<Avx2Bytes, 3>(bytes, lastStart, start);
+    return findInPairs<Avx2Bytes>(bytes, lastStart, start);
 }
 
 // A vector a step to the last place: the last step is moved back to end at

@@ -23,6 +23,11 @@ public:
     bool occursIn(std::string_view text) const { return find(text) != std::string_view::npos; }
     // Where the needle first occurs in the text, or npos.
     std::size_t find(std::string_view text) const;
+    // Where it first occurs at or after `from`, as an index into the text.
+    std::size_t find(std::string_view text, std::size_t from) const {
+        const std::size_t found = find(text.substr(from));
+        return found == std::string_view::npos ? found : from + found;
+    }
 
 private:
     bool matchesAt(const unsigned char* place) const;
@@ -32,8 +37,11 @@ private:
     // Each tests places from `start` on while two vectors of the width are
     // left, one branch for both, and leaves `start` at the first place not
     // tested (vector_bytes.h has the widths).
-    template <typename Bytes, std::size_t Count>
+    template <typename Bytes>
     std::size_t findInPairs(const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const;
+    // The same, testing the filter's first Count offsets.
+    template <typename Bytes, std::size_t Count>
+    std::size_t findInPairsOf(const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const;
     std::size_t findAvx512(const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const;
     std::size_t findAvx2(const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const;
     // Tests every place left, a vector at a time.

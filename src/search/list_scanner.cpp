@@ -24,7 +24,7 @@ ListScanner::ListScanner(TextFile& list, std::string_view needle, PassedLines& p
 std::size_t ListScanner::findMatch(std::string_view view, std::size_t from) {
     if (!needleFitsALine_) return npos;
     while (from < view.size()) {
-        const std::size_t at = halves_.split() ? halves_.find(from) : findFrom(view, from);
+        const std::size_t at = halves_.split() ? halves_.find(from) : matcher_.find(view, from);
         if (at == npos) return npos;
         const std::size_t end = at + needleLength_;
         // The byte after it tells a CR of a CR LF, or a final Ctrl-Z, from data.
@@ -185,11 +185,6 @@ std::size_t ListScanner::throughLongLinePiece(std::string_view view) {
     return npos;
 }
 
-std::size_t ListScanner::findFrom(std::string_view view, std::size_t from) const {
-    const std::size_t found = matcher_.find(view.substr(from));
-    return found == npos ? npos : from + found;
-}
-
 StretchCover ListScanner::coverOf(const StretchLine& latest) const {
     return {passed_.coveringLength(), passed_.longestCoveredBy(latest.length())};
 }
@@ -208,7 +203,10 @@ void ListScanner::passStretch(std::string_view view, std::size_t end) {
     const std::int64_t base = list_.position() - 1;
     if (!halves_.finish(end, lines_)) {
         lines_.clear();
-        if (end > 0) linesStillShowing(view, end, atFileEnd_, coverOf(latestLineOf(view, end, atFileEnd_)), lines_);
+        if (end > 0) {
+            const StretchLine latest = latestLineOf(view, end, atFileEnd_);
+            linesStillShowing(view, latest, atFileEnd_, coverOf(latest), lines_);
+        }
     }
     passedLines_.clear();
     for (auto line = lines_.rbegin(); line != lines_.rend(); ++line) {

@@ -87,8 +87,6 @@ private:
     // Splits a big view in two halves gone through at once; where no match
     // is found, the stretch passed is that of all its settled lines.
     void shareView(std::string_view view);
-    // The matcher's first find at or after `from`, or npos.
-    std::size_t findFrom(std::string_view view, std::size_t from) const;
     // Passes on the lines of view[0, end) that would still show, then lets
     // the screen present. The first thing done with a view once the matcher
     // is through it, before the list moves on.

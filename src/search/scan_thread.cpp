@@ -83,19 +83,21 @@ bool ScanThread::started() {
 
 void ScanThread::begin() {
     error_ = nullptr;
+    begun_ = true;
     if (!started()) return;
     phase_.store(posted, std::memory_order_release);
     phase_.notify_one();
 }
 
 void ScanThread::finish() {
+    if (!std::exchange(begun_, false)) return;
     if (!started()) {
         runCatching(piece_, error_);
     } else {
         int unstarted = posted;
         if (phase_.compare_exchange_strong(unstarted, idle, std::memory_order_acq_rel)) {
             runCatching(piece_, error_);
-        } else if (unstarted != idle) {
+        } else {
             waitWhile(phase_, running, running);
             phase_.store(idle, std::memory_order_relaxed);
         }

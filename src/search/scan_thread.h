@@ -38,6 +38,7 @@ private:
 
     std::thread thread_;
     bool noThread_ = false;
+    bool begun_ = false;
     const std::function<void()> piece_;
     std::atomic<int> phase_{idle};
     std::exception_ptr error_;

@@ -45,12 +45,9 @@ StretchLine firstLineOf(std::string_view view, bool atFileEnd) {
     return lineEndingAt(view, contentEndBefore(view, lineFeedFrom(view, 0)), atFileEnd);
 }
 
-void linesStillShowing(std::string_view view, std::size_t end, bool atFileEnd, StretchCover cover,
+void linesStillShowing(std::string_view view, const StretchLine& latest, bool atFileEnd, StretchCover cover,
                        std::vector<StretchLine>& lines) {
-    lines.clear();
-    if (end == 0) return;
-    const StretchLine latest = latestLineOf(view, end, atFileEnd);
-    lines.push_back(latest);
+    lines.assign(1, latest);
     if (latest.length() < cover.coveringLength &&
         !coveredWithin(view.substr(0, latest.start), latest.length(), cover)) {
         appendLongerLinesBack(view, 0, latest.start, latest.length(), atFileEnd, cover, lines);

@@ -45,10 +45,11 @@ void appendLongerLinesBack(std::string_view view, std::size_t from, std::size_t 
 // progress display's colour, so it shows whatever came before.
 StretchLine firstLineOf(std::string_view view, bool atFileEnd);
 
-// The lines of the stretch view[0, end) whose display could still show,
-// latest first: the latest line; unless it covers all before it, back from
-// it each line longer than all after it; and the stretch's first line.
-void linesStillShowing(std::string_view view, std::size_t end, bool atFileEnd, StretchCover cover,
+// The lines of the stretch whose latest line is `latest` (latestLineOf)
+// whose display could still show, latest first: the latest line; unless it
+// covers all before it, back from it each line longer than all after it;
+// and the stretch's first line.
+void linesStillShowing(std::string_view view, const StretchLine& latest, bool atFileEnd, StretchCover cover,
                        std::vector<StretchLine>& lines);
 
 }  // namespace kelpin

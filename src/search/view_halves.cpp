@@ -1,6 +1,7 @@
 #include "search/view_halves.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "files/line_format.h"
 
@@ -49,13 +50,11 @@ std::size_t ViewHalves::find(std::size_t from) {
     if (from == split_ && !stopSecond_.load(std::memory_order_relaxed)) {
         // In case the second half finds nothing either.
         goThroughFirstHalf();
-        secondTaken_ = true;
-        thread_.finish();
+        takeSecondHalf();
         return secondFind_;
     }
     if (from >= view_.size()) return npos;
-    const std::size_t found = matcher_.find(view_.substr(from));
-    return found == npos ? npos : from + found;
+    return matcher_.find(view_, from);
 }
 
 bool ViewHalves::finish(std::size_t end, std::vector<StretchLine>& lines) {
@@ -63,11 +62,16 @@ bool ViewHalves::finish(std::size_t end, std::vector<StretchLine>& lines) {
     const bool begunStretch = end == end_ && !stopSecond_.load(std::memory_order_relaxed);
     // Beside the second half, where the finding did not do it already.
     if (begunStretch) goThroughFirstHalf();
-    if (!secondTaken_) thread_.finish();
+    takeSecondHalf();
     split_ = 0;
     if (!begunStretch || secondFind_ != npos) return false;
     merge(lines);
     return true;
+}
+
+void ViewHalves::takeSecondHalf() {
+    if (std::exchange(secondTaken_, true)) return;
+    thread_.finish();
 }
 
 void ViewHalves::goThroughFirstHalf() {

@@ -49,6 +49,8 @@ private:
     };
     void goThroughFirstHalf();
     void goThroughSecondHalf();
+    // Waits for the second half, once a view.
+    void takeSecondHalf();
     void merge(std::vector<StretchLine>& lines) const;
 
     const CaseBlindMatcher& matcher_;

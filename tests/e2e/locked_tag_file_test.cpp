@@ -14,6 +14,7 @@
 
 #include "journey.h"
 #include "screen_prompts.h"
+#include "support/tag_file_header.h"
 
 namespace kelpin::e2e {
 namespace {
@@ -21,7 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string notice = "Waiting: Another Program Has Locked FILES.TAG  (Ctrl-C Quits)";
-const std::string oldTags = "<<<  Files Tagged From FILES.LST On 07-03-1993 At 21:05:09  >>>\r\nOLD.ZIP  kept\r\n";
+const std::string oldTags = test::tagFileHeader("FILES.LST") + "OLD.ZIP  kept\r\n";
 
 // Another process that holds an exclusive flock on the file until release().
 class LockHolder {
@@ -68,10 +69,20 @@ protected:
         holder = std::make_unique<LockHolder>(dir.path() + "/FILES.TAG");
         ASSERT_TRUE(holder->locked());
         session = std::make_unique<PtySession>(KELPIN_BINARY, dir.path());
-        ASSERT_TRUE(session->waitForText("Enter the name of the file to search:")) << session->screenText();
+        ASSERT_TRUE(session->waitForText(prompt::listName)) << session->screenText();
         session->type(typed);
         ASSERT_TRUE(session->waitForText(notice)) << session->screenText();
         EXPECT_EQ(session->findText(notice), (Position{24, 1}));
+    }
+    // On the first page, tags line C while another process holds the tag
+    // file, and waits for the notice.
+    void tagCWhileLocked() {
+        ASSERT_NO_FATAL_FAILURE(startWith(numberedList(45)));
+        ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page));
+        holder = std::make_unique<LockHolder>(dir.path() + "/FILES.TAG");
+        ASSERT_TRUE(holder->locked());
+        session->type("c\r");
+        ASSERT_TRUE(session->waitForText(notice)) << session->screenText();
     }
     std::unique_ptr<LockHolder> holder;
 };
@@ -103,12 +114,7 @@ TEST_F(LockedTagFile, CtrlCEndsTheWaitAtOnce) {
 // A tag waits for the lock with the tagged line in view; X typed meanwhile
 // would leave the page.
 TEST_F(LockedTagFile, ATagWaitsWithTheNoticeThenIsWritten) {
-    ASSERT_NO_FATAL_FAILURE(startWith(numberedList(45)));
-    ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page));
-    holder = std::make_unique<LockHolder>(dir.path() + "/FILES.TAG");
-    ASSERT_TRUE(holder->locked());
-    session->type("c\r");
-    ASSERT_TRUE(session->waitForText(notice)) << session->screenText();
+    ASSERT_NO_FATAL_FAILURE(tagCWhileLocked());
     EXPECT_EQ(session->rowText(23), numberedLine(3));
     session->type("x\r");
     EXPECT_FALSE(session->waitUntil([&] { return !session->findText(notice).has_value(); }, 500ms));
@@ -124,12 +130,7 @@ TEST_F(LockedTagFile, ATagWaitsWithTheNoticeThenIsWritten) {
 // tag waits with the notice in view; once the lock is free the line is
 // written, and the list is never said to be missing.
 TEST_F(LockedTagFile, ALockHeldForLongerThanHalfAMinuteIsWaitedForWithTheNoticeThroughout) {
-    ASSERT_NO_FATAL_FAILURE(startWith(numberedList(45)));
-    ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page));
-    holder = std::make_unique<LockHolder>(dir.path() + "/FILES.TAG");
-    ASSERT_TRUE(holder->locked());
-    session->type("c\r");
-    ASSERT_TRUE(session->waitForText(notice)) << session->screenText();
+    ASSERT_NO_FATAL_FAILURE(tagCWhileLocked());
     EXPECT_FALSE(session->waitUntil(
         [&] {
             return session->findText(notice) != Position{24, 1};

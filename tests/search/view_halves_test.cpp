@@ -84,7 +84,7 @@ TEST_P(ViewHalvesCase, FindsAndPassesWhatGoingThroughTheViewWholeDoes) {
     std::vector<StretchLine> halved;
     ASSERT_TRUE(halves.finish(end, halved));
     std::vector<StretchLine> whole;
-    linesStillShowing(view, end, false, cover, whole);
+    linesStillShowing(view, latest, false, cover, whole);
     ASSERT_EQ(halved.size(), whole.size());
     for (std::size_t i = 0; i < whole.size(); ++i) {
         EXPECT_EQ(halved[i].start, whole[i].start) << "line " << i;
