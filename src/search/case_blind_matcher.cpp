@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <numeric>
 
+#include "files/line_format.h"
+
 namespace kelpin {
 
 namespace {
@@ -77,7 +79,22 @@ std::size_t CaseBlindMatcher::firstMatchAmong(const unsigned char* bytes, std::s
     return std::string_view::npos;
 }
 
-std::size_t CaseBlindMatcher::find(std::string_view text) const {
+std::size_t CaseBlindMatcher::find(std::string_view text) const { return findNotingSteps(text, nullptr); }
+
+std::size_t CaseBlindMatcher::find(std::string_view text, LongLineNotes& notes, std::size_t notedEnd) const {
+    const std::size_t from = notes.notedBytes();
+    Noting noting{notes.cursor(), notedEnd};
+    const std::size_t found = findNotingSteps(text, &noting);
+    notes.moveTo(noting.cursor);
+    if (found == std::string_view::npos) {
+        // What the steps did not note is noted from the bytes.
+        const std::size_t noted = notes.notedBytes() - from;
+        notes.noteNext(text.substr(noted, notedEnd - noted));
+    }
+    return found;
+}
+
+std::size_t CaseBlindMatcher::findNotingSteps(std::string_view text, Noting* noting) const {
     const std::size_t length = wanted_.size();
     if (length == 0) return 0;
     if (length > text.size()) return std::string_view::npos;
@@ -87,11 +104,12 @@ std::size_t CaseBlindMatcher::find(std::string_view text) const {
 #if defined(__x86_64__)
     // The wide steps go as far as whole steps go; narrower ones do the rest.
     if (width_ >= VectorWidth::avx512) {
-        if (const std::size_t found = findAvx512(bytes, lastStart, start); found != std::string_view::npos)
+        if (const std::size_t found = findAvx512(bytes, lastStart, start, noting); found != std::string_view::npos)
             return found;
     }
     if (width_ >= VectorWidth::avx2) {
-        if (const std::size_t found = findAvx2(bytes, lastStart, start); found != std::string_view::npos) return found;
+        if (const std::size_t found = findAvx2(bytes, lastStart, start, noting); found != std::string_view::npos)
+            return found;
     }
     if (width_ >= VectorWidth::sse2) return findToEnd<Sse2Bytes>(bytes, lastStart, start);
 #endif
@@ -103,40 +121,69 @@ std::size_t CaseBlindMatcher::find(std::string_view text) const {
 
 #if defined(__x86_64__)
 template <typename Bytes>
-std::size_t CaseBlindMatcher::findInPairs(const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const {
-    return filter_.count == 2 ? findInPairsOf<Bytes, 2>(bytes, lastStart, start)
-                              : findInPairsOf<Bytes, 3>(bytes, lastStart, start);
+std::size_t CaseBlindMatcher::findInPairs(const unsigned char* bytes, std::size_t lastStart, std::size_t& start,
+                                          Noting* noting) const {
+    if (noting != nullptr) {
+        return filter_.count == 2 ? findInPairsOf<Bytes, 2, true>(bytes, lastStart, start, noting)
+                                  : findInPairsOf<Bytes, 3, true>(bytes, lastStart, start, noting);
+    }
+    return filter_.count == 2 ? findInPairsOf<Bytes, 2, false>(bytes, lastStart, start, noting)
+                              : findInPairsOf<Bytes, 3, false>(bytes, lastStart, start, noting);
 }
 
 // Two vectors a step, one branch for both: a place passes the filter far
-// less often than once a step.
-template <typename Bytes, std::size_t Count>
-std::size_t CaseBlindMatcher::findInPairsOf(const unsigned char* bytes, std::size_t lastStart,
-                                            std::size_t& start) const {
+// less often than once a step. Noting, the step's bytes are compared with LF
+// too while the filter's loads have them in the cache.
+template <typename Bytes, std::size_t Count, bool Notes>
+std::size_t CaseBlindMatcher::findInPairsOf(const unsigned char* bytes, std::size_t lastStart, std::size_t& start,
+                                            Noting* noting) const {
     constexpr std::size_t vector = Bytes::size;
-    // In a local, out of memory: the loop keeps the offsets in registers.
+    constexpr std::size_t step = 2 * vector;
+    constexpr std::size_t block = LongLineNotes::blockSize;
+    static_assert(!Notes || step % block == 0);
+    // In locals, out of memory (a note's store could be any byte there): the
+    // loop keeps the place, the offsets and where the notes are in registers.
     const ByteFilter filter = filter_;
-    for (; start + 2 * vector - 1 <= lastStart; start += 2 * vector) {
-        if (!Bytes::template anyPassing<Count>(bytes + start, filter)) continue;
-        for (const std::size_t at : {start, start + vector}) {
+    LongLineNotes::Cursor cursor{};
+    std::size_t noteUpTo = 0;
+    if constexpr (Notes) {
+        cursor = noting->cursor;
+        noteUpTo = noting->end;
+    }
+    std::size_t place = start;
+    for (; place + step - 1 <= lastStart; place += step) {
+        if constexpr (Notes) {
+            // Whole steps, in order; what is short of one is noted after.
+            if (place + step <= noteUpTo) {
+                for (std::size_t low = place; low < place + step; low += block) {
+                    const char* blockBytes = reinterpret_cast<const char*>(bytes + low);
+                    cursor.note(blockEqualBits<Bytes>(blockBytes, lineFeed), blockBytes);
+                }
+            }
+        }
+        if (!Bytes::template anyPassing<Count>(bytes + place, filter)) continue;
+        for (const std::size_t at : {place, place + vector}) {
             const std::size_t found = firstMatchAmong(bytes, at, Bytes::template passing<Count>(bytes + at, filter));
             if (found != std::string_view::npos) return found;
         }
     }
+    start = place;
+    if constexpr (Notes) noting->cursor = cursor;
     return std::string_view::npos;
 }
 
 // Flattened, so that the compares are inlined where the wider instructions
 // are allowed.
-__attribute__((target("avx512f,avx512bw"), flatten)) std::size_t CaseBlindMatcher::findAvx512(
-    const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const {
-    return findInPairs<Avx512Bytes>(bytes, lastStart, start);
+__attribute__((target("avx512f,avx512bw,bmi,lzcnt"), flatten)) std::size_t CaseBlindMatcher::findAvx512(
+    const unsigned char* bytes, std::size_t lastStart, std::size_t& start, Noting* noting) const {
+    return findInPairs<Avx512Bytes>(bytes, lastStart, start, noting);
 }
 
-__attribute__((target("avx2"), flatten)) std::size_t CaseBlindMatcher::findAvx2(const unsigned char* bytes,
-                                                                                std::size_t lastStart,
-                                                                                std::size_t& start) const {
-    return findInPairs<Avx2Bytes>(bytes, lastStart, start);
+__attribute__((target("avx2,bmi,lzcnt"), flatten)) std::size_t CaseBlindMatcher::findAvx2(const unsigned char* bytes,
+                                                                                          std::size_t lastStart,
+                                                                                          std::size_t& start,
+                                                                                          Noting* noting) const {
+    return findInPairs<Avx2Bytes>(bytes, lastStart, start, noting);
 }
 
 // A vector a step to the last place: the last step is moved back to end at

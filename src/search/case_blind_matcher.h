@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "search/long_line_notes.h"
 #include "search/vector_bytes.h"
 #include "search/vector_width.h"
 
@@ -23,6 +24,10 @@ public:
     bool occursIn(std::string_view text) const { return find(text) != std::string_view::npos; }
     // Where the needle first occurs in the text, or npos.
     std::size_t find(std::string_view text) const;
+    // The same, noting text[0, notedEnd) on the way in `notes`, which stand
+    // where the text begins; notedEnd is a whole number of blocks or the
+    // text's end. All of it is noted where it finds nothing, else some.
+    std::size_t find(std::string_view text, LongLineNotes& notes, std::size_t notedEnd) const;
     // Where it first occurs at or after `from`, as an index into the text.
     std::size_t find(std::string_view text, std::size_t from) const {
         const std::size_t found = find(text.substr(from));
@@ -34,16 +39,27 @@ private:
     // Of the places base + i for each bit i set in `candidates`, the first
     // where the needle is; npos for none.
     std::size_t firstMatchAmong(const unsigned char* bytes, std::size_t base, std::uint64_t candidates) const;
+    // What the wide steps note as they go, where they are to.
+    struct Noting {
+        LongLineNotes::Cursor cursor;
+        std::size_t end;  // the bytes to note
+    };
+    // find, where with `noting` the wide steps note the blocks they go
+    // through, up to its end.
+    std::size_t findNotingSteps(std::string_view text, Noting* noting) const;
     // Each tests places from `start` on while two vectors of the width are
     // left, one branch for both, and leaves `start` at the first place not
-    // tested (vector_bytes.h has the widths).
+    // tested (vector_bytes.h has the widths); with `noting`, it notes the
+    // blocks it goes through.
     template <typename Bytes>
-    std::size_t findInPairs(const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const;
+    std::size_t findInPairs(const unsigned char* bytes, std::size_t lastStart, std::size_t& start,
+                            Noting* noting) const;
     // The same, testing the filter's first Count offsets.
-    template <typename Bytes, std::size_t Count>
-    std::size_t findInPairsOf(const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const;
-    std::size_t findAvx512(const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const;
-    std::size_t findAvx2(const unsigned char* bytes, std::size_t lastStart, std::size_t& start) const;
+    template <typename Bytes, std::size_t Count, bool Notes>
+    std::size_t findInPairsOf(const unsigned char* bytes, std::size_t lastStart, std::size_t& start,
+                              Noting* noting) const;
+    std::size_t findAvx512(const unsigned char* bytes, std::size_t lastStart, std::size_t& start, Noting* noting) const;
+    std::size_t findAvx2(const unsigned char* bytes, std::size_t lastStart, std::size_t& start, Noting* noting) const;
     // Tests every place left, a vector at a time.
     template <typename Bytes>
     std::size_t findToEnd(const unsigned char* bytes, std::size_t lastStart, std::size_t start) const;

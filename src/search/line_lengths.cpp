@@ -101,8 +101,33 @@ std::uint64_t lineEnds(const char* bytes, bool feedAbove, std::uint64_t& lineFee
     return endsOfLines(lineFeeds, blockEqualBits<Bytes>(bytes, carriageReturn), feedAbove, block);
 }
 
+// The first LF of the block at `index`, whose note says it has one.
+std::size_t firstLineFeedOf(std::string_view region, std::size_t index) {
+    const std::size_t low = index * block;
+    const std::uint64_t lineFeeds = region.size() - low >= block
+                                        ? blockEqualBits<PlainBytes>(region.data() + low, lineFeed)
+                                        : someBytesEqual(region.data() + low, region.size() - low, lineFeed);
+    return low + static_cast<std::size_t>(std::countr_zero(lineFeeds));
+}
+
+// The LF where the latest line of at least `wanted` bytes (a block or more)
+// ends, found from the region's notes, or npos.
+std::size_t latestLongLineNoted(std::string_view region, std::size_t wanted, NotedLineFeeds notes) {
+    // A note short of the most is the line's length; the most, that or more.
+    const std::size_t worthLooking = std::min(wanted, LongLineNotes::mostNoted);
+    for (std::size_t index = (region.size() - 1) / block + 1; index-- > 0;) {
+        if (notes[index] < worthLooking) continue;
+        const std::size_t lineFeedAt = firstLineFeedOf(region, index);
+        if (wanted <= LongLineNotes::mostNoted ||
+            contentEndBefore(region, lineFeedAt) - lineStartOf(region, lineFeedAt) >= wanted) {
+            return lineFeedAt;
+        }
+    }
+    return npos;
+}
+
 // A line ends where its line end starts: at an LF, or at the CR of a CR LF
-// (with lineFeedsOnly, at the LF alone). Going back a block of 64 bytes at a
+// (for runs of a block or more, lineFeedsOnly, at the LF). Going back a block of 64 bytes at a
 // time, those bytes are bits of a mask, and a line's length is a run of clear
 // bits; the latest run of at least `wanted` is found with a few shifts per
 // block, without visiting the lines one by one.
@@ -117,7 +142,8 @@ public:
         // The region's last byte is an LF; the line before it ends there.
         at_.lineEnd = region_.size() - 1;
         at_.high = at_.lineEnd;
-        std::size_t found = lineFeedsOnly_ ? throughLongRuns() : throughShortRuns();
+        if (lineFeedsOnly_) return throughLongRuns();
+        std::size_t found = throughShortRuns();
         if (found == npos && at_.high > 0) found = settle(0, at_.high);
         if (found != npos) return found;
         // The first line runs from the region's start.
@@ -126,18 +152,28 @@ public:
 
 private:
     // A run of a block or more can only be the one down from the line end
-    // above, so a block is tested against that alone.
-    std::size_t throughLongRuns() {
+    // above, so a block is tested against that alone. Runs are lines here,
+    // the CR of a CR LF taken off: the LF where the latest line of at least
+    // `wanted` ends.
+    std::size_t throughLongRuns() const {
         std::size_t end = at_.lineEnd;
-        for (; at_.high >= block; at_.high -= block) {
-            const std::size_t low = at_.high - block;
+        std::size_t high = at_.high;
+        for (; high >= block; high -= block) {
+            const std::size_t low = high - block;
             const std::uint64_t lineFeeds = blockEqualBits<Bytes>(region_.data() + low, lineFeed);
             const std::size_t runBottom = low + block - static_cast<std::size_t>(std::countl_zero(lineFeeds));
-            if (end - runBottom >= wanted_) return end;
+            if (end - runBottom >= wanted_ && isLongLine(runBottom, end)) return end;
             end = lineFeeds != 0 ? low + static_cast<std::size_t>(std::countr_zero(lineFeeds)) : end;
         }
-        at_.lineEnd = end;
-        return npos;
+        // Fewer bytes than a block are left below, and no LF from there up to
+        // `end`: only the line up to it can be that long.
+        return isLongLine(lineStartOf(region_.substr(0, high), high), end) ? end : npos;
+    }
+
+    // Whether the line from `start` to the LF at lineFeedAt holds `wanted_`
+    // bytes or more before its line end.
+    bool isLongLine(std::size_t start, std::size_t lineFeedAt) const {
+        return lineFeedAt - start >= wanted_ && contentEndBefore(region_, lineFeedAt) - start >= wanted_;
     }
 
     // A run shorter than a block lies in one block or reaches into it from
@@ -241,21 +277,18 @@ private:
         auto equal = [&](char wanted) {
             return count == block ? blockEqualBits<Bytes>(bytes, wanted) : someBytesEqual(bytes, count, wanted);
         };
-        const std::uint64_t lineFeeds = equal(lineFeed);
-        const std::uint64_t ends =
-            lineFeedsOnly_ ? lineFeeds : endsOfLines(lineFeeds, equal(carriageReturn), at_.feedAbove, count);
+        const std::uint64_t ends = endsOfLines(equal(lineFeed), equal(carriageReturn), at_.feedAbove, count);
         if (ends == 0) return at_.lineEnd - low >= wanted_ ? at_.lineEnd : npos;
         const int top = highestBit(ends);
         if (at_.lineEnd - (low + static_cast<std::size_t>(top)) - 1 >= wanted_) return at_.lineEnd;
-        if (wanted_ < block) {
-            const std::uint64_t valid = count == block ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-            const std::uint64_t starts =
-                runStartsOfLength(~ends & valid, wanted_) & ((std::uint64_t{1} << static_cast<unsigned>(top)) - 1);
-            if (starts != 0) {
-                const int start = highestBit(starts);
-                const std::uint64_t endsAbove = ends & ~((std::uint64_t{2} << static_cast<unsigned>(start)) - 1);
-                return low + static_cast<std::size_t>(std::countr_zero(endsAbove));
-            }
+        // Only the short runs come here, which may lie inside the block.
+        const std::uint64_t valid = count == block ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+        const std::uint64_t starts =
+            runStartsOfLength(~ends & valid, wanted_) & ((std::uint64_t{1} << static_cast<unsigned>(top)) - 1);
+        if (starts != 0) {
+            const int start = highestBit(starts);
+            const std::uint64_t endsAbove = ends & ~((std::uint64_t{2} << static_cast<unsigned>(start)) - 1);
+            return low + static_cast<std::size_t>(std::countr_zero(endsAbove));
         }
         at_.lineEnd = low + static_cast<std::size_t>(std::countr_zero(ends));
         return npos;
@@ -309,31 +342,20 @@ std::size_t latestRunAtLeastOfWidth(std::string_view region, std::size_t wanted,
 
 template <typename Bytes>
 bool mayHoldRunIn(std::string_view region, std::size_t wanted) {
-    std::size_t runStart = 0;
+    // A run of 31 or more holds a 16-byte piece whole, one of the four
+    // 16-bit lanes of a block's mask: the top bit of a lane of the sum is set
+    // where the lane is zero (or below a zero lane).
+    constexpr std::uint64_t lows = 0x0001000100010001;
+    constexpr std::uint64_t highs = 0x8000800080008000;
+    std::uint64_t zeroLanes = 0;
     std::size_t at = 0;
-    if (wanted >= block) {
-        for (; at + block <= region.size(); at += block) {
-            const std::uint64_t lineFeeds = blockEqualBits<Bytes>(region.data() + at, lineFeed);
-            if (lineFeeds == 0) continue;
-            // A run that long reaches over the block's start to its first LF.
-            if (at + static_cast<std::size_t>(std::countr_zero(lineFeeds)) - runStart >= wanted) return true;
-            runStart = at + block - static_cast<std::size_t>(std::countl_zero(lineFeeds));
-        }
-    } else {
-        // A run of 31 or more holds a 16-byte piece whole, one of the four
-        // 16-bit lanes of a block's mask: the top bit of a lane of the sum
-        // is set where the lane is zero (or below a zero lane).
-        constexpr std::uint64_t lows = 0x0001000100010001;
-        constexpr std::uint64_t highs = 0x8000800080008000;
-        std::uint64_t zeroLanes = 0;
-        for (; at + block <= region.size(); at += block) {
-            const std::uint64_t lineFeeds = blockEqualBits<Bytes>(region.data() + at, lineFeed);
-            zeroLanes |= (lineFeeds - lows) & ~lineFeeds;
-        }
-        if ((zeroLanes & highs) != 0) return true;
+    for (; at + block <= region.size(); at += block) {
+        const std::uint64_t lineFeeds = blockEqualBits<Bytes>(region.data() + at, lineFeed);
+        zeroLanes |= (lineFeeds - lows) & ~lineFeeds;
     }
+    if ((zeroLanes & highs) != 0) return true;
     // The last LF before the rest is in its last 16 bytes at most.
-    if (wanted < block) runStart = lineStartOf(region, at);
+    std::size_t runStart = lineStartOf(region, at);
     for (; at < region.size(); ++at) {
         if (region[at] != lineFeed) continue;
         if (at - runStart >= wanted) return true;
@@ -366,21 +388,15 @@ bool mayHoldRunWithoutLineFeed(std::string_view region, std::size_t wanted, Vect
     default: return mayHoldRunIn<PlainBytes>(region, wanted);
     }
 }
-std::size_t latestLineLongerThan(std::string_view region, std::size_t length, VectorWidth width) {
+std::size_t latestLineLongerThan(std::string_view region, std::size_t length, VectorWidth width, NotedLineFeeds notes) {
+    if (region.empty()) return npos;
     const std::size_t wanted = length + 1;
-    // A line at least a block long spans a whole block's worth of bytes
-    // without an LF; looking at LFs alone, the CR of its CR LF can make it
-    // look one byte longer than it is, so such a find is checked.
-    const bool lineFeedsOnly = wanted >= block;
-    while (!region.empty()) {
-        const std::size_t found = latestRunAtLeastOfWidth(region, wanted, lineFeedsOnly, width);
-        if (found == npos || !lineFeedsOnly) return found;
-        const std::size_t contentEnd = contentEndBefore(region, found);
-        const std::size_t start = lineStartOf(region, found);
-        if (contentEnd - start > length) return contentEnd;
-        region = region.substr(0, start);
-    }
-    return npos;
+    if (wanted < block) return latestRunAtLeastOfWidth(region, wanted, false, width);
+    // A line of a block or more spans a block's worth of bytes without an
+    // LF, so LFs alone tell it, or the notes of them.
+    const std::size_t found = notes.empty() ? latestRunAtLeastOfWidth(region, wanted, true, width)
+                                            : latestLongLineNoted(region, wanted, notes);
+    return found == npos ? npos : contentEndBefore(region, found);
 }
 
 }  // namespace kelpin

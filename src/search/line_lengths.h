@@ -3,20 +3,22 @@
 #include <cstddef>
 #include <string_view>
 
+#include "search/long_line_notes.h"
 #include "search/vector_width.h"
 
 namespace kelpin {
 
 // region: whole lines, each ended by LF or CR LF. The index where the
-// content of the latest line longer than `length` ends, or npos.
-std::size_t latestLineLongerThan(std::string_view region, std::size_t length, VectorWidth width = widestVectorWidth());
+// content of the latest line longer than `length` ends, or npos. With the
+// region's notes, a line longer than a block is found from them.
+std::size_t latestLineLongerThan(std::string_view region, std::size_t length, VectorWidth width = widestVectorWidth(),
+                                 NotedLineFeeds notes = {});
 
 // Whether the region may hold a run of `wanted` bytes or more without an LF,
-// for a `wanted` of at least 31: true where one lies in it, and otherwise
-// only when `wanted` is under 64 and a 16-byte piece at a multiple of 16,
-// before the last multiple of 64, holds no LF. A few steps per 64 bytes,
-// whatever the lines: the cheap test that no line of the region is longer
-// than wanted - 1.
+// for a `wanted` of 31 to 63: true where one lies in it, and otherwise only
+// when a 16-byte piece at a multiple of 16, before the last multiple of 64,
+// holds no LF. A few steps per 64 bytes, whatever the lines: the cheap test
+// that no line of the region is longer than wanted - 1.
 bool mayHoldRunWithoutLineFeed(std::string_view region, std::size_t wanted, VectorWidth width = widestVectorWidth());
 
 }  // namespace kelpin

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "search/long_line_notes.h"
+
 namespace kelpin {
 
 // One line of a stretch, as indexes into the view it lies in.
@@ -33,13 +35,14 @@ StretchLine latestLineOf(std::string_view view, std::size_t end, bool atFileEnd)
 
 // Whether the latest line's cover is one the cheap test tells, and the cheap
 // test finds no line of the region (whole lines) longer than it covers.
-bool coveredWithin(std::string_view region, std::size_t latestLength, StretchCover cover);
+// `notes`: the region's, where a scan took them.
+bool coveredWithin(std::string_view region, std::size_t latestLength, StretchCover cover, NotedLineFeeds notes = {});
 
 // Back from `to` (a line start) to `from`: appends each line longer than
 // `longest` and than all after it, latest first, as far as one of at least
-// the covering length.
+// the covering length. `notes`: those from `from` on, where a scan took them.
 void appendLongerLinesBack(std::string_view view, std::size_t from, std::size_t to, std::size_t longest, bool atFileEnd,
-                           StretchCover cover, std::vector<StretchLine>& lines);
+                           StretchCover cover, std::vector<StretchLine>& lines, NotedLineFeeds notes = {});
 
 // The stretch's first line; after it the question rows are blanked in the
 // progress display's colour, so it shows whatever came before.

@@ -6,7 +6,6 @@
 #include "files/line_format.h"
 
 namespace kelpin {
-
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
@@ -30,6 +29,7 @@ bool ViewHalves::begin(std::string_view view, std::size_t end, const StretchLine
     cover_ = cover;
     split_ = split;
     firstGoneThrough_ = false;
+    first_.notedAll = false;
     secondTaken_ = false;
     stopSecond_.store(false, std::memory_order_relaxed);
     thread_.begin();
@@ -39,8 +39,12 @@ bool ViewHalves::begin(std::string_view view, std::size_t end, const StretchLine
 std::size_t ViewHalves::find(std::size_t from) {
     if (needleLength_ == 0) return npos;
     if (from < split_) {
-        // A find holds no LF, so it lies in the half it starts in.
-        const std::size_t found = matcher_.find(view_.substr(from, split_ - from));
+        // A find holds no LF, so it lies in the half it starts in. From the
+        // half's start, its line feeds are noted on the way.
+        const std::string_view firstHalf = view_.substr(from, split_ - from);
+        if (from == 0) first_.notes.start(split_);
+        const std::size_t found = from == 0 ? matcher_.find(firstHalf, first_.notes, split_) : matcher_.find(firstHalf);
+        first_.notedAll = from == 0 && found == npos;
         if (found != npos) {
             stopSecond_.store(true, std::memory_order_relaxed);
             return from + found;
@@ -63,10 +67,11 @@ bool ViewHalves::finish(std::size_t end, std::vector<StretchLine>& lines) {
     // Beside the second half, where the finding did not do it already.
     if (begunStretch) goThroughFirstHalf();
     takeSecondHalf();
+    // The merge goes on from where the halves meet.
+    const bool merged = begunStretch && secondFind_ == npos;
+    if (merged) merge(lines);
     split_ = 0;
-    if (!begunStretch || secondFind_ != npos) return false;
-    merge(lines);
-    return true;
+    return merged;
 }
 
 void ViewHalves::takeSecondHalf() {
@@ -78,32 +83,41 @@ void ViewHalves::goThroughFirstHalf() {
     if (firstGoneThrough_) return;
     firstGoneThrough_ = true;
     first_.lines.clear();
-    first_.coveredAll = coveredWithin(view_.substr(0, split_), latest_.length(), cover_);
+    first_.coveredAll = coveredWithin(view_.substr(0, split_), latest_.length(), cover_, first_.notesTaken());
     if (first_.coveredAll) return;
     // All of them that are longer than every line after them in the half;
     // which of them show depends on the second half.
     const StretchLine last = latestLineOf(view_, split_, false);
     first_.lines.push_back(last);
-    appendLongerLinesBack(view_, 0, last.start, last.length(), false, cover_, first_.lines);
+    appendLongerLinesBack(view_, 0, last.start, last.length(), false, cover_, first_.lines, first_.notesTaken());
 }
 
 void ViewHalves::goThroughSecondHalf() {
     secondFind_ = npos;
     second_.lines.clear();
     second_.coveredAll = false;
-    for (std::size_t start = split_; needleLength_ > 0 && start < view_.size(); start += findSlice) {
+    second_.notedAll = false;
+    if (needleLength_ == 0) return;
+    second_.notes.start(view_.size() - split_);
+    // Each slice notes its own bytes, whole blocks but for the half's last.
+    static_assert(findSlice % LongLineNotes::blockSize == 0);
+    for (std::size_t start = split_; start < view_.size(); start += findSlice) {
         if (stopSecond_.load(std::memory_order_relaxed)) return;
         const std::size_t reach = std::min(view_.size(), start + findSlice + needleLength_ - 1);
-        const std::size_t found = matcher_.find(view_.substr(start, reach - start));
+        const std::size_t found =
+            matcher_.find(view_.substr(start, reach - start), second_.notes, std::min(findSlice, view_.size() - start));
         if (found != npos) {
             secondFind_ = start + found;
             return;
         }
     }
     if (stopSecond_.load(std::memory_order_relaxed)) return;
-    second_.coveredAll = coveredWithin(view_.substr(split_, latest_.start - split_), latest_.length(), cover_);
+    second_.notedAll = true;
+    second_.coveredAll =
+        coveredWithin(view_.substr(split_, latest_.start - split_), latest_.length(), cover_, second_.notesTaken());
     if (!second_.coveredAll) {
-        appendLongerLinesBack(view_, split_, latest_.start, latest_.length(), false, cover_, second_.lines);
+        appendLongerLinesBack(view_, split_, latest_.start, latest_.length(), false, cover_, second_.lines,
+                              second_.notesTaken());
     }
 }
 
@@ -114,13 +128,13 @@ void ViewHalves::merge(std::vector<StretchLine>& lines) const {
         // Every line longer than all after it, as in one going back; a half
         // that took the cheap test is gone through now.
         if (second_.coveredAll) {
-            appendLongerLinesBack(view_, split_, latest_.start, longest, false, cover_, lines);
+            appendLongerLinesBack(view_, split_, latest_.start, longest, false, cover_, lines, second_.notesTaken());
         } else {
             lines.insert(lines.end(), second_.lines.begin(), second_.lines.end());
         }
         longest = lines.back().length();
         if (first_.coveredAll) {
-            appendLongerLinesBack(view_, 0, split_, longest, false, cover_, lines);
+            appendLongerLinesBack(view_, 0, split_, longest, false, cover_, lines, first_.notesTaken());
         } else {
             for (const StretchLine& line : first_.lines) {
                 if (longest >= cover_.coveringLength) break;

@@ -42,10 +42,15 @@ public:
 
 private:
     // A half's part of the stretch: whether the latest line covers all its
-    // lines, else its lines longer than all after them, latest first.
+    // lines, else its lines longer than all after them, latest first; and
+    // the notes its matcher took, where it went through it all.
     struct HalfLines {
         bool coveredAll = false;
         std::vector<StretchLine> lines;
+        LongLineNotes notes;
+        bool notedAll = false;
+
+        NotedLineFeeds notesTaken() const { return notedAll ? notes.notes() : NotedLineFeeds{}; }
     };
     void goThroughFirstHalf();
     void goThroughSecondHalf();

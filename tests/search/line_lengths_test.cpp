@@ -12,25 +12,33 @@ namespace {
 
 using test::plainLatestLongerThan;
 
-// Lines of every length around the 64-byte blocks, with CR LF, LF, lone CRs
-// and CRs at block edges, asked for every length limit, at every vector width
-// the processor has.
+// Lines of every length around the 64-byte blocks and past what a note
+// holds, with CR LF, LF, lone CRs and CRs at block edges, asked for every
+// length limit, at every vector width the processor has, and from the notes
+// of the region's line feeds.
 TEST(LatestLineLongerThan, FindsWhatGoingLineByLineFinds) {
     std::mt19937 random(7);
     for (int round = 0; round < 400; ++round) {
         std::string region;
         const int lines = 1 + static_cast<int>(random() % 40);
         for (int i = 0; i < lines; ++i) {
-            const std::size_t length = random() % 4 == 0 ? random() % 200 : random() % 20;
+            const std::size_t kind = random() % 8;
+            const std::size_t length = kind == 0 ? random() % 600 : kind < 3 ? random() % 200 : random() % 20;
             for (std::size_t j = 0; j < length; ++j) region += random() % 9 == 0 ? '\r' : 'x';
             region += random() % 2 ? "\r\n" : "\n";
         }
-        for (std::size_t length :
-             {0ul, 1ul, 2ul, 3ul, 7ul, 12ul, 13ul, 31ul, 32ul, 62ul, 63ul, 64ul, 65ul, 127ul, 150ul}) {
+        LongLineNotes notes;
+        notes.start(region.size());
+        notes.noteNext(region);
+        for (std::size_t length : {0ul,  1ul,  2ul,  3ul,   7ul,   12ul,  13ul,  31ul,  32ul,  62ul,
+                                   63ul, 64ul, 65ul, 127ul, 150ul, 253ul, 254ul, 255ul, 256ul, 400ul}) {
+            const std::size_t expected = plainLatestLongerThan(region, length);
             for (const VectorWidth width : usableVectorWidths()) {
-                ASSERT_EQ(latestLineLongerThan(region, length, width), plainLatestLongerThan(region, length))
+                ASSERT_EQ(latestLineLongerThan(region, length, width), expected)
                     << "round " << round << ", longer than " << length << ", width " << static_cast<int>(width);
             }
+            ASSERT_EQ(latestLineLongerThan(region, length, widestVectorWidth(), notes.notes()), expected)
+                << "round " << round << ", longer than " << length << ", from the notes";
         }
     }
 }
@@ -72,8 +80,8 @@ TEST(MayHoldRunWithoutLineFeed, SaysWhatGoingByteByByteSays) {
         }
         if (round % 5 == 0) region.pop_back();  // a region that ends inside a line
         const PlainRuns runs = plainRuns(region);
-        for (std::size_t wanted : {31ul, 32ul, 43ul, 62ul, 63ul, 64ul, 65ul, 100ul, 127ul, 128ul, 129ul}) {
-            const bool expected = runs.longest >= wanted || (wanted < 64 && runs.pieceWithout);
+        for (std::size_t wanted : {31ul, 32ul, 43ul, 62ul, 63ul}) {
+            const bool expected = runs.longest >= wanted || runs.pieceWithout;
             for (const VectorWidth width : usableVectorWidths()) {
                 ASSERT_EQ(mayHoldRunWithoutLineFeed(region, wanted, width), expected)
                     << "round " << round << ", wanted " << wanted << ", width " << static_cast<int>(width)

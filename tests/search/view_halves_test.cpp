@@ -102,6 +102,12 @@ INSTANTIATE_TEST_SUITE_P(Views, ViewHalvesCase,
                                            HalvesCase{"LongerInTheSecondHalf", 40, 0.8, 31, -1, 0},
                                            HalvesCase{"CoveringLineInTheFirstHalf", 40, 0.3, 400, -1, 0},
                                            HalvesCase{"CoveringLineInTheSecondHalf", 40, 0.7, 400, -1, 30},
+                                           // Lines a block long and more: the matcher's notes
+                                           // tell them, the longest beyond what a note holds.
+                                           HalvesCase{"LongLinesLongerInTheFirstHalf", 70, 0.2, 31, -1, 30},
+                                           HalvesCase{"LongLinesLongerJustAfterTheSplit", 70, 0.51, 31, -1, 30},
+                                           HalvesCase{"LongLinesFarLongerInTheFirstHalf", 70, 0.3, 300, -1, 30},
+                                           HalvesCase{"LongLinesFarLongerInTheSecondHalf", 70, 0.8, 300, -1, 0},
                                            HalvesCase{"NeedleInTheFirstHalf", 40, -1, 0, 0.25, 0},
                                            HalvesCase{"NeedleAtTheSplit", 40, -1, 0, 0.5, 0},
                                            HalvesCase{"NeedleInTheSecondHalf", 40, -1, 0, 0.75, 0},
