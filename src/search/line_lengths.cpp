@@ -111,17 +111,27 @@ std::size_t firstLineFeedOf(std::string_view region, std::size_t index) {
 }
 
 // The LF where the latest line of at least `wanted` bytes (a block or more)
-// ends, found from the region's notes, or npos.
+// ends, found from the region's notes, 64 notes a step, or npos.
+template <typename Bytes>
 std::size_t latestLongLineNoted(std::string_view region, std::size_t wanted, NotedLineFeeds notes) {
     // A note short of the most is the line's length; the most, that or more.
-    const std::size_t worthLooking = std::min(wanted, LongLineNotes::mostNoted);
-    for (std::size_t index = (region.size() - 1) / block + 1; index-- > 0;) {
-        if (notes[index] < worthLooking) continue;
-        const std::size_t lineFeedAt = firstLineFeedOf(region, index);
-        if (wanted <= LongLineNotes::mostNoted ||
-            contentEndBefore(region, lineFeedAt) - lineStartOf(region, lineFeedAt) >= wanted) {
-            return lineFeedAt;
+    const auto worthLooking = static_cast<unsigned char>(std::min(wanted, LongLineNotes::mostNoted));
+    for (std::size_t count = (region.size() - 1) / block + 1; count > 0;) {
+        const std::size_t low = count >= block ? count - block : 0;
+        std::uint64_t worth = 0;
+        if (count - low == block) {
+            worth = blockAtLeastBits<Bytes>(notes.data() + low, worthLooking);
+        } else {
+            for (std::size_t i = low; i < count; ++i) worth |= std::uint64_t{notes[i] >= worthLooking} << (i - low);
         }
+        for (; worth != 0; worth &= ~(std::uint64_t{1} << highestBit(worth))) {
+            const std::size_t lineFeedAt = firstLineFeedOf(region, low + static_cast<std::size_t>(highestBit(worth)));
+            if (wanted <= LongLineNotes::mostNoted ||
+                contentEndBefore(region, lineFeedAt) - lineStartOf(region, lineFeedAt) >= wanted) {
+                return lineFeedAt;
+            }
+        }
+        count = low;
     }
     return npos;
 }
@@ -308,8 +318,10 @@ private:
     Place at_;
 };
 
+// With notes, a run of a block or more is found from them.
 template <typename Bytes>
-std::size_t latestRunAtLeast(std::string_view region, std::size_t wanted, bool lineFeedsOnly) {
+std::size_t latestRunAtLeast(std::string_view region, std::size_t wanted, bool lineFeedsOnly, NotedLineFeeds notes) {
+    if (lineFeedsOnly && !notes.empty()) return latestLongLineNoted<Bytes>(region, wanted, notes);
     return RunSearch<Bytes>(region, wanted, lineFeedsOnly).latest();
 }
 
@@ -318,25 +330,26 @@ std::size_t latestRunAtLeast(std::string_view region, std::size_t wanted, bool l
 // are allowed.
 __attribute__((target("avx2,bmi,bmi2,lzcnt"), flatten)) std::size_t latestRunAtLeastAvx2(std::string_view region,
                                                                                          std::size_t wanted,
-                                                                                         bool lineFeedsOnly) {
-    return latestRunAtLeast<Avx2Bytes>(region, wanted, lineFeedsOnly);
+                                                                                         bool lineFeedsOnly,
+                                                                                         NotedLineFeeds notes) {
+    return latestRunAtLeast<Avx2Bytes>(region, wanted, lineFeedsOnly, notes);
 }
 
 __attribute__((target("avx512f,avx512bw,bmi,bmi2,lzcnt"), flatten)) std::size_t latestRunAtLeastAvx512(
-    std::string_view region, std::size_t wanted, bool lineFeedsOnly) {
-    return latestRunAtLeast<Avx512Bytes>(region, wanted, lineFeedsOnly);
+    std::string_view region, std::size_t wanted, bool lineFeedsOnly, NotedLineFeeds notes) {
+    return latestRunAtLeast<Avx512Bytes>(region, wanted, lineFeedsOnly, notes);
 }
 #endif
 
-std::size_t latestRunAtLeastOfWidth(std::string_view region, std::size_t wanted, bool lineFeedsOnly,
-                                    VectorWidth width) {
+std::size_t latestRunAtLeastOfWidth(std::string_view region, std::size_t wanted, bool lineFeedsOnly, VectorWidth width,
+                                    NotedLineFeeds notes) {
     switch (width) {
 #if defined(__x86_64__)
-    case VectorWidth::avx512: return latestRunAtLeastAvx512(region, wanted, lineFeedsOnly);
-    case VectorWidth::avx2: return latestRunAtLeastAvx2(region, wanted, lineFeedsOnly);
-    case VectorWidth::sse2: return latestRunAtLeast<Sse2Bytes>(region, wanted, lineFeedsOnly);
+    case VectorWidth::avx512: return latestRunAtLeastAvx512(region, wanted, lineFeedsOnly, notes);
+    case VectorWidth::avx2: return latestRunAtLeastAvx2(region, wanted, lineFeedsOnly, notes);
+    case VectorWidth::sse2: return latestRunAtLeast<Sse2Bytes>(region, wanted, lineFeedsOnly, notes);
 #endif
-    default: return latestRunAtLeast<PlainBytes>(region, wanted, lineFeedsOnly);
+    default: return latestRunAtLeast<PlainBytes>(region, wanted, lineFeedsOnly, notes);
     }
 }
 
@@ -391,12 +404,11 @@ bool mayHoldRunWithoutLineFeed(std::string_view region, std::size_t wanted, Vect
 std::size_t latestLineLongerThan(std::string_view region, std::size_t length, VectorWidth width, NotedLineFeeds notes) {
     if (region.empty()) return npos;
     const std::size_t wanted = length + 1;
-    if (wanted < block) return latestRunAtLeastOfWidth(region, wanted, false, width);
     // A line of a block or more spans a block's worth of bytes without an
     // LF, so LFs alone tell it, or the notes of them.
-    const std::size_t found = notes.empty() ? latestRunAtLeastOfWidth(region, wanted, true, width)
-                                            : latestLongLineNoted(region, wanted, notes);
-    return found == npos ? npos : contentEndBefore(region, found);
+    const bool lineFeedsOnly = wanted >= block;
+    const std::size_t found = latestRunAtLeastOfWidth(region, wanted, lineFeedsOnly, width, notes);
+    return found == npos || !lineFeedsOnly ? found : contentEndBefore(region, found);
 }
 
 }  // namespace kelpin

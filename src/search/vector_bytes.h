@@ -20,6 +20,7 @@ namespace kelpin {
 //
 //   size               bytes compared in one step
 //   equalBits(at, c)   bit i set where byte i from `at` equals c
+//   atLeastBits(at, n) bit i set where byte i from `at`, unsigned, is n or more
 //   passing(at, f)     bit i set where place at + i passes the filter f
 //   anyPassing(at, f)  whether any of the 2 * size places from `at` on
 //                      passes f: two steps, one branch
@@ -55,6 +56,12 @@ struct PlainBytes {
         const std::uint64_t equalTops = ~(((differs & lows) + lows) | differs) & ~lows;
         return (equalTops >> 7) * 0x0102040810204080 >> 56;
     }
+    static std::uint64_t atLeastBits(const void* at, unsigned char least) {
+        const auto* bytes = static_cast<const unsigned char*>(at);
+        std::uint64_t bits = 0;
+        for (std::size_t i = 0; i < size; ++i) bits |= std::uint64_t{bytes[i] >= least} << i;
+        return bits;
+    }
 };
 
 #if defined(__x86_64__)
@@ -63,6 +70,10 @@ struct Sse2Bytes {
     static constexpr bool fourBlocksAtOnce = false;
     static std::uint64_t equalBits(const void* at, char wanted) {
         return bits(_mm_cmpeq_epi8(load(at, 0), _mm_set1_epi8(wanted)));
+    }
+    static std::uint64_t atLeastBits(const void* at, unsigned char least) {
+        const __m128i bytes = load(at, 0);
+        return bits(_mm_cmpeq_epi8(_mm_max_epu8(bytes, _mm_set1_epi8(static_cast<char>(least))), bytes));
     }
     template <std::size_t Count = 3>
     static std::uint64_t passing(const unsigned char* at, const ByteFilter& filter) {
@@ -96,6 +107,10 @@ struct Avx2Bytes {
     static constexpr bool fourBlocksAtOnce = true;
     KELPIN_AVX2 static std::uint64_t equalBits(const void* at, char wanted) {
         return bits(_mm256_cmpeq_epi8(load(at, 0), _mm256_set1_epi8(wanted)));
+    }
+    KELPIN_AVX2 static std::uint64_t atLeastBits(const void* at, unsigned char least) {
+        const __m256i bytes = load(at, 0);
+        return bits(_mm256_cmpeq_epi8(_mm256_max_epu8(bytes, _mm256_set1_epi8(static_cast<char>(least))), bytes));
     }
     template <std::size_t Count = 3>
     KELPIN_AVX2 static std::uint64_t passing(const unsigned char* at, const ByteFilter& filter) {
@@ -135,6 +150,9 @@ struct Avx512Bytes {
     KELPIN_AVX512 static std::uint64_t equalBits(const void* at, char wanted) {
         return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at), _mm512_set1_epi8(wanted));
     }
+    KELPIN_AVX512 static std::uint64_t atLeastBits(const void* at, unsigned char least) {
+        return _mm512_cmpge_epu8_mask(_mm512_loadu_si512(at), _mm512_set1_epi8(static_cast<char>(least)));
+    }
     template <std::size_t Count = 3>
     KELPIN_AVX512 static std::uint64_t passing(const unsigned char* at, const ByteFilter& f) {
         auto one = [&](int i) KELPIN_AVX512 {
@@ -154,13 +172,26 @@ struct Avx512Bytes {
 #undef KELPIN_AVX512
 #endif
 
+// The bits of a step (as equalBits gives them) for the 64 bytes at `bytes`.
+template <typename Bytes, typename Step>
+std::uint64_t blockBits(const void* bytes, Step step) {
+    const auto* at = static_cast<const unsigned char*>(bytes);
+    return [&]<std::size_t... index>(std::index_sequence<index...>) {
+        return ((step(at + index * Bytes::size) << (index * Bytes::size)) | ...);
+    }
+    (std::make_index_sequence<64 / Bytes::size>{});
+}
+
 // Bit i set where byte i of the 64 at `bytes` equals `wanted`.
 template <typename Bytes>
 std::uint64_t blockEqualBits(const char* bytes, char wanted) {
-    return [&]<std::size_t... step>(std::index_sequence<step...>) {
-        return ((Bytes::equalBits(bytes + step * Bytes::size, wanted) << (step * Bytes::size)) | ...);
-    }
-    (std::make_index_sequence<64 / Bytes::size>{});
+    return blockBits<Bytes>(bytes, [&](const void* at) { return Bytes::equalBits(at, wanted); });
+}
+
+// Bit i set where byte i of the 64 at `bytes`, unsigned, is `least` or more.
+template <typename Bytes>
+std::uint64_t blockAtLeastBits(const void* bytes, unsigned char least) {
+    return blockBits<Bytes>(bytes, [&](const void* at) { return Bytes::atLeastBits(at, least); });
 }
 
 }  // namespace kelpin

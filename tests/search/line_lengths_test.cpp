@@ -36,9 +36,10 @@ TEST(LatestLineLongerThan, FindsWhatGoingLineByLineFinds) {
             for (const VectorWidth width : usableVectorWidths()) {
                 ASSERT_EQ(latestLineLongerThan(region, length, width), expected)
                     << "round " << round << ", longer than " << length << ", width " << static_cast<int>(width);
+                ASSERT_EQ(latestLineLongerThan(region, length, width, notes.notes()), expected)
+                    << "round " << round << ", longer than " << length << ", width " << static_cast<int>(width)
+                    << ", from the notes";
             }
-            ASSERT_EQ(latestLineLongerThan(region, length, widestVectorWidth(), notes.notes()), expected)
-                << "round " << round << ", longer than " << length << ", from the notes";
         }
     }
 }
