@@ -104,20 +104,33 @@ void checkMatcher(std::string_view needle, std::string_view bytes, const std::st
     }
 }
 
-// The line-end scan goes back a block or four at a time: every region end,
-// both sides of the 64-byte blocks and every length limit around them and
-// around the longest run that four blocks are tested for at once, at every
-// width.
-void checkLineLengths(std::string_view bytes, std::size_t limitSeed) {
+// The line-end scan goes back a block or four at a time, or 64 of the
+// matcher's notes: every region end, both sides of the 64-byte blocks and
+// every length limit around them and around the longest run that four blocks
+// are tested for at once, at every width, and from the notes the matcher
+// takes at that width where it finds nothing (and so notes it all).
+void checkLineLengths(std::string_view bytes, std::string_view needle, std::size_t limitSeed) {
     // memrchr, not rfind, which would be instrumented byte by byte.
     const void* lastLineFeed = ::memrchr(bytes.data(), '\n', bytes.size());
     if (lastLineFeed == nullptr) return;
     const std::string_view region = bytes.substr(0, static_cast<const char*>(lastLineFeed) - bytes.data() + 1);
+    const std::vector<kelpin::VectorWidth> widths = kelpin::usableVectorWidths();
+    std::vector<kelpin::LongLineNotes> notes;
+    for (const kelpin::VectorWidth width : widths) {
+        notes.emplace_back().start(region.size());
+        if (kelpin::CaseBlindMatcher(needle, width).find(region, notes.back(), region.size()) !=
+            std::string_view::npos) {
+            notes.back() = {};
+        }
+    }
     for (std::size_t length : {std::size_t{0}, limitSeed % 70, std::size_t{33}, std::size_t{64}, limitSeed % 300}) {
         const std::size_t expected = plainLatestLongerThan(region, length);
-        for (const kelpin::VectorWidth width : kelpin::usableVectorWidths()) {
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            const kelpin::VectorWidth width = widths[i];
             check(kelpin::latestLineLongerThan(region, length, width) == expected,
                   "the line-end scan finds the latest line longer than a length, as going line by line does");
+            check(kelpin::latestLineLongerThan(region, length, width, notes[i].notes()) == expected,
+                  "the line-end scan finds the same from the matcher's notes");
         }
     }
 }
@@ -142,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string foldedNeedle = folded(needle);
     checkMatcher(needle, bytes, foldedNeedle);
-    checkLineLengths(bytes, data[0]);
+    checkLineLengths(bytes, needle, data[0]);
 
     const std::string& path = kelpin::fuzz::writeFuzzFile(bytes);
     const std::vector<Line> lines = linesOf(path);

@@ -141,7 +141,6 @@ std::size_t CaseBlindMatcher::findInPairsOf(const unsigned char* bytes, std::siz
     constexpr std::size_t step = 2 * vector;
     constexpr std::size_t block = LongLineNotes::blockSize;
     static_assert(!Notes || step % block == 0);
-    constexpr std::size_t notedStretch = 4096;
     // In locals, out of memory (a note's store could be any byte there): the
     // loop keeps the place, the offsets and where the notes are in registers.
     const ByteFilter filter = filter_;
@@ -152,27 +151,20 @@ std::size_t CaseBlindMatcher::findInPairsOf(const unsigned char* bytes, std::siz
         noteUpTo = noting->end;
     }
     std::size_t place = start;
-    while (place + step - 1 <= lastStart) {
-        // Noting, a stretch of steps at a time and then its notes, while its
-        // bytes are in the core's nearest cache: in one loop the two would
-        // want more registers than there are.
-        const std::size_t stretchStart = place;
-        const std::size_t stepsEnd = lastStart - (step - 1) + 1;
-        const std::size_t stretchEnd = Notes ? std::min(stepsEnd, place + notedStretch) : stepsEnd;
-        for (; place < stretchEnd; place += step) {
-            if (!Bytes::template anyPassing<Count>(bytes + place, filter)) continue;
-            for (const std::size_t at : {place, place + vector}) {
-                const std::size_t found =
-                    firstMatchAmong(bytes, at, Bytes::template passing<Count>(bytes + at, filter));
-                if (found != std::string_view::npos) return found;
+    for (; place + step - 1 <= lastStart; place += step) {
+        if constexpr (Notes) {
+            // Whole steps, in order; what is short of one is noted after.
+            if (place + step <= noteUpTo) {
+                for (std::size_t low = place; low < place + step; low += block) {
+                    const char* blockBytes = reinterpret_cast<const char*>(bytes + low);
+                    cursor.note(blockEqualBits<Bytes>(blockBytes, lineFeed), blockBytes);
+                }
             }
         }
-        if constexpr (Notes) {
-            // Whole blocks, in order; what is short of one is noted after.
-            for (std::size_t low = stretchStart; low + block <= std::min(place, noteUpTo); low += block) {
-                const char* blockBytes = reinterpret_cast<const char*>(bytes + low);
-                cursor.note(blockEqualBits<Bytes>(blockBytes, lineFeed), blockBytes);
-            }
+        if (!Bytes::template anyPassing<Count>(bytes + place, filter)) continue;
+        for (const std::size_t at : {place, place + vector}) {
+            const std::size_t found = firstMatchAmong(bytes, at, Bytes::template passing<Count>(bytes + at, filter));
+            if (found != std::string_view::npos) return found;
         }
     }
     start = place;

@@ -15,9 +15,9 @@ namespace kelpin {
 // Where a text's lines of a 64-byte block or more end, noted a byte a block
 // by a scan that reads the text anyway (the matcher), so that the
 // line-length scan finds them in a 64th of the bytes: a block's note is the
-// length of the line that ends at its first LF (without the CR of a CR LF)
-// where that is a block or more, at most 255; else 0. A line of a block or
-// more ends at the first LF of its block, so no other block ends one.
+// length of the line that ends at its first LF (without the CR of a CR LF),
+// at most 255, or 0 for a block without an LF. A line of a block or more ends
+// at the first LF of its block, so the blocks whose notes are short end none.
 class LongLineNotes {
 public:
     static constexpr std::size_t blockSize = 64;
@@ -33,13 +33,12 @@ public:
         // is an LF. The bytes noted before it lie just before it.
         void note(std::uint64_t lineFeeds, const char* block) {
             const auto first = static_cast<std::size_t>(std::countr_zero(lineFeeds));
-            const std::size_t run = sinceLineFeed + first;
-            std::size_t length = 0;
-            if (lineFeeds != 0 && run >= blockSize) [[unlikely]] {
-                // The byte before the LF, perhaps the last of the block before.
-                length = run - (block[static_cast<std::ptrdiff_t>(first) - 1] == carriageReturn ? 1 : 0);
+            std::size_t length = sinceLineFeed + first;
+            // The byte before the LF, perhaps the last of the block before.
+            if (lineFeeds != 0 && length > 0 && block[static_cast<std::ptrdiff_t>(first) - 1] == carriageReturn) {
+                --length;
             }
-            *next++ = length >= blockSize ? static_cast<std::uint8_t>(std::min(length, mostNoted)) : 0;
+            *next++ = lineFeeds == 0 ? 0 : static_cast<std::uint8_t>(std::min(length, mostNoted));
             sinceLineFeed =
                 lineFeeds == 0 ? sinceLineFeed + blockSize : static_cast<std::size_t>(std::countl_zero(lineFeeds));
         }

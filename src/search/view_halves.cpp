@@ -42,9 +42,10 @@ std::size_t ViewHalves::find(std::size_t from) {
         // A find holds no LF, so it lies in the half it starts in. From the
         // half's start, its line feeds are noted on the way.
         const std::string_view firstHalf = view_.substr(from, split_ - from);
-        if (from == 0) first_.notes.start(split_);
-        const std::size_t found = from == 0 ? matcher_.find(firstHalf, first_.notes, split_) : matcher_.find(firstHalf);
-        first_.notedAll = from == 0 && found == npos;
+        const bool noting = from == 0 && takeNotes_;
+        if (noting) first_.notes.start(split_);
+        const std::size_t found = noting ? matcher_.find(firstHalf, first_.notes, split_) : matcher_.find(firstHalf);
+        first_.notedAll = noting && found == npos;
         if (found != npos) {
             stopSecond_.store(true, std::memory_order_relaxed);
             return from + found;
@@ -69,7 +70,16 @@ bool ViewHalves::finish(std::size_t end, std::vector<StretchLine>& lines) {
     takeSecondHalf();
     // The merge goes on from where the halves meet.
     const bool merged = begunStretch && secondFind_ == npos;
-    if (merged) merge(lines);
+    if (merged) {
+        merge(lines);
+        // Lists go on much as they began: where no line of a block or more
+        // was looked for here, it is unlikely in the next view, and the
+        // notes would cost the matcher more than they spare.
+        const std::size_t block = LongLineNotes::blockSize;
+        std::size_t longest = cover_.coveredByLatest;
+        for (const StretchLine& line : lines) longest = std::max(longest, line.length());
+        takeNotes_ = longest + 1 >= block;
+    }
     split_ = 0;
     return merged;
 }
@@ -104,15 +114,17 @@ void ViewHalves::goThroughSecondHalf() {
     for (std::size_t start = split_; start < view_.size(); start += findSlice) {
         if (stopSecond_.load(std::memory_order_relaxed)) return;
         const std::size_t reach = std::min(view_.size(), start + findSlice + needleLength_ - 1);
-        const std::size_t found =
-            matcher_.find(view_.substr(start, reach - start), second_.notes, std::min(findSlice, view_.size() - start));
+        const std::string_view slice = view_.substr(start, reach - start);
+        const std::size_t found = takeNotes_
+                                      ? matcher_.find(slice, second_.notes, std::min(findSlice, view_.size() - start))
+                                      : matcher_.find(slice);
         if (found != npos) {
             secondFind_ = start + found;
             return;
         }
     }
     if (stopSecond_.load(std::memory_order_relaxed)) return;
-    second_.notedAll = true;
+    second_.notedAll = takeNotes_;
     second_.coveredAll =
         coveredWithin(view_.substr(split_, latest_.start - split_), latest_.length(), cover_, second_.notesTaken());
     if (!second_.coveredAll) {

@@ -71,6 +71,9 @@ private:
     // The second half's find, and its lines where it found nothing.
     std::size_t secondFind_ = 0;
     HalfLines second_;
+    // Whether the halves' matchers take notes of long lines for the lines'
+    // search, going by the view before.
+    bool takeNotes_ = true;
     // Set once the first half has a find: the second half stops early.
     std::atomic<bool> stopSecond_{false};
     bool secondTaken_ = false;

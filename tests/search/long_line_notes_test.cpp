@@ -20,7 +20,7 @@ constexpr std::size_t npos = std::string_view::npos;
 constexpr std::size_t block = LongLineNotes::blockSize;
 
 // For each block, the length of the line up to its first LF, without a CR
-// right before that LF, where it is 64 or more, at most 255; else 0.
+// right before that LF, at most 255; 0 for a block without an LF.
 std::vector<std::uint8_t> plainNotes(const std::string& text) {
     std::vector<std::uint8_t> notes;
     std::size_t lineStart = 0;
@@ -31,7 +31,7 @@ std::vector<std::uint8_t> plainNotes(const std::string& text) {
             if (text[at] != '\n') continue;
             if (first) {
                 const std::size_t length = at - lineStart - (at > lineStart && text[at - 1] == '\r' ? 1 : 0);
-                note = length >= 64 ? static_cast<std::uint8_t>(std::min<std::size_t>(length, 255)) : 0;
+                note = static_cast<std::uint8_t>(std::min<std::size_t>(length, 255));
                 first = false;
             }
             lineStart = at + 1;

@@ -61,15 +61,12 @@ std::string viewOf(const HalvesCase& c) {
 
 class ViewHalvesCase : public ::testing::TestWithParam<HalvesCase> {};
 
-TEST_P(ViewHalvesCase, FindsAndPassesWhatGoingThroughTheViewWholeDoes) {
-    const HalvesCase& c = GetParam();
+// The halves of one view, against going through it whole.
+void expectHalvesAsWhole(ViewHalves& halves, const CaseBlindMatcher& matcher, const HalvesCase& c) {
     const std::string view = viewOf(c);
-    const CaseBlindMatcher matcher("wxyz");
     const std::size_t end = settledLinesEnd(view);
     const StretchLine latest = latestLineOf(view, end, false);
     const StretchCover cover{400, latest.length() + c.slack};
-
-    ViewHalves halves(matcher, 4);
     ASSERT_TRUE(halves.begin(view, end, latest, cover));
     const std::size_t wholeFind = matcher.find(view);
     EXPECT_EQ(halves.find(0), wholeFind);
@@ -93,6 +90,12 @@ TEST_P(ViewHalvesCase, FindsAndPassesWhatGoingThroughTheViewWholeDoes) {
     }
 }
 
+TEST_P(ViewHalvesCase, FindsAndPassesWhatGoingThroughTheViewWholeDoes) {
+    const CaseBlindMatcher matcher("wxyz");
+    ViewHalves halves(matcher, 4);
+    expectHalvesAsWhole(halves, matcher, GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Views, ViewHalvesCase,
                          ::testing::Values(HalvesCase{"ShortLines", 12, -1, 0, -1, 0},
                                            HalvesCase{"ShortLinesCovered", 12, -1, 0, -1, 30},
@@ -113,6 +116,20 @@ INSTANTIATE_TEST_SUITE_P(Views, ViewHalvesCase,
                                            HalvesCase{"NeedleInTheSecondHalf", 40, -1, 0, 0.75, 0},
                                            HalvesCase{"NeedleInTheLastLine", 40, -1, 0, 0.999, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// After a view of short lines the halves take no notes of long lines; a
+// view of long lines after it is gone through all the same, and notes are
+// taken again after it.
+TEST(ViewHalves, GoesThroughLongLinesAfterShortOnesWithoutNotes) {
+    const CaseBlindMatcher matcher("wxyz");
+    ViewHalves halves(matcher, 4);
+    for (const HalvesCase& c :
+         {HalvesCase{"ShortLines", 12, -1, 0, -1, 0}, HalvesCase{"LongLinesLongerInTheFirstHalf", 70, 0.2, 31, -1, 30},
+          HalvesCase{"LongLinesFarLongerInTheSecondHalf", 70, 0.8, 300, -1, 0}}) {
+        SCOPED_TRACE(c.name);
+        expectHalvesAsWhole(halves, matcher, c);
+    }
+}
 
 }  // namespace
 }  // namespace kelpin
