@@ -19,14 +19,6 @@ namespace {
 constexpr std::size_t npos = std::string_view::npos;
 constexpr std::size_t block = 64;
 
-// Bit i set where byte i of the `count` at `bytes` equals `wanted`, for a
-// block cut short by the region's start.
-std::uint64_t someBytesEqual(const char* bytes, std::size_t count, char wanted) {
-    std::uint64_t mask = 0;
-    for (std::size_t i = 0; i < count; ++i) mask |= std::uint64_t{bytes[i] == wanted} << i;
-    return mask;
-}
-
 int highestBit(std::uint64_t bits) { return 63 - std::countl_zero(bits); }
 
 // Bit i set where bits i to i + length - 1 of `ones` are all set, for a
@@ -104,9 +96,8 @@ std::uint64_t lineEnds(const char* bytes, bool feedAbove, std::uint64_t& lineFee
 // The first LF of the block at `index`, whose note says it has one.
 std::size_t firstLineFeedOf(std::string_view region, std::size_t index) {
     const std::size_t low = index * block;
-    const std::uint64_t lineFeeds = region.size() - low >= block
-                                        ? blockEqualBits<PlainBytes>(region.data() + low, lineFeed)
-                                        : someBytesEqual(region.data() + low, region.size() - low, lineFeed);
+    const std::uint64_t lineFeeds =
+        someEqualBits<PlainBytes>(region.data() + low, std::min(block, region.size() - low), lineFeed);
     return low + static_cast<std::size_t>(std::countr_zero(lineFeeds));
 }
 
@@ -137,10 +128,10 @@ std::size_t latestLongLineNoted(std::string_view region, std::size_t wanted, Not
 }
 
 // A line ends where its line end starts: at an LF, or at the CR of a CR LF
-// (for runs of a block or more, lineFeedsOnly, at the LF). Going back a block of 64 bytes at a
-// time, those bytes are bits of a mask, and a line's length is a run of clear
-// bits; the latest run of at least `wanted` is found with a few shifts per
-// block, without visiting the lines one by one.
+// (for lines of a block or more, lineFeedsOnly, at the LF). Going back a
+// block of 64 bytes at a time, those bytes are bits of a mask, and a line's
+// length is a run of clear bits; the latest run of at least `wanted` is found
+// with a few shifts per block, without visiting the lines one by one.
 template <typename Bytes>
 class RunSearch {
 public:
@@ -284,10 +275,9 @@ private:
     // end above moved to the block's first line end.
     std::size_t settle(std::size_t low, std::size_t count) {
         const char* bytes = region_.data() + low;
-        auto equal = [&](char wanted) {
-            return count == block ? blockEqualBits<Bytes>(bytes, wanted) : someBytesEqual(bytes, count, wanted);
-        };
-        const std::uint64_t ends = endsOfLines(equal(lineFeed), equal(carriageReturn), at_.feedAbove, count);
+        const std::uint64_t ends =
+            endsOfLines(someEqualBits<Bytes>(bytes, count, lineFeed),
+                        someEqualBits<Bytes>(bytes, count, carriageReturn), at_.feedAbove, count);
         if (ends == 0) return at_.lineEnd - low >= wanted_ ? at_.lineEnd : npos;
         const int top = highestBit(ends);
         if (at_.lineEnd - (low + static_cast<std::size_t>(top)) - 1 >= wanted_) return at_.lineEnd;

@@ -17,15 +17,10 @@ void LongLineNotes::moveTo(Cursor cursor) {
 
 void LongLineNotes::noteNext(std::string_view bytes) {
     Cursor at = cursor();
-    std::size_t low = 0;
-    for (; low + blockSize <= bytes.size(); low += blockSize) {
-        at.note(blockEqualBits<PlainBytes>(bytes.data() + low, lineFeed), bytes.data() + low);
-    }
-    if (low < bytes.size()) {
-        // The text's last block, short: as if no LF came after it.
-        std::uint64_t lineFeeds = 0;
-        for (std::size_t i = low; i < bytes.size(); ++i) lineFeeds |= std::uint64_t{bytes[i] == lineFeed} << (i - low);
-        at.note(lineFeeds, bytes.data() + low);
+    // The text's last block may be short: as if no LF came after it.
+    for (std::size_t low = 0; low < bytes.size(); low += blockSize) {
+        const std::size_t count = std::min(blockSize, bytes.size() - low);
+        at.note(someEqualBits<PlainBytes>(bytes.data() + low, count, lineFeed), bytes.data() + low);
     }
     moveTo(at);
 }

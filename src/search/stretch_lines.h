@@ -33,8 +33,9 @@ struct StretchCover {
 // may run to the file's end without a line end); end must not be 0.
 StretchLine latestLineOf(std::string_view view, std::size_t end, bool atFileEnd);
 
-// Whether the latest line's cover is one the cheap test tells, and the cheap
-// test finds no line of the region (whole lines) longer than it covers.
+// Whether the latest line's cover is longer than the line and 30 or more,
+// and no line of the region (whole lines) is longer than it covers: told
+// exactly for a cover of a block or more, by the cheap test below that.
 // `notes`: the region's, where a scan took them.
 bool coveredWithin(std::string_view region, std::size_t latestLength, StretchCover cover, NotedLineFeeds notes = {});
 

@@ -188,6 +188,15 @@ std::uint64_t blockEqualBits(const char* bytes, char wanted) {
     return blockBits<Bytes>(bytes, [&](const void* at) { return Bytes::equalBits(at, wanted); });
 }
 
+// The same for `count` bytes, up to 64: a block cut short.
+template <typename Bytes>
+std::uint64_t someEqualBits(const char* bytes, std::size_t count, char wanted) {
+    if (count == 64) return blockEqualBits<Bytes>(bytes, wanted);
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < count; ++i) bits |= std::uint64_t{bytes[i] == wanted} << i;
+    return bits;
+}
+
 // Bit i set where byte i of the 64 at `bytes`, unsigned, is `least` or more.
 template <typename Bytes>
 std::uint64_t blockAtLeastBits(const void* bytes, unsigned char least) {
