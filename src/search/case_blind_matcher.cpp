@@ -156,8 +156,7 @@ std::size_t CaseBlindMatcher::findInPairsOf(const unsigned char* bytes, std::siz
             // Whole steps, in order; what is short of one is noted after.
             if (place + step <= noteUpTo) {
                 for (std::size_t low = place; low < place + step; low += block) {
-                    const char* blockBytes = reinterpret_cast<const char*>(bytes + low);
-                    cursor.note(blockEqualBits<Bytes>(blockBytes, lineFeed), blockBytes);
+                    cursor.note(blockEqualBits<Bytes>(reinterpret_cast<const char*>(bytes + low), lineFeed));
                 }
             }
         }

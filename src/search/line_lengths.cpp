@@ -101,11 +101,23 @@ std::size_t firstLineFeedOf(std::string_view region, std::size_t index) {
     return low + static_cast<std::size_t>(std::countr_zero(lineFeeds));
 }
 
+// Whether the line ending at the LF at lineFeedAt, whose block's note is
+// `note`, holds at least `wanted` bytes (a block or more). A note short of
+// the most is the line's length or, with the CR of a CR LF, one more; the
+// most, that or more.
+bool notedLineHolds(std::string_view region, std::size_t lineFeedAt, std::size_t note, std::size_t wanted) {
+    if (note < LongLineNotes::mostNoted) {
+        return note > wanted || (note == wanted && region[lineFeedAt - 1] != carriageReturn);
+    }
+    return wanted < LongLineNotes::mostNoted ||
+           contentEndBefore(region, lineFeedAt) - lineStartOf(region, lineFeedAt) >= wanted;
+}
+
 // The LF where the latest line of at least `wanted` bytes (a block or more)
 // ends, found from the region's notes, 64 notes a step, or npos.
 template <typename Bytes>
 std::size_t latestLongLineNoted(std::string_view region, std::size_t wanted, NotedLineFeeds notes) {
-    // A note short of the most is the line's length; the most, that or more.
+    // No note under the line's length.
     const auto worthLooking = static_cast<unsigned char>(std::min(wanted, LongLineNotes::mostNoted));
     for (std::size_t count = (region.size() - 1) / block + 1; count > 0;) {
         const std::size_t low = count >= block ? count - block : 0;
@@ -116,11 +128,9 @@ std::size_t latestLongLineNoted(std::string_view region, std::size_t wanted, Not
             for (std::size_t i = low; i < count; ++i) worth |= std::uint64_t{notes[i] >= worthLooking} << (i - low);
         }
         for (; worth != 0; worth &= ~(std::uint64_t{1} << highestBit(worth))) {
-            const std::size_t lineFeedAt = firstLineFeedOf(region, low + static_cast<std::size_t>(highestBit(worth)));
-            if (wanted <= LongLineNotes::mostNoted ||
-                contentEndBefore(region, lineFeedAt) - lineStartOf(region, lineFeedAt) >= wanted) {
-                return lineFeedAt;
-            }
+            const std::size_t index = low + static_cast<std::size_t>(highestBit(worth));
+            const std::size_t lineFeedAt = firstLineFeedOf(region, index);
+            if (notedLineHolds(region, lineFeedAt, notes[index], wanted)) return lineFeedAt;
         }
         count = low;
     }

@@ -1,5 +1,6 @@
 #include "search/long_line_notes.h"
 
+#include "files/line_format.h"
 #include "search/vector_bytes.h"
 
 namespace kelpin {
@@ -20,7 +21,7 @@ void LongLineNotes::noteNext(std::string_view bytes) {
     // The text's last block may be short: as if no LF came after it.
     for (std::size_t low = 0; low < bytes.size(); low += blockSize) {
         const std::size_t count = std::min(blockSize, bytes.size() - low);
-        at.note(someEqualBits<PlainBytes>(bytes.data() + low, count, lineFeed), bytes.data() + low);
+        at.note(someEqualBits<PlainBytes>(bytes.data() + low, count, lineFeed));
     }
     moveTo(at);
 }

@@ -8,16 +8,15 @@
 #include <string_view>
 #include <vector>
 
-#include "files/line_format.h"
-
 namespace kelpin {
 
 // Where a text's lines of a 64-byte block or more end, noted a byte a block
 // by a scan that reads the text anyway (the matcher), so that the
 // line-length scan finds them in a 64th of the bytes: a block's note is the
-// length of the line that ends at its first LF (without the CR of a CR LF),
-// at most 255, or 0 for a block without an LF. A line of a block or more ends
-// at the first LF of its block, so the blocks whose notes are short end none.
+// number of bytes before its first LF since the LF before (a CR of a CR LF
+// among them: the line's length or one more), at most 255, or 0 for a block
+// without an LF. A line of a block or more ends at the first LF of its
+// block, so the blocks whose notes are short end none.
 class LongLineNotes {
 public:
     static constexpr std::size_t blockSize = 64;
@@ -29,15 +28,12 @@ public:
         std::uint8_t* next;
         std::size_t sinceLineFeed;
 
-        // The next block, at `block`, bit i of lineFeeds set where its byte i
-        // is an LF. The bytes noted before it lie just before it.
-        void note(std::uint64_t lineFeeds, const char* block) {
+        // The next block, bit i of lineFeeds set where its byte i is an LF.
+        // Whether a CR comes before the LF is left to whoever reads the
+        // note: looking in the matcher's loop cost it a sixth of its time.
+        void note(std::uint64_t lineFeeds) {
             const auto first = static_cast<std::size_t>(std::countr_zero(lineFeeds));
-            std::size_t length = sinceLineFeed + first;
-            // The byte before the LF, perhaps the last of the block before.
-            if (lineFeeds != 0 && length > 0 && block[static_cast<std::ptrdiff_t>(first) - 1] == carriageReturn) {
-                --length;
-            }
+            const std::size_t length = sinceLineFeed + first;
             *next++ = lineFeeds == 0 ? 0 : static_cast<std::uint8_t>(std::min(length, mostNoted));
             sinceLineFeed =
                 lineFeeds == 0 ? sinceLineFeed + blockSize : static_cast<std::size_t>(std::countl_zero(lineFeeds));

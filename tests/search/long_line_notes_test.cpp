@@ -19,8 +19,8 @@ namespace {
 constexpr std::size_t npos = std::string_view::npos;
 constexpr std::size_t block = LongLineNotes::blockSize;
 
-// For each block, the length of the line up to its first LF, without a CR
-// right before that LF, at most 255; 0 for a block without an LF.
+// For each block, the bytes before its first LF since the LF before (a CR
+// of a CR LF among them), at most 255; 0 for a block without an LF.
 std::vector<std::uint8_t> plainNotes(const std::string& text) {
     std::vector<std::uint8_t> notes;
     std::size_t lineStart = 0;
@@ -30,7 +30,7 @@ std::vector<std::uint8_t> plainNotes(const std::string& text) {
         for (std::size_t at = low; at < std::min(text.size(), low + block); ++at) {
             if (text[at] != '\n') continue;
             if (first) {
-                const std::size_t length = at - lineStart - (at > lineStart && text[at - 1] == '\r' ? 1 : 0);
+                const std::size_t length = at - lineStart;
                 note = static_cast<std::uint8_t>(std::min<std::size_t>(length, 255));
                 first = false;
             }
