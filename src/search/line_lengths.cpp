@@ -94,10 +94,11 @@ std::uint64_t lineEnds(const char* bytes, bool feedAbove, std::uint64_t& lineFee
 }
 
 // The first LF of the block at `index`, whose note says it has one.
+template <typename Bytes>
 std::size_t firstLineFeedOf(std::string_view region, std::size_t index) {
     const std::size_t low = index * block;
     const std::uint64_t lineFeeds =
-        someEqualBits<PlainBytes>(region.data() + low, std::min(block, region.size() - low), lineFeed);
+        someEqualBits<Bytes>(region.data() + low, std::min(block, region.size() - low), lineFeed);
     return low + static_cast<std::size_t>(std::countr_zero(lineFeeds));
 }
 
@@ -129,7 +130,7 @@ std::size_t latestLongLineNoted(std::string_view region, std::size_t wanted, Not
         }
         for (; worth != 0; worth &= ~(std::uint64_t{1} << highestBit(worth))) {
             const std::size_t index = low + static_cast<std::size_t>(highestBit(worth));
-            const std::size_t lineFeedAt = firstLineFeedOf(region, index);
+            const std::size_t lineFeedAt = firstLineFeedOf<Bytes>(region, index);
             if (notedLineHolds(region, lineFeedAt, notes[index], wanted)) return lineFeedAt;
         }
         count = low;
