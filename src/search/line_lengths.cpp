@@ -102,6 +102,12 @@ std::size_t firstLineFeedOf(std::string_view region, std::size_t index) {
     return low + static_cast<std::size_t>(std::countr_zero(lineFeeds));
 }
 
+// Whether the line from `start` to the LF at lineFeedAt holds `wanted` bytes
+// or more before its line end.
+bool lineHolds(std::string_view region, std::size_t start, std::size_t lineFeedAt, std::size_t wanted) {
+    return lineFeedAt - start >= wanted && contentEndBefore(region, lineFeedAt) - start >= wanted;
+}
+
 // Whether the line ending at the LF at lineFeedAt, whose block's note is
 // `note`, holds at least `wanted` bytes (a block or more). A note short of
 // the most is the line's length or, with the CR of a CR LF, one more; the
@@ -110,8 +116,7 @@ bool notedLineHolds(std::string_view region, std::size_t lineFeedAt, std::size_t
     if (note < LongLineNotes::mostNoted) {
         return note > wanted || (note == wanted && region[lineFeedAt - 1] != carriageReturn);
     }
-    return wanted < LongLineNotes::mostNoted ||
-           contentEndBefore(region, lineFeedAt) - lineStartOf(region, lineFeedAt) >= wanted;
+    return wanted < LongLineNotes::mostNoted || lineHolds(region, lineStartOf(region, lineFeedAt), lineFeedAt, wanted);
 }
 
 // The LF where the latest line of at least `wanted` bytes (a block or more)
@@ -174,18 +179,12 @@ private:
             const std::size_t low = high - block;
             const std::uint64_t lineFeeds = blockEqualBits<Bytes>(region_.data() + low, lineFeed);
             const std::size_t runBottom = low + block - static_cast<std::size_t>(std::countl_zero(lineFeeds));
-            if (end - runBottom >= wanted_ && isLongLine(runBottom, end)) return end;
+            if (end - runBottom >= wanted_ && lineHolds(region_, runBottom, end, wanted_)) return end;
             end = lineFeeds != 0 ? low + static_cast<std::size_t>(std::countr_zero(lineFeeds)) : end;
         }
         // Fewer bytes than a block are left below, and no LF from there up to
         // `end`: only the line up to it can be that long.
-        return isLongLine(lineStartOf(region_.substr(0, high), high), end) ? end : npos;
-    }
-
-    // Whether the line from `start` to the LF at lineFeedAt holds `wanted_`
-    // bytes or more before its line end.
-    bool isLongLine(std::size_t start, std::size_t lineFeedAt) const {
-        return lineFeedAt - start >= wanted_ && contentEndBefore(region_, lineFeedAt) - start >= wanted_;
+        return lineHolds(region_, lineStartOf(region_.substr(0, high), high), end, wanted_) ? end : npos;
     }
 
     // A run shorter than a block lies in one block or reaches into it from

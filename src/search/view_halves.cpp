@@ -1,11 +1,11 @@
 #include "search/view_halves.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "files/line_format.h"
 
 namespace kelpin {
+
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
@@ -30,7 +30,6 @@ bool ViewHalves::begin(std::string_view view, std::size_t end, const StretchLine
     split_ = split;
     firstGoneThrough_ = false;
     first_.notedAll = false;
-    secondTaken_ = false;
     stopSecond_.store(false, std::memory_order_relaxed);
     thread_.begin();
     return true;
@@ -55,7 +54,7 @@ std::size_t ViewHalves::find(std::size_t from) {
     if (from == split_ && !stopSecond_.load(std::memory_order_relaxed)) {
         // In case the second half finds nothing either.
         goThroughFirstHalf();
-        takeSecondHalf();
+        thread_.finish();
         return secondFind_;
     }
     if (from >= view_.size()) return npos;
@@ -67,7 +66,7 @@ bool ViewHalves::finish(std::size_t end, std::vector<StretchLine>& lines) {
     const bool begunStretch = end == end_ && !stopSecond_.load(std::memory_order_relaxed);
     // Beside the second half, where the finding did not do it already.
     if (begunStretch) goThroughFirstHalf();
-    takeSecondHalf();
+    thread_.finish();
     // The merge goes on from where the halves meet.
     const bool merged = begunStretch && secondFind_ == npos;
     if (merged) {
@@ -82,11 +81,6 @@ bool ViewHalves::finish(std::size_t end, std::vector<StretchLine>& lines) {
     }
     split_ = 0;
     return merged;
-}
-
-void ViewHalves::takeSecondHalf() {
-    if (std::exchange(secondTaken_, true)) return;
-    thread_.finish();
 }
 
 void ViewHalves::goThroughFirstHalf() {

@@ -54,8 +54,6 @@ private:
     };
     void goThroughFirstHalf();
     void goThroughSecondHalf();
-    // Waits for the second half, once a view.
-    void takeSecondHalf();
     void merge(std::vector<StretchLine>& lines) const;
 
     const CaseBlindMatcher& matcher_;
@@ -76,7 +74,6 @@ private:
     bool takeNotes_ = true;
     // Set once the first half has a find: the second half stops early.
     std::atomic<bool> stopSecond_{false};
-    bool secondTaken_ = false;
     ScanThread thread_;
 };
 
