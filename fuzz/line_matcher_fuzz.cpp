@@ -22,6 +22,7 @@
 #include "search/case_blind_matcher.h"
 #include "search/line_lengths.h"
 #include "search/list_scanner.h"
+#include "search/short_line_watch.h"
 #include "support/plain_line_scan.h"
 
 namespace {
@@ -108,7 +109,8 @@ void checkMatcher(std::string_view needle, std::string_view bytes, const std::st
 // matcher's notes: every region end, both sides of the 64-byte blocks and
 // every length limit around them and around the longest run that four blocks
 // are tested for at once, at every width, and from the notes the matcher
-// takes at that width where it finds nothing (and so notes it all).
+// takes at that width where it finds nothing (and so notes it all); so does
+// the matcher's watch for lines of a short length.
 void checkLineLengths(std::string_view bytes, std::string_view needle, std::size_t limitSeed) {
     // memrchr, not rfind, which would be instrumented byte by byte.
     const void* lastLineFeed = ::memrchr(bytes.data(), '\n', bytes.size());
@@ -121,6 +123,16 @@ void checkLineLengths(std::string_view bytes, std::string_view needle, std::size
         if (kelpin::CaseBlindMatcher(needle, width).find(region, notes.back(), region.size()) !=
             std::string_view::npos) {
             notes.back() = {};
+        }
+    }
+    const std::size_t watched = 1 + limitSeed % kelpin::ShortLineWatch::longestWatched;
+    const bool allShorter = plainLatestLongerThan(region, watched - 1) == std::string_view::npos;
+    for (const kelpin::VectorWidth width : widths) {
+        kelpin::ShortLineWatch watch;
+        watch.start(watched);
+        if (kelpin::CaseBlindMatcher(needle, width).find(region, watch, region.size()) == std::string_view::npos) {
+            check(watch.allShorter() == allShorter,
+                  "the matcher's watch tells whether all lines are shorter than a length, as going line by line does");
         }
     }
     for (std::size_t length : {std::size_t{0}, limitSeed % 70, std::size_t{33}, std::size_t{64}, limitSeed % 300}) {

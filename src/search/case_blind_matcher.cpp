@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <numeric>
+#include <type_traits>
 
 #include "files/line_format.h"
 
@@ -79,12 +80,12 @@ std::size_t CaseBlindMatcher::firstMatchAmong(const unsigned char* bytes, std::s
     return std::string_view::npos;
 }
 
-std::size_t CaseBlindMatcher::find(std::string_view text) const { return findNotingSteps(text, nullptr); }
+std::size_t CaseBlindMatcher::find(std::string_view text) const { return findTakingSteps<NoCursor>(text, nullptr); }
 
 std::size_t CaseBlindMatcher::find(std::string_view text, LongLineNotes& notes, std::size_t notedEnd) const {
     const std::size_t from = notes.notedBytes();
-    Noting noting{notes.cursor(), notedEnd};
-    const std::size_t found = findNotingSteps(text, &noting);
+    Taking<LongLineNotes::Cursor> noting{notes.cursor(), notedEnd};
+    const std::size_t found = findTakingSteps(text, &noting);
     notes.moveTo(noting.cursor);
     if (found == std::string_view::npos) {
         // What the steps did not note is noted from the bytes.
@@ -94,7 +95,22 @@ std::size_t CaseBlindMatcher::find(std::string_view text, LongLineNotes& notes, 
     return found;
 }
 
-std::size_t CaseBlindMatcher::findNotingSteps(std::string_view text, Noting* noting) const {
+std::size_t CaseBlindMatcher::find(std::string_view text, ShortLineWatch& watch, std::size_t watchedEnd) const {
+    const std::size_t from = watch.watchedBytes();
+    // A step's line ends look at the byte after it, which must be the text's.
+    Taking<ShortLineWatch::Cursor> watching{watch.cursor(), std::min(watchedEnd, text.empty() ? 0 : text.size() - 1)};
+    const std::size_t found = findTakingSteps(text, &watching);
+    watch.moveTo(watching.cursor);
+    if (found == std::string_view::npos) {
+        const std::size_t watched = watch.watchedBytes() - from;
+        watch.watchNext(text.substr(watched, watchedEnd - watched),
+                        watchedEnd < text.size() && text[watchedEnd] == lineFeed);
+    }
+    return found;
+}
+
+template <typename Cursor>
+std::size_t CaseBlindMatcher::findTakingSteps(std::string_view text, Taking<Cursor>* taking) const {
     const std::size_t length = wanted_.size();
     if (length == 0) return 0;
     if (length > text.size()) return std::string_view::npos;
@@ -104,11 +120,11 @@ std::size_t CaseBlindMatcher::findNotingSteps(std::string_view text, Noting* not
 #if defined(__x86_64__)
     // The wide steps go as far as whole steps go; narrower ones do the rest.
     if (width_ >= VectorWidth::avx512) {
-        if (const std::size_t found = findAvx512(bytes, lastStart, start, noting); found != std::string_view::npos)
+        if (const std::size_t found = findAvx512(bytes, lastStart, start, taking); found != std::string_view::npos)
             return found;
     }
     if (width_ >= VectorWidth::avx2) {
-        if (const std::size_t found = findAvx2(bytes, lastStart, start, noting); found != std::string_view::npos)
+        if (const std::size_t found = findAvx2(bytes, lastStart, start, taking); found != std::string_view::npos)
             return found;
     }
     if (width_ >= VectorWidth::sse2) return findToEnd<Sse2Bytes>(bytes, lastStart, start);
@@ -120,44 +136,61 @@ std::size_t CaseBlindMatcher::findNotingSteps(std::string_view text, Noting* not
 }
 
 #if defined(__x86_64__)
+namespace {
+
+// What a step takes of each block it reads while the filter's loads have
+// the bytes in the cache.
 template <typename Bytes>
+void takeBlock(LongLineNotes::Cursor& notes, const unsigned char* block) {
+    notes.note(blockEqualBits<Bytes>(reinterpret_cast<const char*>(block), lineFeed));
+}
+
+template <typename Bytes>
+void takeBlock(ShortLineWatch::Cursor& watch, const unsigned char* block) {
+    watch.watch(blockLineEndBits<Bytes>(reinterpret_cast<const char*>(block)));
+}
+
+}  // namespace
+
+template <typename Bytes, typename Cursor>
 std::size_t CaseBlindMatcher::findInPairs(const unsigned char* bytes, std::size_t lastStart, std::size_t& start,
-                                          Noting* noting) const {
-    if (noting != nullptr) {
-        return filter_.count == 2 ? findInPairsOf<Bytes, 2, true>(bytes, lastStart, start, noting)
-                                  : findInPairsOf<Bytes, 3, true>(bytes, lastStart, start, noting);
+                                          Taking<Cursor>* taking) const {
+    if constexpr (!std::is_same_v<Cursor, NoCursor>) {
+        if (taking != nullptr) {
+            return filter_.count == 2 ? findInPairsOf<Bytes, 2, Cursor>(bytes, lastStart, start, taking)
+                                      : findInPairsOf<Bytes, 3, Cursor>(bytes, lastStart, start, taking);
+        }
     }
-    return filter_.count == 2 ? findInPairsOf<Bytes, 2, false>(bytes, lastStart, start, noting)
-                              : findInPairsOf<Bytes, 3, false>(bytes, lastStart, start, noting);
+    return filter_.count == 2 ? findInPairsOf<Bytes, 2, NoCursor>(bytes, lastStart, start, nullptr)
+                              : findInPairsOf<Bytes, 3, NoCursor>(bytes, lastStart, start, nullptr);
 }
 
 // Two vectors a step, one branch for both: a place passes the filter far
-// less often than once a step. Noting, the step's bytes are compared with LF
-// too while the filter's loads have them in the cache.
-template <typename Bytes, std::size_t Count, bool Notes>
+// less often than once a step. Taking notes or a watch, the step's bytes are
+// compared for line ends too while the filter's loads have them in the cache.
+template <typename Bytes, std::size_t Count, typename Cursor>
 std::size_t CaseBlindMatcher::findInPairsOf(const unsigned char* bytes, std::size_t lastStart, std::size_t& start,
-                                            Noting* noting) const {
+                                            Taking<Cursor>* taking) const {
+    constexpr bool takes = !std::is_same_v<Cursor, NoCursor>;
     constexpr std::size_t vector = Bytes::size;
     constexpr std::size_t step = 2 * vector;
     constexpr std::size_t block = LongLineNotes::blockSize;
-    static_assert(!Notes || step % block == 0);
+    static_assert(!takes || step % block == 0);
     // In locals, out of memory (a note's store could be any byte there): the
-    // loop keeps the place, the offsets and where the notes are in registers.
+    // loop keeps the place, the offsets and the cursor in registers.
     const ByteFilter filter = filter_;
-    LongLineNotes::Cursor cursor{};
-    std::size_t noteUpTo = 0;
-    if constexpr (Notes) {
-        cursor = noting->cursor;
-        noteUpTo = noting->end;
+    Cursor cursor{};
+    std::size_t takeUpTo = 0;
+    if constexpr (takes) {
+        cursor = taking->cursor;
+        takeUpTo = taking->end;
     }
     std::size_t place = start;
     for (; place + step - 1 <= lastStart; place += step) {
-        if constexpr (Notes) {
-            // Whole steps, in order; what is short of one is noted after.
-            if (place + step <= noteUpTo) {
-                for (std::size_t low = place; low < place + step; low += block) {
-                    cursor.note(blockEqualBits<Bytes>(reinterpret_cast<const char*>(bytes + low), lineFeed));
-                }
+        if constexpr (takes) {
+            // Whole steps, in order; what is short of one is taken after.
+            if (place + step <= takeUpTo) {
+                for (std::size_t low = place; low < place + step; low += block) takeBlock<Bytes>(cursor, bytes + low);
             }
         }
         if (!Bytes::template anyPassing<Count>(bytes + place, filter)) continue;
@@ -167,22 +200,22 @@ std::size_t CaseBlindMatcher::findInPairsOf(const unsigned char* bytes, std::siz
         }
     }
     start = place;
-    if constexpr (Notes) noting->cursor = cursor;
+    if constexpr (takes) taking->cursor = cursor;
     return std::string_view::npos;
 }
 
 // Flattened, so that the compares are inlined where the wider instructions
 // are allowed.
-__attribute__((target("avx512f,avx512bw,bmi,lzcnt"), flatten)) std::size_t CaseBlindMatcher::findAvx512(
-    const unsigned char* bytes, std::size_t lastStart, std::size_t& start, Noting* noting) const {
-    return findInPairs<Avx512Bytes>(bytes, lastStart, start, noting);
+template <typename Cursor>
+__attribute__((target("avx512f,avx512bw,bmi,bmi2,lzcnt"), flatten)) std::size_t CaseBlindMatcher::findAvx512(
+    const unsigned char* bytes, std::size_t lastStart, std::size_t& start, Taking<Cursor>* taking) const {
+    return findInPairs<Avx512Bytes>(bytes, lastStart, start, taking);
 }
 
-__attribute__((target("avx2,bmi,lzcnt"), flatten)) std::size_t CaseBlindMatcher::findAvx2(const unsigned char* bytes,
-                                                                                          std::size_t lastStart,
-                                                                                          std::size_t& start,
-                                                                                          Noting* noting) const {
-    return findInPairs<Avx2Bytes>(bytes, lastStart, start, noting);
+template <typename Cursor>
+__attribute__((target("avx2,bmi,bmi2,lzcnt"), flatten)) std::size_t CaseBlindMatcher::findAvx2(
+    const unsigned char* bytes, std::size_t lastStart, std::size_t& start, Taking<Cursor>* taking) const {
+    return findInPairs<Avx2Bytes>(bytes, lastStart, start, taking);
 }
 
 // A vector a step to the last place: the last step is moved back to end at

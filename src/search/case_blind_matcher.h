@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "search/long_line_notes.h"
+#include "search/short_line_watch.h"
 #include "search/vector_bytes.h"
 #include "search/vector_width.h"
 
@@ -28,6 +29,10 @@ public:
     // where the text begins; notedEnd is a whole number of blocks or the
     // text's end. All of it is noted where it finds nothing, else some.
     std::size_t find(std::string_view text, LongLineNotes& notes, std::size_t notedEnd) const;
+    // The same, watching text[0, watchedEnd) for lines as long as the
+    // watch's length; the byte at watchedEnd, where the text has it, tells
+    // whether a CR right before it ends a line.
+    std::size_t find(std::string_view text, ShortLineWatch& watch, std::size_t watchedEnd) const;
     // Where it first occurs at or after `from`, as an index into the text.
     std::size_t find(std::string_view text, std::size_t from) const {
         const std::size_t found = find(text.substr(from));
@@ -39,27 +44,35 @@ private:
     // Of the places base + i for each bit i set in `candidates`, the first
     // where the needle is; npos for none.
     std::size_t firstMatchAmong(const unsigned char* bytes, std::size_t base, std::uint64_t candidates) const;
-    // What the wide steps note as they go, where they are to.
-    struct Noting {
-        LongLineNotes::Cursor cursor;
-        std::size_t end;  // the bytes to note
+    // What the wide steps take of the blocks they go through as they read
+    // them (notes, a watch), up to `end`; with NoCursor, nothing.
+    struct NoCursor {};
+    template <typename Cursor>
+    struct Taking {
+        Cursor cursor;
+        std::size_t end;
     };
-    // find, where with `noting` the wide steps note the blocks they go
-    // through, up to its end.
-    std::size_t findNotingSteps(std::string_view text, Noting* noting) const;
+    // find, where with `taking` the wide steps take what it asks of the
+    // blocks they go through.
+    template <typename Cursor>
+    std::size_t findTakingSteps(std::string_view text, Taking<Cursor>* taking) const;
     // Each tests places from `start` on while two vectors of the width are
     // left, one branch for both, and leaves `start` at the first place not
-    // tested (vector_bytes.h has the widths); with `noting`, it notes the
-    // blocks it goes through.
-    template <typename Bytes>
+    // tested (vector_bytes.h has the widths); with `taking`, it takes what
+    // that asks of the blocks it goes through.
+    template <typename Bytes, typename Cursor>
     std::size_t findInPairs(const unsigned char* bytes, std::size_t lastStart, std::size_t& start,
-                            Noting* noting) const;
+                            Taking<Cursor>* taking) const;
     // The same, testing the filter's first Count offsets.
-    template <typename Bytes, std::size_t Count, bool Notes>
+    template <typename Bytes, std::size_t Count, typename Cursor>
     std::size_t findInPairsOf(const unsigned char* bytes, std::size_t lastStart, std::size_t& start,
-                              Noting* noting) const;
-    std::size_t findAvx512(const unsigned char* bytes, std::size_t lastStart, std::size_t& start, Noting* noting) const;
-    std::size_t findAvx2(const unsigned char* bytes, std::size_t lastStart, std::size_t& start, Noting* noting) const;
+                              Taking<Cursor>* taking) const;
+    template <typename Cursor>
+    std::size_t findAvx512(const unsigned char* bytes, std::size_t lastStart, std::size_t& start,
+                           Taking<Cursor>* taking) const;
+    template <typename Cursor>
+    std::size_t findAvx2(const unsigned char* bytes, std::size_t lastStart, std::size_t& start,
+                         Taking<Cursor>* taking) const;
     // Tests every place left, a vector at a time.
     template <typename Bytes>
     std::size_t findToEnd(const unsigned char* bytes, std::size_t lastStart, std::size_t start) const;

@@ -36,8 +36,9 @@ bool coveredWithin(std::string_view region, std::size_t latestLength, StretchCov
 }
 
 void appendLongerLinesBack(std::string_view view, std::size_t from, std::size_t to, std::size_t longest, bool atFileEnd,
-                           StretchCover cover, std::vector<StretchLine>& lines, NotedLineFeeds notes) {
-    while (to > from && longest < cover.coveringLength) {
+                           StretchCover cover, std::vector<StretchLine>& lines, NotedLineFeeds notes,
+                           std::size_t allShorterThan) {
+    while (to > from && longest < cover.coveringLength && longest + 1 < allShorterThan) {
         const std::size_t found =
             latestLineLongerThan(view.substr(from, to - from), longest, widestVectorWidth(), notes);
         if (found == npos) return;

@@ -41,9 +41,12 @@ bool coveredWithin(std::string_view region, std::size_t latestLength, StretchCov
 
 // Back from `to` (a line start) to `from`: appends each line longer than
 // `longest` and than all after it, latest first, as far as one of at least
-// the covering length. `notes`: those from `from` on, where a scan took them.
+// the covering length. `notes`: those from `from` on, where a scan took them;
+// allShorterThan: a length no line from `from` reaches, where a scan
+// watched for one.
 void appendLongerLinesBack(std::string_view view, std::size_t from, std::size_t to, std::size_t longest, bool atFileEnd,
-                           StretchCover cover, std::vector<StretchLine>& lines, NotedLineFeeds notes = {});
+                           StretchCover cover, std::vector<StretchLine>& lines, NotedLineFeeds notes = {},
+                           std::size_t allShorterThan = std::string_view::npos);
 
 // The stretch's first line; after it the question rows are blanked in the
 // progress display's colour, so it shows whatever came before.

@@ -29,7 +29,7 @@ bool ViewHalves::begin(std::string_view view, std::size_t end, const StretchLine
     cover_ = cover;
     split_ = split;
     firstGoneThrough_ = false;
-    first_.notedAll = false;
+    first_.tookAll = false;
     stopSecond_.store(false, std::memory_order_relaxed);
     thread_.begin();
     return true;
@@ -39,12 +39,16 @@ std::size_t ViewHalves::find(std::size_t from) {
     if (needleLength_ == 0) return npos;
     if (from < split_) {
         // A find holds no LF, so it lies in the half it starts in. From the
-        // half's start, its line feeds are noted on the way.
+        // half's start, its line ends are taken note of on the way.
         const std::string_view firstHalf = view_.substr(from, split_ - from);
-        const bool noting = from == 0 && takeNotes_;
-        if (noting) first_.notes.start(split_);
-        const std::size_t found = noting ? matcher_.find(firstHalf, first_.notes, split_) : matcher_.find(firstHalf);
-        first_.notedAll = noting && found == npos;
+        std::size_t found = npos;
+        if (from == 0) {
+            first_.startTaking(split_, takeNotes_, watchLength_);
+            found = first_.find(matcher_, firstHalf, split_);
+            first_.tookAll = found == npos;
+        } else {
+            found = matcher_.find(firstHalf);
+        }
         if (found != npos) {
             stopSecond_.store(true, std::memory_order_relaxed);
             return from + found;
@@ -73,14 +77,32 @@ bool ViewHalves::finish(std::size_t end, std::vector<StretchLine>& lines) {
         merge(lines);
         // Lists go on much as they began: where no line of a block or more
         // was looked for here, it is unlikely in the next view, and the
-        // notes would cost the matcher more than they spare.
+        // notes would cost the matcher more than they spare. Where the
+        // longest line still showing is short, the next view's lines are
+        // watched for one longer, which the line-length scan would otherwise
+        // go through the whole view to find.
         const std::size_t block = LongLineNotes::blockSize;
         std::size_t longest = cover_.coveredByLatest;
         for (const StretchLine& line : lines) longest = std::max(longest, line.length());
         takeNotes_ = longest + 1 >= block;
+        watchLength_ = longest + 1 <= ShortLineWatch::longestWatched ? longest + 1 : 0;
     }
     split_ = 0;
     return merged;
+}
+
+void ViewHalves::HalfLines::startTaking(std::size_t bytes, bool takeNotes, std::size_t watchLength) {
+    noting = takeNotes;
+    watching = !takeNotes && watchLength > 0;
+    tookAll = false;
+    if (noting) notes.start(bytes);
+    if (watching) watch.start(watchLength);
+}
+
+std::size_t ViewHalves::HalfLines::find(const CaseBlindMatcher& matcher, std::string_view text, std::size_t takenEnd) {
+    if (noting) return matcher.find(text, notes, takenEnd);
+    if (watching) return matcher.find(text, watch, takenEnd);
+    return matcher.find(text);
 }
 
 void ViewHalves::goThroughFirstHalf() {
@@ -93,37 +115,38 @@ void ViewHalves::goThroughFirstHalf() {
     // which of them show depends on the second half.
     const StretchLine last = latestLineOf(view_, split_, false);
     first_.lines.push_back(last);
-    appendLongerLinesBack(view_, 0, last.start, last.length(), false, cover_, first_.lines, first_.notesTaken());
+    appendLongerLinesBack(view_, 0, last.start, last.length(), false, cover_, first_.lines, first_.notesTaken(),
+                          first_.allShorterThan());
 }
 
 void ViewHalves::goThroughSecondHalf() {
     secondFind_ = npos;
     second_.lines.clear();
     second_.coveredAll = false;
-    second_.notedAll = false;
+    second_.tookAll = false;
     if (needleLength_ == 0) return;
-    second_.notes.start(view_.size() - split_);
-    // Each slice notes its own bytes, whole blocks but for the half's last.
+    second_.startTaking(view_.size() - split_, takeNotes_, watchLength_);
+    // Each slice takes note of its own bytes, whole blocks but for the
+    // half's last; it reaches a byte further than its last place, for the
+    // watch to tell whether a CR at its end ends a line.
     static_assert(findSlice % LongLineNotes::blockSize == 0);
     for (std::size_t start = split_; start < view_.size(); start += findSlice) {
         if (stopSecond_.load(std::memory_order_relaxed)) return;
-        const std::size_t reach = std::min(view_.size(), start + findSlice + needleLength_ - 1);
+        const std::size_t reach = std::min(view_.size(), start + findSlice + needleLength_);
         const std::string_view slice = view_.substr(start, reach - start);
-        const std::size_t found = takeNotes_
-                                      ? matcher_.find(slice, second_.notes, std::min(findSlice, view_.size() - start))
-                                      : matcher_.find(slice);
+        const std::size_t found = second_.find(matcher_, slice, std::min(findSlice, view_.size() - start));
         if (found != npos) {
             secondFind_ = start + found;
             return;
         }
     }
     if (stopSecond_.load(std::memory_order_relaxed)) return;
-    second_.notedAll = takeNotes_;
+    second_.tookAll = true;
     second_.coveredAll =
         coveredWithin(view_.substr(split_, latest_.start - split_), latest_.length(), cover_, second_.notesTaken());
     if (!second_.coveredAll) {
         appendLongerLinesBack(view_, split_, latest_.start, latest_.length(), false, cover_, second_.lines,
-                              second_.notesTaken());
+                              second_.notesTaken(), second_.allShorterThan());
     }
 }
 
@@ -134,13 +157,15 @@ void ViewHalves::merge(std::vector<StretchLine>& lines) const {
         // Every line longer than all after it, as in one going back; a half
         // that took the cheap test is gone through now.
         if (second_.coveredAll) {
-            appendLongerLinesBack(view_, split_, latest_.start, longest, false, cover_, lines, second_.notesTaken());
+            appendLongerLinesBack(view_, split_, latest_.start, longest, false, cover_, lines, second_.notesTaken(),
+                                  second_.allShorterThan());
         } else {
             lines.insert(lines.end(), second_.lines.begin(), second_.lines.end());
         }
         longest = lines.back().length();
         if (first_.coveredAll) {
-            appendLongerLinesBack(view_, 0, split_, longest, false, cover_, lines, first_.notesTaken());
+            appendLongerLinesBack(view_, 0, split_, longest, false, cover_, lines, first_.notesTaken(),
+                                  first_.allShorterThan());
         } else {
             for (const StretchLine& line : first_.lines) {
                 if (longest >= cover_.coveringLength) break;

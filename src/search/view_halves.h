@@ -43,14 +43,26 @@ public:
 private:
     // A half's part of the stretch: whether the latest line covers all its
     // lines, else its lines longer than all after them, latest first; and
-    // the notes its matcher took, where it went through it all.
+    // what its matcher took of it for that, where it went through it all.
     struct HalfLines {
         bool coveredAll = false;
         std::vector<StretchLine> lines;
         LongLineNotes notes;
-        bool notedAll = false;
+        ShortLineWatch watch;
+        bool noting = false;
+        bool watching = false;
+        bool tookAll = false;
 
-        NotedLineFeeds notesTaken() const { return notedAll ? notes.notes() : NotedLineFeeds{}; }
+        // Starts over for a half of `bytes`: notes of long lines, a watch for
+        // lines of watchLength (0: none), or neither.
+        void startTaking(std::size_t bytes, bool takeNotes, std::size_t watchLength);
+        // The matcher's find in `text`, which follows what is taken so far,
+        // taking text[0, takenEnd).
+        std::size_t find(const CaseBlindMatcher& matcher, std::string_view text, std::size_t takenEnd);
+        NotedLineFeeds notesTaken() const { return tookAll && noting ? notes.notes() : NotedLineFeeds{}; }
+        std::size_t allShorterThan() const {
+            return tookAll && watching && watch.allShorter() ? watch.length() : std::string_view::npos;
+        }
     };
     void goThroughFirstHalf();
     void goThroughSecondHalf();
@@ -70,8 +82,10 @@ private:
     std::size_t secondFind_ = 0;
     HalfLines second_;
     // Whether the halves' matchers take notes of long lines for the lines'
-    // search, going by the view before.
+    // search, or else watch for lines of a length (0: none), going by the
+    // view before.
     bool takeNotes_ = true;
+    std::size_t watchLength_ = 0;
     // Set once the first half has a find: the second half stops early.
     std::atomic<bool> stopSecond_{false};
     ScanThread thread_;

@@ -61,12 +61,13 @@ std::string viewOf(const HalvesCase& c) {
 
 class ViewHalvesCase : public ::testing::TestWithParam<HalvesCase> {};
 
-// The halves of one view, against going through it whole.
-void expectHalvesAsWhole(ViewHalves& halves, const CaseBlindMatcher& matcher, const HalvesCase& c) {
-    const std::string view = viewOf(c);
+// The halves of one view, against going through it whole; slack: what the
+// screen lets the latest line cover beyond its own length.
+void expectHalvesAsWhole(ViewHalves& halves, const CaseBlindMatcher& matcher, const std::string& view,
+                         std::size_t slack) {
     const std::size_t end = settledLinesEnd(view);
     const StretchLine latest = latestLineOf(view, end, false);
-    const StretchCover cover{400, latest.length() + c.slack};
+    const StretchCover cover{400, latest.length() + slack};
     ASSERT_TRUE(halves.begin(view, end, latest, cover));
     const std::size_t wholeFind = matcher.find(view);
     EXPECT_EQ(halves.find(0), wholeFind);
@@ -93,7 +94,7 @@ void expectHalvesAsWhole(ViewHalves& halves, const CaseBlindMatcher& matcher, co
 TEST_P(ViewHalvesCase, FindsAndPassesWhatGoingThroughTheViewWholeDoes) {
     const CaseBlindMatcher matcher("wxyz");
     ViewHalves halves(matcher, 4);
-    expectHalvesAsWhole(halves, matcher, GetParam());
+    expectHalvesAsWhole(halves, matcher, viewOf(GetParam()), GetParam().slack);
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, ViewHalvesCase,
@@ -127,7 +128,35 @@ TEST(ViewHalves, GoesThroughLongLinesAfterShortOnesWithoutNotes) {
          {HalvesCase{"ShortLines", 12, -1, 0, -1, 0}, HalvesCase{"LongLinesLongerInTheFirstHalf", 70, 0.2, 31, -1, 30},
           HalvesCase{"LongLinesFarLongerInTheSecondHalf", 70, 0.8, 300, -1, 0}}) {
         SCOPED_TRACE(c.name);
-        expectHalvesAsWhole(halves, matcher, c);
+        expectHalvesAsWhole(halves, matcher, viewOf(c), c.slack);
+    }
+}
+
+// Names of 12 characters, ended by CR LF, but for one line of `oddLength`
+// at `at`, a share of the view.
+std::string namesWithOneLine(std::size_t oddLength, double at) {
+    constexpr std::size_t size = 3 * ViewHalves::shareFrom;
+    const std::size_t oddAt = static_cast<std::size_t>(at * size);
+    std::string view;
+    while (view.size() < size) {
+        const bool odd = view.size() >= oddAt && view.size() < oddAt + 14;
+        view += std::string(odd ? oddLength : 12, 'N') + "\r\n";
+    }
+    return view + "LAST";
+}
+
+// After a view of names of 12 characters the halves watch the next for a
+// line of 13 or more, instead of going through it again: a line just
+// under, at and over that, either side of the split, is passed all the same.
+TEST(ViewHalves, WatchesForLinesLongerThanTheViewBeforeHad) {
+    const CaseBlindMatcher matcher("wxyz");
+    ViewHalves halves(matcher, 4);
+    for (const std::size_t length : {12, 13, 14}) {
+        for (const double at : {0.1, 0.49, 0.51, 0.9}) {
+            SCOPED_TRACE(testing::Message() << "a line of " << length << " at " << at);
+            expectHalvesAsWhole(halves, matcher, namesWithOneLine(12, 0), 0);
+            expectHalvesAsWhole(halves, matcher, namesWithOneLine(length, at), 0);
+        }
     }
 }
 
