@@ -4,6 +4,11 @@
 #include <new>
 
 #include <xxhash.h>
+#if defined(__x86_64__)
+// The library's digest at the widest vectors the processor has: the plain
+// one keeps to SSE2, and a long line passed over is digested whole.
+#include <xxh_x86dispatch.h>
+#endif
 
 namespace kelpin {
 
