@@ -12,6 +12,12 @@ namespace kelpin {
 
 namespace {
 
+// Stops the matcher's steps at the first block with an LF.
+struct LineFeedSeek {
+    std::size_t seen = 0;  // the bytes of the blocks before, without an LF
+    std::size_t lineFeedAt = std::string_view::npos;
+};
+
 bool isLowerLetter(unsigned char c) { return c >= 'a' && c <= 'z'; }
 bool isUpperLetter(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 
@@ -109,6 +115,19 @@ std::size_t CaseBlindMatcher::find(std::string_view text, ShortLineWatch& watch,
     return found;
 }
 
+std::size_t CaseBlindMatcher::findBeforeLineFeed(std::string_view text, std::size_t& lineFeedAt) const {
+    Taking<LineFeedSeek> seeking{{}, text.size()};
+    std::size_t found = findTakingSteps(text, &seeking);
+    lineFeedAt = seeking.cursor.lineFeedAt;
+    // Stopped at the block of the LF: the places before it are left.
+    if (seeking.stoppedAt != std::string_view::npos) return find(text.substr(0, lineFeedAt), seeking.stoppedAt);
+    // Found in the blocks gone through, all before any LF.
+    if (found != std::string_view::npos && found < seeking.cursor.seen) return found;
+    // The bytes past the whole steps were not looked through for an LF.
+    lineFeedAt = lineFeedFrom(text, seeking.cursor.seen);
+    return found != std::string_view::npos && found < lineFeedAt ? found : std::string_view::npos;
+}
+
 template <typename Cursor>
 std::size_t CaseBlindMatcher::findTakingSteps(std::string_view text, Taking<Cursor>* taking) const {
     const std::size_t length = wanted_.size();
@@ -119,13 +138,16 @@ std::size_t CaseBlindMatcher::findTakingSteps(std::string_view text, Taking<Curs
     std::size_t start = 0;
 #if defined(__x86_64__)
     // The wide steps go as far as whole steps go; narrower ones do the rest.
+    const auto stopped = [&] { return taking != nullptr && taking->stoppedAt != std::string_view::npos; };
     if (width_ >= VectorWidth::avx512) {
         if (const std::size_t found = findAvx512(bytes, lastStart, start, taking); found != std::string_view::npos)
             return found;
+        if (stopped()) return std::string_view::npos;
     }
     if (width_ >= VectorWidth::avx2) {
         if (const std::size_t found = findAvx2(bytes, lastStart, start, taking); found != std::string_view::npos)
             return found;
+        if (stopped()) return std::string_view::npos;
     }
     if (width_ >= VectorWidth::sse2) return findToEnd<Sse2Bytes>(bytes, lastStart, start);
 #endif
@@ -139,15 +161,28 @@ std::size_t CaseBlindMatcher::findTakingSteps(std::string_view text, Taking<Curs
 namespace {
 
 // What a step takes of each block it reads while the filter's loads have
-// the bytes in the cache.
+// the bytes in the cache; false stops the steps there.
 template <typename Bytes>
-void takeBlock(LongLineNotes::Cursor& notes, const unsigned char* block) {
+bool takeBlock(LongLineNotes::Cursor& notes, const unsigned char* block) {
     notes.note(blockEqualBits<Bytes>(reinterpret_cast<const char*>(block), lineFeed));
+    return true;
 }
 
 template <typename Bytes>
-void takeBlock(ShortLineWatch::Cursor& watch, const unsigned char* block) {
+bool takeBlock(ShortLineWatch::Cursor& watch, const unsigned char* block) {
     watch.watch(blockLineEndBits<Bytes>(reinterpret_cast<const char*>(block)));
+    return true;
+}
+
+template <typename Bytes>
+bool takeBlock(LineFeedSeek& seek, const unsigned char* block) {
+    const std::uint64_t lineFeeds = blockEqualBits<Bytes>(reinterpret_cast<const char*>(block), lineFeed);
+    if (lineFeeds != 0) {
+        seek.lineFeedAt = seek.seen + static_cast<std::size_t>(std::countr_zero(lineFeeds));
+        return false;
+    }
+    seek.seen += LongLineNotes::blockSize;
+    return true;
 }
 
 }  // namespace
@@ -190,7 +225,13 @@ std::size_t CaseBlindMatcher::findInPairsOf(const unsigned char* bytes, std::siz
         if constexpr (takes) {
             // Whole steps, in order; what is short of one is taken after.
             if (place + step <= takeUpTo) {
-                for (std::size_t low = place; low < place + step; low += block) takeBlock<Bytes>(cursor, bytes + low);
+                for (std::size_t low = place; low < place + step; low += block) {
+                    if (!takeBlock<Bytes>(cursor, bytes + low)) {
+                        taking->stoppedAt = place;
+                        break;
+                    }
+                }
+                if (taking->stoppedAt != std::string_view::npos) break;
             }
         }
         if (!Bytes::template anyPassing<Count>(bytes + place, filter)) continue;

@@ -33,6 +33,12 @@ public:
     // watch's length; the byte at watchedEnd, where the text has it, tells
     // whether a CR right before it ends a line.
     std::size_t find(std::string_view text, ShortLineWatch& watch, std::size_t watchedEnd) const;
+    // The first find before the text's first LF. lineFeedAt: where that LF
+    // is, npos where the text has none; or npos where the needle came first
+    // and the LF was not looked for past it. The LF is looked for as the
+    // matcher reads the bytes, which a long line would otherwise have read
+    // twice.
+    std::size_t findBeforeLineFeed(std::string_view text, std::size_t& lineFeedAt) const;
     // Where it first occurs at or after `from`, as an index into the text.
     std::size_t find(std::string_view text, std::size_t from) const {
         const std::size_t found = find(text.substr(from));
@@ -45,13 +51,17 @@ private:
     // where the needle is; npos for none.
     std::size_t firstMatchAmong(const unsigned char* bytes, std::size_t base, std::uint64_t candidates) const;
     // What the wide steps take of the blocks they go through as they read
-    // them (notes, a watch), up to `end`; with NoCursor, nothing.
+    // them (notes, a watch, where an LF is), up to `end`; with NoCursor,
+    // nothing. A cursor may stop the steps at a block, whose step's place
+    // is then `stoppedAt`.
     struct NoCursor {};
     template <typename Cursor>
     struct Taking {
         Cursor cursor;
         std::size_t end;
+        std::size_t stoppedAt = std::string_view::npos;
     };
+
     // find, where with `taking` the wide steps take what it asks of the
     // blocks they go through.
     template <typename Cursor>

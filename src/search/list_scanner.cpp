@@ -168,7 +168,15 @@ std::size_t ListScanner::throughLongLinePiece(std::string_view view) {
         // With the bytes a match from the slice's last place reaches, and
         // the one after them, which tells whether a CR before it is data.
         const std::size_t reach = std::min(view.size(), start + scanSlice + needleLength_);
-        const std::size_t lineFeedAt = lineFeedFrom(view.substr(0, reach), start);
+        const std::string_view slice = view.substr(start, reach - start);
+        // Until the line holds the needle, the matcher looks for its LF as
+        // it goes: one pass over the slice.
+        std::size_t found = npos;
+        std::size_t lineFeedAt = npos;
+        const bool matching = !longLineMatched_ && needleFitsALine_;
+        if (matching) found = matcher_.findBeforeLineFeed(slice, lineFeedAt);
+        if (!matching || (found != npos && lineFeedAt == npos)) lineFeedAt = lineFeedFrom(slice, matching ? found : 0);
+        if (lineFeedAt != npos) lineFeedAt += start;
         // Matches that end before `end` are settled: at the line's end, or
         // before the byte that may be the CR of a CR LF.
         std::size_t end = reach - 1;
@@ -177,9 +185,7 @@ std::size_t ListScanner::throughLongLinePiece(std::string_view view) {
         } else if (reach == view.size() && atFileEnd_) {
             end = contentEndAtFileEnd(view);
         }
-        if (!longLineMatched_ && needleFitsALine_ && end >= start) {
-            longLineMatched_ = matcher_.find(view.substr(start, end - start)) != npos;
-        }
+        if (found != npos) longLineMatched_ = start + found + needleLength_ <= end;
         if (lineFeedAt != npos) return lineFeedAt;
     }
     return npos;

@@ -89,5 +89,33 @@ TEST(CaseBlindMatcher, AgreesWithTheTestOnUpperCasedCopies) {
     }
 }
 
+// Within a line: the first find before the first LF, wherever the LF lies
+// (in the first block, at a block's edge, past the whole steps, nowhere) and
+// the needle (before it, across it, after it); the LF where it is told.
+TEST(CaseBlindMatcher, FindsBeforeTheFirstLineFeedAndTellsWhereItIs) {
+    std::mt19937 random(2026);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(random() % 600, '-');
+        const std::string needle = random() % 2 ? "q" : "netprint";
+        for (int needles = static_cast<int>(random() % 3); needles > 0 && text.size() >= needle.size(); --needles) {
+            text.replace(random() % (text.size() - needle.size() + 1), needle.size(), upper(needle));
+        }
+        for (int feeds = static_cast<int>(random() % 3); feeds > 0 && !text.empty(); --feeds) {
+            text[random() % text.size()] = '\n';
+        }
+        const std::size_t lineFeed = text.find('\n');
+        const std::size_t expected = upper(text.substr(0, lineFeed)).find(upper(needle));
+        for (const VectorWidth width : usableVectorWidths()) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", width " << static_cast<int>(width));
+            std::size_t lineFeedAt = 0;
+            ASSERT_EQ(CaseBlindMatcher(needle, width).findBeforeLineFeed(text, lineFeedAt), expected);
+            // Past a find the LF need not be looked for.
+            if (lineFeedAt != std::string::npos || expected == std::string::npos) {
+                EXPECT_EQ(lineFeedAt, lineFeed);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kelpin
