@@ -277,6 +277,25 @@ std::string nearlyCoveredList(unsigned seed, int groups, const std::string& line
     return list;
 }
 
+// Names of twelve characters over several map windows, one line just over,
+// one two over and one far over that length in the middle of a window each,
+// the first after a window of names alone (whose views watch for a line
+// longer than theirs); one hit at the end.
+std::string namesWithLongerLines() {
+    std::string list;
+    const auto names = [&](std::size_t upTo) {
+        while (list.size() < upTo) list += "ABCDEFGH.TXT\r\n";
+    };
+    std::size_t windows = 1;
+    for (const std::size_t longer : {13, 14, 60}) {
+        names(LineReader::mapWindow * windows + LineReader::mapWindow / 2);
+        list += std::string(longer, 'L') + "\r\n";
+        ++windows;
+    }
+    names(LineReader::mapWindow * windows);
+    return list + "LAST.ZIP zip\r\n";
+}
+
 std::vector<std::string> answersOver(int hits, const std::vector<std::string>& pattern) {
     std::vector<std::string> answers;
     for (int i = 0; i < hits; ++i) answers.insert(answers.end(), pattern.begin(), pattern.end());
@@ -312,6 +331,7 @@ std::vector<EquivalenceCase> cases(bool withTags) {
         // Across the matcher's slices and the reader's map windows.
         {"NearlyCoveredAmongShortLines", "FILES.LST", "zip",
          [] { return nearlyCoveredList(13, 40, "\r\n", LineReader::mapWindow * 3 / 2); }, answersOver(20, decide)},
+        {"LongerAfterViewsOfNames", "FILES.LST", "zip", namesWithLongerLines, {"S"}},
         {"ShorterAndShorter",
          "FILES.LST",
          "zip",
