@@ -225,14 +225,13 @@ std::size_t CaseBlindMatcher::findInPairsOf(const unsigned char* bytes, std::siz
         if constexpr (takes) {
             // Whole steps, in order; what is short of one is taken after.
             if (place + step <= takeUpTo) {
-                bool goesOn = true;
-                for (std::size_t low = place; goesOn && low < place + step; low += block) {
-                    goesOn = takeBlock<Bytes>(cursor, bytes + low);
+                for (std::size_t low = place; low < place + step; low += block) {
+                    if (!takeBlock<Bytes>(cursor, bytes + low)) {
+                        taking->stoppedAt = place;
+                        break;
+                    }
                 }
-                if (!goesOn) {
-                    taking->stoppedAt = place;
-                    break;
-                }
+                if (taking->stoppedAt != std::string_view::npos) break;
             }
         }
         if (!Bytes::template anyPassing<Count>(bytes + place, filter)) continue;
