@@ -80,13 +80,6 @@ std::uint64_t runStartsOfLength(std::uint64_t ones, std::size_t length) {
     }
 }
 
-// Line ends where a line's content stops, in a block of `count` bytes: every
-// LF, and every CR right before an LF (feedAbove: the byte above the block
-// is an LF).
-std::uint64_t endsOfLines(std::uint64_t lineFeeds, std::uint64_t returns, bool feedAbove, std::size_t count) {
-    return lineFeeds | (returns & ((lineFeeds >> 1) | std::uint64_t{feedAbove} << (count - 1)));
-}
-
 template <typename Bytes>
 std::uint64_t lineEnds(const char* bytes, bool feedAbove, std::uint64_t& lineFeeds) {
     lineFeeds = blockEqualBits<Bytes>(bytes, lineFeed);

@@ -1,6 +1,7 @@
 #include "search/short_line_watch.h"
 
 #include "files/line_format.h"
+#include "search/vector_bytes.h"
 
 namespace kelpin {
 
@@ -21,15 +22,13 @@ void ShortLineWatch::watchNext(std::string_view bytes, bool lineFeedAfter) {
     Cursor at = cursor_;
     for (std::size_t low = 0; low < bytes.size(); low += blockSize) {
         const std::size_t count = std::min(blockSize, bytes.size() - low);
+        const char* block = bytes.data() + low;
+        const bool lineFeedAbove = low + count < bytes.size() ? block[count] == lineFeed : lineFeedAfter;
+        std::uint64_t lineEnds =
+            endsOfLines(someEqualBits<PlainBytes>(block, count, lineFeed),
+                        someEqualBits<PlainBytes>(block, count, carriageReturn), lineFeedAbove, count);
         // Past a short block's end nothing is watched: as if all ends.
-        std::uint64_t lineEnds = count == blockSize ? 0 : ~std::uint64_t{0} << count;
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t index = low + i;
-            const bool lineFeedNext = index + 1 < bytes.size() ? bytes[index + 1] == lineFeed : lineFeedAfter;
-            if (bytes[index] == lineFeed || (bytes[index] == carriageReturn && lineFeedNext)) {
-                lineEnds |= std::uint64_t{1} << i;
-            }
-        }
+        if (count < blockSize) lineEnds |= ~std::uint64_t{0} << count;
         at.watch(lineEnds);
     }
     at.watched = cursor_.watched + bytes.size();

@@ -216,6 +216,13 @@ std::uint64_t someEqualBits(const char* bytes, std::size_t count, char wanted) {
     return bits;
 }
 
+// Line ends where a line's content stops, in a block of `count` bytes: every
+// LF, and every CR right before an LF (feedAbove: the byte above the block
+// is an LF).
+inline std::uint64_t endsOfLines(std::uint64_t lineFeeds, std::uint64_t returns, bool feedAbove, std::size_t count) {
+    return lineFeeds | (returns & ((lineFeeds >> 1) | std::uint64_t{feedAbove} << (count - 1)));
+}
+
 // Bit i set where byte i of the 64 at `bytes` ends a line's content (the
 // byte after them is read too).
 template <typename Bytes>
