@@ -201,8 +201,11 @@ std::size_t CaseBlindMatcher::findInPairs(const unsigned char* bytes, std::size_
 }
 
 // Two vectors a step, one branch for both: a place passes the filter far
-// less often than once a step. Taking notes or a watch, the step's bytes are
-// compared for line ends too while the filter's loads have them in the cache.
+// less often than once a step. Taking notes or a watch, the steps up to the
+// taking's end compare their bytes for line ends too while the filter's
+// loads have them in the cache. Each loop keeps little more than its place
+// and its cursor, so that both stay in registers: a value kept in memory
+// makes every step wait on the step before.
 template <typename Bytes, std::size_t Count, typename Cursor>
 std::size_t CaseBlindMatcher::findInPairsOf(const unsigned char* bytes, std::size_t lastStart, std::size_t& start,
                                             Taking<Cursor>* taking) const {
@@ -211,37 +214,49 @@ std::size_t CaseBlindMatcher::findInPairsOf(const unsigned char* bytes, std::siz
     constexpr std::size_t step = 2 * vector;
     constexpr std::size_t block = LongLineNotes::blockSize;
     static_assert(!takes || step % block == 0);
-    // In locals, out of memory (a note's store could be any byte there): the
-    // loop keeps the place, the offsets and the cursor in registers.
+    // In locals, out of memory (a note's store could be any byte there).
     const ByteFilter filter = filter_;
-    Cursor cursor{};
-    std::size_t takeUpTo = 0;
-    if constexpr (takes) {
-        cursor = taking->cursor;
-        takeUpTo = taking->end;
-    }
-    std::size_t place = start;
-    for (; place + step - 1 <= lastStart; place += step) {
-        if constexpr (takes) {
-            // Whole steps, in order; what is short of one is taken after.
-            if (place + step <= takeUpTo) {
-                for (std::size_t low = place; low < place + step; low += block) {
-                    if (!takeBlock<Bytes>(cursor, bytes + low)) {
-                        taking->stoppedAt = place;
-                        break;
-                    }
-                }
-                if (taking->stoppedAt != std::string_view::npos) break;
-            }
-        }
-        if (!Bytes::template anyPassing<Count>(bytes + place, filter)) continue;
+    const auto firstInStep = [&](std::size_t place) {
         for (const std::size_t at : {place, place + vector}) {
             const std::size_t found = firstMatchAmong(bytes, at, Bytes::template passing<Count>(bytes + at, filter));
             if (found != std::string_view::npos) return found;
         }
+        return std::string_view::npos;
+    };
+    // A step from `place` is whole while place < stepsEnd.
+    const std::size_t stepsEnd = lastStart + 1 >= step ? lastStart + 2 - step : 0;
+    std::size_t place = start;
+    if constexpr (takes) {
+        // Whole steps within the taking's end, in order; what is short of
+        // one is taken after.
+        const std::size_t takenEnd = std::min(stepsEnd, taking->end >= step ? taking->end - step + 1 : 0);
+        Cursor cursor = taking->cursor;
+        std::size_t found = std::string_view::npos;
+        for (; place < takenEnd; place += step) {
+            bool stop = false;
+            for (std::size_t low = place; low < place + step; low += block) {
+                if (!takeBlock<Bytes>(cursor, bytes + low)) {
+                    stop = true;
+                    break;
+                }
+            }
+            if (stop) {
+                taking->stoppedAt = place;
+                break;
+            }
+            if (!Bytes::template anyPassing<Count>(bytes + place, filter)) continue;
+            found = firstInStep(place);
+            if (found != std::string_view::npos) break;
+        }
+        taking->cursor = cursor;
+        start = place;
+        if (found != std::string_view::npos || taking->stoppedAt != std::string_view::npos) return found;
+    }
+    for (; place < stepsEnd; place += step) {
+        if (!Bytes::template anyPassing<Count>(bytes + place, filter)) continue;
+        if (const std::size_t found = firstInStep(place); found != std::string_view::npos) return found;
     }
     start = place;
-    if constexpr (takes) taking->cursor = cursor;
     return std::string_view::npos;
 }
 
