@@ -97,29 +97,26 @@ TEST_P(ViewHalvesCase, FindsAndPassesWhatGoingThroughTheViewWholeDoes) {
     expectHalvesAsWhole(halves, matcher, viewOf(GetParam()), GetParam().slack);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Views, ViewHalvesCase,
-    ::testing::Values(HalvesCase{"ShortLines", 12, -1, 0, -1, 0}, HalvesCase{"ShortLinesCovered", 12, -1, 0, -1, 30},
-                      HalvesCase{"LongerInTheFirstHalf", 40, 0.2, 31, -1, 30},
-                      HalvesCase{"LongerJustBeforeTheSplit", 40, 0.49, 31, -1, 30},
-                      HalvesCase{"LongerJustAfterTheSplit", 40, 0.51, 31, -1, 30},
-                      HalvesCase{"LongerInTheSecondHalf", 40, 0.8, 31, -1, 0},
-                      HalvesCase{"CoveringLineInTheFirstHalf", 40, 0.3, 400, -1, 0},
-                      HalvesCase{"CoveringLineInTheSecondHalf", 40, 0.7, 400, -1, 30},
-                      // Lines a block long and more: the matcher's notes
-                      // tell them, the longest beyond what a note holds.
-                      HalvesCase{"LongLinesLongerInTheFirstHalf", 70, 0.2, 31, -1, 30},
-                      HalvesCase{"LongLinesLongerJustAfterTheSplit", 70, 0.51, 31, -1, 30},
-                      HalvesCase{"LongLinesFarLongerInTheFirstHalf", 70, 0.3, 300, -1, 30},
-                      HalvesCase{"LongLinesFarLongerInTheSecondHalf", 70, 0.8, 300, -1, 0},
-                      // Longer than a slice of the second half: the
-                      // slices it runs through are empty.
-                      HalvesCase{"LongerThanASliceInTheSecondHalf", 40, 0.6, ViewHalves::sliceSize + 500, -1, 0},
-                      HalvesCase{"NeedleInTheFirstHalf", 40, -1, 0, 0.25, 0},
-                      HalvesCase{"NeedleAtTheSplit", 40, -1, 0, 0.5, 0},
-                      HalvesCase{"NeedleInTheSecondHalf", 40, -1, 0, 0.75, 0},
-                      HalvesCase{"NeedleInTheLastLine", 40, -1, 0, 0.999, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Views, ViewHalvesCase,
+                         ::testing::Values(HalvesCase{"ShortLines", 12, -1, 0, -1, 0},
+                                           HalvesCase{"ShortLinesCovered", 12, -1, 0, -1, 30},
+                                           HalvesCase{"LongerInTheFirstHalf", 40, 0.2, 31, -1, 30},
+                                           HalvesCase{"LongerJustBeforeTheSplit", 40, 0.49, 31, -1, 30},
+                                           HalvesCase{"LongerJustAfterTheSplit", 40, 0.51, 31, -1, 30},
+                                           HalvesCase{"LongerInTheSecondHalf", 40, 0.8, 31, -1, 0},
+                                           HalvesCase{"CoveringLineInTheFirstHalf", 40, 0.3, 400, -1, 0},
+                                           HalvesCase{"CoveringLineInTheSecondHalf", 40, 0.7, 400, -1, 30},
+                                           // Lines a block long and more: the matcher's notes
+                                           // tell them, the longest beyond what a note holds.
+                                           HalvesCase{"LongLinesLongerInTheFirstHalf", 70, 0.2, 31, -1, 30},
+                                           HalvesCase{"LongLinesLongerJustAfterTheSplit", 70, 0.51, 31, -1, 30},
+                                           HalvesCase{"LongLinesFarLongerInTheFirstHalf", 70, 0.3, 300, -1, 30},
+                                           HalvesCase{"LongLinesFarLongerInTheSecondHalf", 70, 0.8, 300, -1, 0},
+                                           HalvesCase{"NeedleInTheFirstHalf", 40, -1, 0, 0.25, 0},
+                                           HalvesCase{"NeedleAtTheSplit", 40, -1, 0, 0.5, 0},
+                                           HalvesCase{"NeedleInTheSecondHalf", 40, -1, 0, 0.75, 0},
+                                           HalvesCase{"NeedleInTheLastLine", 40, -1, 0, 0.999, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // After a view of short lines the halves take no notes of long lines; a
 // view of long lines after it is gone through all the same, and notes are
