@@ -112,4 +112,15 @@ void KelpinSession::quit() {
     if (!end || !end->exited || end->code != 0) fail("kelpin did not end cleanly");
 }
 
+double timedSearch(const std::string& kelpin, const std::string& directory, std::string_view listName,
+                   std::string_view search, const std::map<std::string, std::string>& environment) {
+    KelpinSession session(kelpin, directory, environment);
+    session.openList(listName);
+    session.typeSearchString(search);
+    const double seconds = session.runSearch().seconds;
+    session.leaveEndOfFile();
+    session.quit();
+    return seconds;
+}
+
 }  // namespace kelpin::bench

@@ -61,6 +61,12 @@ private:
     pid_t pid_ = -1;
 };
 
+// One search timed as a user runs it: a fresh kelpin in the directory, the
+// list's name, B, the string, Enter; seconds from the Enter to "End Of FIle".
+// The string must be found nowhere.
+double timedSearch(const std::string& kelpin, const std::string& directory, std::string_view listName,
+                   std::string_view search, const std::map<std::string, std::string>& environment = {});
+
 // The texts the runs wait on, all here; the main menu's question is built at
 // run time in code the benchmarks do not link, so they keep their own copies.
 inline constexpr std::string_view namePrompt = "Enter the name of the file to search:";

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
-#include "file_list_generator.h"
 #include "kelpin_session.h"
+#include "list_shapes.h"
 #include "page_cache.h"
 #include "search/vector_width.h"
 #include "support/temporary_directory.h"
@@ -24,33 +23,6 @@ constexpr const char* listName = "LIST.LST";
 constexpr double ratioGoal = 0.8;
 constexpr double coldRatioGoal = 1.0;
 constexpr double floorGoal = 1.5;
-constexpr const char* realisticName = "realistic lines";
-
-struct Shape {
-    std::string name;
-    std::function<void(const std::string& path)> write;
-    std::vector<std::string_view> searches;
-};
-
-std::vector<Shape> shapes(const Sizes& sizes) {
-    return {
-        {realisticName,
-         [&](const std::string& path) { writeFileList(path, sizes.realisticBytes); },
-         {absentString, rareLetterString}},
-        {format("%llu M empty lines", static_cast<unsigned long long>(sizes.emptyLines / 1'000'000)),
-         [&](const std::string& path) { writeEmptyLines(path, sizes.emptyLines); },
-         {absentString}},
-        {"lines of 12 characters",
-         [&](const std::string& path) { writeTwelveCharacterLines(path, sizes.twelveCharacterBytes); },
-         {absentString}},
-        {"near miss on every line",
-         [&](const std::string& path) { writeNearMissLines(path, sizes.nearMissBytes, nearMissString); },
-         {nearMissSearch}},
-        {"one line, no line end",
-         [&](const std::string& path) { writeOneLine(path, sizes.oneLineBytes); },
-         {absentString}},
-    };
-}
 
 const char* widthName(VectorWidth width) {
     switch (width) {
@@ -81,13 +53,7 @@ std::vector<WidthRun> widthRuns() {
 
 double kelpinSearch(const std::string& kelpin, const std::string& directory, std::string_view search,
                     const WidthRun& width) {
-    KelpinSession session(kelpin, directory, width.environment);
-    session.openList(listName);
-    session.typeSearchString(search);
-    const double seconds = session.runSearch().seconds;
-    session.leaveEndOfFile();
-    session.quit();
-    return seconds;
+    return timedSearch(kelpin, directory, listName, search, width.environment);
 }
 
 const std::vector<std::string> cLocale{"LC_ALL=C"};
@@ -190,7 +156,7 @@ void measureWarm(const std::string& kelpin, const Shape& shape, const Peers& pee
         goals.ratios += format("%s%s [%s] %.2f", goals.ratios.empty() ? "" : ", ", shape.name.c_str(),
                                std::string(row.search).c_str(), best);
         goals.ratiosMet = goals.ratiosMet && best <= ratioGoal;
-        if (shape.name == realisticName) {
+        if (shape.key == realisticKey) {
             goals.floors +=
                 format("%s[%s] %.2f", goals.floors.empty() ? "" : ", ", std::string(row.search).c_str(), floor);
             goals.floorsMet = goals.floorsMet && floor <= floorGoal;
@@ -241,7 +207,7 @@ void measureSearchSpeed(const std::string& kelpin, const Sizes& sizes, Report& r
         sizes.runs);
     printHeading();
     Goals goals;
-    const std::vector<Shape> allShapes = shapes(sizes);
+    const std::vector<Shape> allShapes = listShapes(sizes);
     for (const Shape& shape : allShapes) {
         test::TemporaryDirectory directory;
         Peers peers{directory.path() + "/" + listName, 0, directory.path() + "/sink"};
@@ -256,7 +222,7 @@ void measureSearchSpeed(const std::string& kelpin, const Sizes& sizes, Report& r
                                                    : "a drained pipe: no device could be made, so cat is slowed");
         }
         measureWarm(kelpin, shape, peers, directory.path(), sizes, goals);
-        if (shape.name == realisticName) measureCold(kelpin, shape, peers, directory.path(), sizes, report);
+        if (shape.key == realisticKey) measureCold(kelpin, shape, peers, directory.path(), sizes, report);
     }
     const std::string judged = widthRuns().front().label;
     report.goal(format("%s: kelpin / min(grep, rg) <= %.1f on every shape and string", judged.c_str(), ratioGoal),
