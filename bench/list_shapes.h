@@ -18,6 +18,7 @@ struct Shape {
     std::vector<std::string_view> searches;
 };
 
+// Each writer holds its size, so the shapes outlive `sizes`.
 std::vector<Shape> listShapes(const Sizes& sizes);
 
 inline constexpr const char* realisticKey = "realistic";
