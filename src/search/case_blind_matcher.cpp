@@ -12,10 +12,10 @@ namespace kelpin {
 
 namespace {
 
-// Stops the matcher's steps at the first block with an LF.
+// Stops the matcher's steps at the first step with an LF.
 struct LineFeedSeek {
-    std::size_t seen = 0;  // the bytes of the blocks before, without an LF
     std::size_t lineFeedAt = std::string_view::npos;
+    bool stops() const { return lineFeedAt != std::string_view::npos; }
 };
 
 bool isLowerLetter(unsigned char c) { return c >= 'a' && c <= 'z'; }
@@ -122,9 +122,9 @@ std::size_t CaseBlindMatcher::findBeforeLineFeed(std::string_view text, std::siz
     // Stopped at the block of the LF: the places before it are left.
     if (seeking.stoppedAt != std::string_view::npos) return find(text.substr(0, lineFeedAt), seeking.stoppedAt);
     // Found in the blocks gone through, all before any LF.
-    if (found != std::string_view::npos && found < seeking.cursor.seen) return found;
+    if (found != std::string_view::npos && found < seeking.takenTo) return found;
     // The bytes past the whole steps were not looked through for an LF.
-    lineFeedAt = lineFeedFrom(text, seeking.cursor.seen);
+    lineFeedAt = lineFeedFrom(text, seeking.takenTo);
     return found != std::string_view::npos && found < lineFeedAt ? found : std::string_view::npos;
 }
 
@@ -161,28 +161,25 @@ std::size_t CaseBlindMatcher::findTakingSteps(std::string_view text, Taking<Curs
 namespace {
 
 // What a step takes of each block it reads while the filter's loads have
-// the bytes in the cache; false stops the steps there.
+// the bytes in the cache; the block is bytes[at, at + 64). A cursor that can
+// stop the steps says so once a step's blocks are all taken, with one branch
+// for them.
 template <typename Bytes>
-bool takeBlock(LongLineNotes::Cursor& notes, const unsigned char* block) {
-    notes.note(blockEqualBits<Bytes>(reinterpret_cast<const char*>(block), lineFeed));
-    return true;
+void takeBlock(LongLineNotes::Cursor& notes, const unsigned char* bytes, std::size_t at) {
+    notes.note(blockEqualBits<Bytes>(reinterpret_cast<const char*>(bytes + at), lineFeed));
 }
 
 template <typename Bytes>
-bool takeBlock(ShortLineWatch::Cursor& watch, const unsigned char* block) {
-    watch.watch(blockLineEndBits<Bytes>(reinterpret_cast<const char*>(block)));
-    return true;
+void takeBlock(ShortLineWatch::Cursor& watch, const unsigned char* bytes, std::size_t at) {
+    watch.watch(blockLineEndBits<Bytes>(reinterpret_cast<const char*>(bytes + at)));
 }
 
+// Where it finds the LF comes from the block's place: a count of the bytes
+// seen kept in the cursor went through memory at every step.
 template <typename Bytes>
-bool takeBlock(LineFeedSeek& seek, const unsigned char* block) {
-    const std::uint64_t lineFeeds = blockEqualBits<Bytes>(reinterpret_cast<const char*>(block), lineFeed);
-    if (lineFeeds != 0) {
-        seek.lineFeedAt = seek.seen + static_cast<std::size_t>(std::countr_zero(lineFeeds));
-        return false;
-    }
-    seek.seen += LongLineNotes::blockSize;
-    return true;
+void takeBlock(LineFeedSeek& seek, const unsigned char* bytes, std::size_t at) {
+    const std::uint64_t lineFeeds = blockEqualBits<Bytes>(reinterpret_cast<const char*>(bytes + at), lineFeed);
+    if (lineFeeds != 0 && !seek.stops()) seek.lineFeedAt = at + static_cast<std::size_t>(std::countr_zero(lineFeeds));
 }
 
 }  // namespace
@@ -231,24 +228,28 @@ std::size_t CaseBlindMatcher::findInPairsOf(const unsigned char* bytes, std::siz
         // one is taken after.
         const std::size_t takenEnd = std::min(stepsEnd, taking->end >= step ? taking->end - step + 1 : 0);
         Cursor cursor = taking->cursor;
+        const std::size_t takenFrom = place;
         std::size_t found = std::string_view::npos;
         for (; place < takenEnd; place += step) {
-            bool stop = false;
-            for (std::size_t low = place; low < place + step; low += block) {
-                if (!takeBlock<Bytes>(cursor, bytes + low)) {
-                    stop = true;
+            // Unrolled: kept as a loop of its own, the blocks' loads waited on
+            // each other, and AVX-512 steps went through memory at 12 GB/s
+            // instead of 21.
+#pragma GCC unroll 4
+            for (std::size_t low = place; low < place + step; low += block) takeBlock<Bytes>(cursor, bytes, low);
+            if constexpr (requires { cursor.stops(); }) {
+                if (cursor.stops()) {
+                    taking->stoppedAt = place;
                     break;
                 }
-            }
-            if (stop) {
-                taking->stoppedAt = place;
-                break;
             }
             if (!Bytes::template anyPassing<Count>(bytes + place, filter)) continue;
             found = firstInStep(place);
             if (found != std::string_view::npos) break;
         }
         taking->cursor = cursor;
+        // A step that found took its blocks first.
+        const std::size_t takenTo = found != std::string_view::npos ? place + step : place;
+        if (takenTo > takenFrom) taking->takenTo = takenTo;
         start = place;
         if (found != std::string_view::npos || taking->stoppedAt != std::string_view::npos) return found;
     }

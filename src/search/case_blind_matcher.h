@@ -52,7 +52,7 @@ private:
     std::size_t firstMatchAmong(const unsigned char* bytes, std::size_t base, std::uint64_t candidates) const;
     // What the wide steps take of the blocks they go through as they read
     // them (notes, a watch, where an LF is), up to `end`; with NoCursor,
-    // nothing. A cursor may stop the steps at a block, whose step's place
+    // nothing. A cursor may stop the steps at a step, whose place
     // is then `stoppedAt`.
     struct NoCursor {};
     template <typename Cursor>
@@ -60,6 +60,9 @@ private:
         Cursor cursor;
         std::size_t end;
         std::size_t stoppedAt = std::string_view::npos;
+        // Where the steps that took blocks ended: the blocks before it were
+        // all taken.
+        std::size_t takenTo = 0;
     };
 
     // find, where with `taking` the wide steps take what it asks of the
