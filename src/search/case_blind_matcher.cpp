@@ -106,6 +106,7 @@ std::size_t CaseBlindMatcher::find(std::string_view text, ShortLineWatch& watch,
     // A step's line ends look at the byte after it, which must be the text's.
     Taking<ShortLineWatch::Cursor> watching{watch.cursor(), std::min(watchedEnd, text.empty() ? 0 : text.size() - 1)};
     const std::size_t found = findTakingSteps(text, &watching);
+    watching.cursor.watched = from + watching.takenTo;
     watch.moveTo(watching.cursor);
     if (found == std::string_view::npos) {
         const std::size_t watched = watch.watchedBytes() - from;
@@ -119,7 +120,7 @@ std::size_t CaseBlindMatcher::findBeforeLineFeed(std::string_view text, std::siz
     Taking<LineFeedSeek> seeking{{}, text.size()};
     std::size_t found = findTakingSteps(text, &seeking);
     lineFeedAt = seeking.cursor.lineFeedAt;
-    // Stopped at the block of the LF: the places before it are left.
+    // Stopped at the step of the LF: the places before it are left.
     if (seeking.stoppedAt != std::string_view::npos) return find(text.substr(0, lineFeedAt), seeking.stoppedAt);
     // Found in the blocks gone through, all before any LF.
     if (found != std::string_view::npos && found < seeking.takenTo) return found;

@@ -31,6 +31,7 @@ public:
         std::size_t sinceLineEnd;
         // The longest run across the blocks' boundaries.
         std::size_t longestAcross;
+        // Counted by whoever watches, not block by block.
         std::size_t watched;
 
         // The next block, bit i of lineEnds set where its byte i ends a
@@ -45,7 +46,6 @@ public:
             longestAcross =
                 std::max(longestAcross, sinceLineEnd + static_cast<std::size_t>(std::countr_zero(lineEnds)));
             sinceLineEnd = static_cast<std::size_t>(std::countl_zero(lineEnds));
-            watched += blockSize;
         }
     };
 
