@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
         // Written just before it is searched: on a virtual machine an older
         // list's pages can be slower to map (bench/README.md).
         kelpin::test::TemporaryDirectory directory;
-        const std::string list = directory.path() + "/LIST.LST";
+        const std::string list = directory.path() + "/" + listName;
         shape.write(list);
         {
             std::ifstream warm(list, std::ios::binary);
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
         for (int round = 0; round < rounds; ++round) {
             for (std::size_t turn = 0; turn < builds.size(); ++turn) {
                 const std::size_t build = round % 2 == 0 ? turn : builds.size() - 1 - turn;
-                times[build].push_back(timedSearch(builds[build], directory.path(), "LIST.LST", search, environment));
+                times[build].push_back(timedSearch(builds[build], directory.path(), listName, search, environment));
             }
             for (std::size_t build = 0; build < builds.size(); ++build)
                 ratios[build].push_back(times[build].back() / times[0].back());

@@ -22,5 +22,7 @@ struct Shape {
 std::vector<Shape> listShapes(const Sizes& sizes);
 
 inline constexpr const char* realisticKey = "realistic";
+// What each list is called in its temporary directory.
+inline constexpr const char* listName = "LIST.LST";
 
 }  // namespace kelpin::bench

@@ -19,7 +19,6 @@ namespace kelpin::bench {
 
 namespace {
 
-constexpr const char* listName = "LIST.LST";
 constexpr double ratioGoal = 0.8;
 constexpr double coldRatioGoal = 1.0;
 constexpr double floorGoal = 1.5;
