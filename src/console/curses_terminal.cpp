@@ -175,10 +175,11 @@ CursesTerminal::CursesTerminal() {
     curs_set(1);
     alternateScreen_ = capability("smcup") != nullptr;
     // What ncurses would send at its end, for a signal that ends the
-    // process before ncurses can: the pen, the cursor, the keypad, and back
-    // from the alternate screen.
+    // process before ncurses can, or after a frame cut off: the pen, the
+    // character set, the cursor, the keypad, and back from the alternate
+    // screen.
     if (attributes_) restoreBytes_ = FrameEncoder::defaultPen();
-    for (const char* name : {"cnorm", "rmkx", "rmcup"}) restoreBytes_ += expanded(capability(name));
+    for (const char* name : {"rmacs", "cnorm", "rmkx", "rmcup"}) restoreBytes_ += expanded(capability(name));
     keepTerminalRestore(writer_->descriptor(), restoreBytes_, shellModes_);
     // ncurses clears the screen once and sends what it starts with; it
     // draws nothing after, since nothing is ever drawn into its windows.
@@ -206,7 +207,12 @@ CursesTerminal::~CursesTerminal() {
     // ncurses does not know the colours the last frame left in force.
     std::string ending = attributes_ ? std::string(FrameEncoder::defaultPen()) : std::string();
     ending += endOfCurses();
-    writer_->send(ending, giveUpAt);
+    // A terminal that has stopped reading still gets the bytes that leave
+    // the screen, in place of the frames it has not taken.
+    if (writer_->send(ending, giveUpAt) == TerminalOutput::Sent::Interrupted) {
+        discardUntakenOutput(writer_->descriptor());
+        writer_->send(restoreBytes_, giveUpAt);
+    }
     tcsetattr(writer_->descriptor(), TCSANOW, &shellModes_);
     forgetTerminalRestore();
     if (alternateScreen_ && presented_) {

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "console/terminal_signals.h"
@@ -34,6 +35,13 @@ int reopenedWithoutBlocking(int descriptor) {
 }
 
 }  // namespace
+
+void discardUntakenOutput(int descriptor) {
+    ::tcflush(descriptor, TCOFLUSH);
+    // CAN: a control sequence or string cut off by the discarding ends here.
+    constexpr char cancel = '\x18';
+    [[maybe_unused]] const ssize_t written = ::write(descriptor, &cancel, 1);
+}
 
 Millis monotonicNow() {
     timespec now{};

@@ -39,6 +39,11 @@ private:
     bool ownDescriptor_ = false;
 };
 
+// Drops what the terminal has not taken yet (a terminal that stopped
+// reading), so that the bytes that leave it as the shell had it find room,
+// and cancels whatever sequence the dropped bytes cut off. Async-signal-safe.
+void discardUntakenOutput(int descriptor);
+
 // The monotonic clock in milliseconds.
 Millis monotonicNow();
 

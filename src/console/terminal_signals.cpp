@@ -1,5 +1,7 @@
 #include "console/terminal_signals.h"
 
+#include "console/terminal_output.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -81,15 +83,21 @@ void forEachFatalSignal(Each each) {
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) each(signal);
 }
 
-// Only async-signal-safe calls: the bytes as far as the terminal takes them
-// without waiting, the modes, and then the signal's own action, which the
-// handler's SA_RESETHAND has put back.
+// Only async-signal-safe calls: the bytes, without waiting (where the
+// terminal does not take them whole at once, after dropping what it has not
+// taken), the modes, and then the signal's own action, which the handler's
+// SA_RESETHAND has put back.
 extern "C" void onFatalSignal(int signal) {
     const int savedErrno = errno;
     if (const int descriptor = restoreDescriptor; descriptor >= 0) {
         pollfd writable{descriptor, POLLOUT, 0};
+        ssize_t written = -1;
         if (::poll(&writable, 1, 0) == 1 && (writable.revents & POLLOUT) != 0) {
-            [[maybe_unused]] const ssize_t written = ::write(descriptor, restoreBytes, restoreLength);
+            written = ::write(descriptor, restoreBytes, restoreLength);
+        }
+        if (written != static_cast<ssize_t>(restoreLength)) {
+            discardUntakenOutput(descriptor);
+            written = ::write(descriptor, restoreBytes, restoreLength);
         }
         ::tcsetattr(descriptor, TCSANOW, &restoreModes);
     }

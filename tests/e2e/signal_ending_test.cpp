@@ -38,10 +38,20 @@ protected:
     }
 };
 
+struct StalledCase {
+    const char* name;
+    int signal;
+    bool answered;  // the program ends of it itself, else by the signal's own action
+};
+
+class StalledTerminal : public SignalEnding, public ::testing::WithParamInterface<StalledCase> {};
+
 // Each resize draws the whole page again; nothing is read meanwhile, so the
 // pseudo-terminal's buffers (some 68 KiB) fill until the program's writes
-// find no room.
-TEST_F(SignalEnding, SigtermEndsWithinASecondWhileTheTerminalHasStoppedReading) {
+// find no room. What the terminal had not taken is dropped, so that the
+// bytes that leave the page find room: once the terminal reads again, it
+// is back on the normal screen with the cursor and the pen as they were.
+TEST_P(StalledTerminal, ASignalEndsWithinASecondAndTheTerminalComesBackRestored) {
     ASSERT_NO_FATAL_FAILURE(startAtAPage());
     const std::string page = session->screenText();
     std::size_t before = session->rawOutput().size();
@@ -61,17 +71,30 @@ TEST_F(SignalEnding, SigtermEndsWithinASecondWhileTheTerminalHasStoppedReading) 
         session->resize(round % 2 == 0 ? 24 : 25, 80);
         usleep(10'000);
     }
-    session->sendSignal(SIGTERM);
+    session->sendSignal(GetParam().signal);
     const auto end = session->waitForExitWithoutReading(milliseconds{1000});
-    ASSERT_TRUE(end.has_value()) << "still running a second after SIGTERM";
-    EXPECT_TRUE(end->exited) << "killed by signal " << end->signal;
-    EXPECT_EQ(end->code, 128 + SIGTERM);
+    ASSERT_TRUE(end.has_value()) << "still running a second after the signal";
+    if (GetParam().answered) {
+        EXPECT_TRUE(end->exited) << "killed by signal " << end->signal;
+        EXPECT_EQ(end->code, 128 + GetParam().signal);
+    } else {
+        EXPECT_FALSE(end->exited) << "exited with " << end->code;
+        EXPECT_EQ(end->signal, GetParam().signal);
+    }
     ASSERT_TRUE(session->waitForExit().has_value());
     EXPECT_EQ(session->terminalModeChanges(), "");
+    EXPECT_FALSE(session->alternateScreen());
+    EXPECT_TRUE(session->cursorVisible());
+    EXPECT_TRUE(session->penIsDefault());
     // The terminal took far less than the redraws asked for: the writes
     // had found no room when the signal came.
     EXPECT_LT(session->rawOutput().size() - before, static_cast<std::size_t>(rounds) * pageBytes / 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, StalledTerminal,
+                         ::testing::Values(StalledCase{"sigterm", SIGTERM, true},
+                                           StalledCase{"sigusr1", SIGUSR1, false}),
+                         test::caseName);
 
 struct BlockedCase {
     const char* name;
