@@ -5,11 +5,11 @@
 #   setup.sh            building and every test (`make test`, .ci/run)
 #   setup.sh --run      building and running kelpin only (`make run`)
 #   setup.sh --package  building and packaging (`make package`)
-#   setup.sh --bench    what `make bench` compares kelpin with (ripgrep) as well
+#   setup.sh --bench    what `make bench` compares kelpin with (ripgrep, bsdtar) as well
 set -euo pipefail
 
 # Compiler, build tools and the libraries kelpin links.
-run_packages=(build-essential cmake ninja-build pkg-config libncurses-dev libxxhash-dev)
+run_packages=(build-essential cmake ninja-build pkg-config libncurses-dev libxxhash-dev libarchive-dev)
 # cpack's Debian generator reads the binary with file(1) to work out Depends
 # (dpkg-shlibdeps comes with build-essential).
 package_packages=(file)
@@ -25,13 +25,15 @@ test_packages=(
   cups-daemon cups-client cups-filters
   # localedef's sources, for the tests that build a Latin-1 locale.
   locales
+  # Discs made by the tests: ISO images, ZIP and LHA archives, compressed lists.
+  genisoimage xorriso zip jlha-utils bzip2 xz-utils
 )
 
 case "${1:-}" in
   --run) packages=("${run_packages[@]}") ;;
   --package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
   "") packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
-  --bench) packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}" ripgrep) ;;
+  --bench) packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}" ripgrep libarchive-tools) ;;
   *)
     echo "Usage: setup.sh [--run | --package | --bench]" >&2
     exit 2

@@ -4,12 +4,6 @@
 
 namespace kelpin {
 
-std::string tagNameFor(std::string_view listName) {
-    const std::size_t length = listName.size();
-    const std::size_t keep = length >= 4 ? length - 4 : 4 - length;
-    return std::string(firstChars(listName, keep)) + ".TAG";
-}
-
 std::string headerLineFor(std::string_view listName, std::string_view date, std::string_view time) {
     std::string header = "<<<  Files Tagged From ";
     header += listName;

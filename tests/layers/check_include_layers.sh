@@ -4,6 +4,7 @@
 #   console  the cell model, terminal backends, code page, colours, signals
 #   files    text files, the line reader, the line rules, the appender, the
 #            printer, names
+#   discs    folders, images and archives as one list of areas
 #   search   the case-blind matcher, the line-length scan, the list scanner,
 #            the vector widths
 #   state    the state record, the page buffer, the tag file's rules, texts
@@ -12,7 +13,7 @@
 set -euo pipefail
 
 src=${1:?usage: check_include_layers.sh SRC_DIR}
-layers=(console files search state screens program)
+layers=(console files discs search state screens program)
 
 rank_of() {
     local i
