@@ -1,7 +1,10 @@
 #include "files/file_appender.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 #include <fcntl.h>
@@ -18,11 +21,13 @@ namespace {
 
 // How much of a line may wait in the page cache before it is sent to disk.
 constexpr std::size_t syncStride = 16 * 1024 * 1024;
+// How much of the file's end is read at a time to find its last line end.
+constexpr std::int64_t lineEndSearchSlice = 64 * 1024;
 
 }  // namespace
 
-FileAppender::FileAppender(AppendPlace place, std::string headerLine)
-    : Impl(place.name), place_(std::move(place)), headerLine_(std::move(headerLine)) {
+FileAppender::FileAppender(AppendPlace place, std::string headerLine, EndNotes* notes)
+    : Impl(place.name), place_(std::move(place)), headerLine_(std::move(headerLine)), notes_(notes) {
     std::signal(SIGXFSZ, SIG_IGN);
     const Located located = locate();
     fd_ = openAppendTarget(located.at(), located.path, name_);
@@ -66,14 +71,33 @@ private:
 
 void FileAppender::writeLine(const LineBytes& line) { append(EndedLine(line)); }
 
-bool FileAppender::endsInLineFeed(std::int64_t size) const {
-    for (;;) {
-        char last = 0;
-        const ssize_t got = ::pread(fd_.get(), &last, 1, size - 1);
-        if (got == 1) return last == '\n';
-        if (got == 0) return true;  // cut meanwhile by another program: nothing to end
-        if (errno != EINTR) throw fileError(name_, errno);
+std::string unfinishedTagNote(std::string_view name, std::int64_t bytes) {
+    return std::string(name) + ": cut off " + std::to_string(bytes) + " bytes at its end, a tag left unfinished";
+}
+
+// Read back from the end a slice at a time: an unfinished line may be as
+// long as the longest line of a list, and a signal ends the run meanwhile.
+std::int64_t FileAppender::finishedLength(std::int64_t size) const {
+    if (size == 0) return 0;
+    const std::unique_ptr<char[]> slice(new char[lineEndSearchSlice]);
+    std::int64_t end = size;
+    while (end > 0) {
+        if (const int signal = pendingInterruptSignal()) throw Interrupted{signal};
+        const std::int64_t from = std::max<std::int64_t>(0, end - lineEndSearchSlice);
+        const ssize_t got = ::pread(fd_.get(), slice.get(), static_cast<std::size_t>(end - from), from);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw fileError(name_, errno);
+        // Cut meanwhile by another program: what is left is looked at again.
+        if (got < end - from) {
+            end = from + got;
+            continue;
+        }
+        if (const void* lineFeed = ::memrchr(slice.get(), '\n', static_cast<std::size_t>(got))) {
+            return from + (static_cast<const char*>(lineFeed) - slice.get()) + 1;
+        }
+        end = from;
     }
+    return 0;
 }
 
 FileLock FileAppender::lockNamedFile() {
@@ -94,10 +118,18 @@ FileLock FileAppender::lockNamedFile() {
 void FileAppender::append(const LineBytes& lines) {
     const FileLock lock = lockNamedFile();
     // Decided under the lock, so of two runs only one finds the file empty.
-    const std::int64_t sizeBefore = fileSize(fd_.get(), name_);
-    // Never glued onto a last line without a line end (one typed in with an
-    // editor, or left by a run that was killed): it is ended first, and kept.
-    bool lineEnded = sizeBefore == 0 || endsInLineFeed(sizeBefore);
+    std::int64_t sizeBefore = fileSize(fd_.get(), name_);
+    // A line's end goes in only after all of it, so a last line without one
+    // is a tag that never finished (its run was killed while copying it, or
+    // the list changed under it): it goes before anything is added. Nobody
+    // else writes while the lock is held.
+    const std::int64_t finished = finishedLength(sizeBefore);
+    const bool cutUnfinished = finished < sizeBefore;
+    if (cutUnfinished) {
+        if (::ftruncate(fd_.get(), finished) != 0) throw fileError(name_, errno);
+        if (notes_ != nullptr) notes_->push_back(unfinishedTagNote(name_, sizeBefore - finished));
+        sizeBefore = finished;
+    }
     WriteOutcome total{0, 0};
     std::size_t synced = 0;
     auto writeBytes = [&](std::string_view bytes) {
@@ -117,8 +149,7 @@ void FileAppender::append(const LineBytes& lines) {
         // A signal that ends the run stops a huge line between two pieces.
         if (const int signal = pendingInterruptSignal()) throw Interrupted{signal};
         if (total.error != 0 || bytes.empty()) return;
-        if (!std::exchange(lineEnded, true)) writeBytes("\r\n");
-        if (total.error == 0) writeBytes(bytes);
+        writeBytes(bytes);
     };
     if (sizeBefore == 0 && !headerLine_.empty()) write(withLineEnd(headerLine_));
     // A long line's source failed or changed, or the run ends: what was
@@ -137,7 +168,8 @@ void FileAppender::append(const LineBytes& lines) {
         cutBack();
         throw;
     }
-    if (total.written == 0 && total.error == 0) return;
+    // A cut alone goes to disk too.
+    if (total.written == 0 && total.error == 0 && !cutUnfinished) return;
     if (total.error != 0) {
         // Nobody else appends while the lock is held, so this cuts off only
         // what this write added.

@@ -13,6 +13,9 @@
 
 namespace kelpin {
 
+// The note on an unfinished tag of that many bytes cut off the file's end.
+std::string unfinishedTagNote(std::string_view name, std::int64_t bytes);
+
 // Appends CR LF lines to the file a name names, a file that other programs
 // may append to, remove or replace at the same time. Each line is appended
 // under an exclusive lock to the file the name names at that moment, and is
@@ -24,7 +27,9 @@ public:
     // a later line, gets headerLine first unless it is empty. SIGXFSZ is
     // ignored from then on, so a file size limit fails a write instead of
     // ending the program.
-    FileAppender(AppendPlace place, std::string headerLine);
+    // A last line without a line end, a tag that never finished, is cut off
+    // before each append, and said in notes (when given).
+    FileAppender(AppendPlace place, std::string headerLine, EndNotes* notes);
 
     void close() override;
     void closeQuietly() noexcept override;
@@ -48,12 +53,14 @@ private:
     // Locks the file the name names, opening the name again when the held
     // file was removed, renamed or replaced.
     FileLock lockNamedFile();
-    bool endsInLineFeed(std::int64_t size) const;
+    // The size of the file of that size up to its last line end.
+    std::int64_t finishedLength(std::int64_t size) const;
     // Under the lock: the header into an empty file, then lines.
     void append(const LineBytes& lines);
 
     const AppendPlace place_;
     const std::string headerLine_;
+    EndNotes* const notes_;
     UniqueFd fd_;
 };
 

@@ -115,9 +115,9 @@ TextFile openForReading(const std::string& name, ReadingWay way) {
     return TextFile(std::make_unique<LineReader>(std::move(fd), name, way));
 }
 
-TextFile openForAppending(const AppendPlace& place, std::string_view headerLine) {
+TextFile openForAppending(const AppendPlace& place, std::string_view headerLine, EndNotes* notes) {
     if (place.name == printerDevice) throw FileError(place.name + ": the printer takes print jobs, not appends");
-    return TextFile(std::make_unique<FileAppender>(place, std::string(headerLine)));
+    return TextFile(std::make_unique<FileAppender>(place, std::string(headerLine), notes));
 }
 
 TextFile openPrinter(const std::string& jobTitle, std::chrono::milliseconds stallLimit) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/append_place.h"
 #include "files/held_line.h"
@@ -27,6 +28,10 @@ public:
 protected:
     ~LineBytes() = default;
 };
+
+// Lines for standard error once the terminal is restored: what a handle did
+// to a file that no screen tells.
+using EndNotes = std::vector<std::string>;
 
 // How a reading handle gets the file's bytes: where it can, from a map of the
 // file, else copied by read(2) as always for a file the system cannot map.
@@ -96,7 +101,7 @@ public:
 private:
     explicit TextFile(std::unique_ptr<Impl> impl);
     friend TextFile openForReading(const std::string& name, ReadingWay way);
-    friend TextFile openForAppending(const AppendPlace& place, std::string_view headerLine);
+    friend TextFile openForAppending(const AppendPlace& place, std::string_view headerLine, EndNotes* notes);
     friend TextFile openPrinter(const std::string& jobTitle, std::chrono::milliseconds stallLimit);
 
     std::unique_ptr<Impl> impl_;
@@ -114,11 +119,12 @@ TextFile openForReading(const std::string& name, ReadingWay way = ReadingWay::ma
 // file the name names when it is written, and a file found empty then, or at
 // the opening, gets headerLine first (none when it is empty). A symbolic
 // link, a file of more than one hard link or a device is refused. The printer
-// is not a file: see openPrinter.
-TextFile openForAppending(const AppendPlace& place, std::string_view headerLine = {});
+// is not a file: see openPrinter. A last line without a line end is a tag
+// that never finished: each append cuts it off first, and says so in notes.
+TextFile openForAppending(const AppendPlace& place, std::string_view headerLine = {}, EndNotes* notes = nullptr);
 // The file called name, beside: see placeForAppending for the other place.
-inline TextFile openForAppending(const std::string& name, std::string_view headerLine = {}) {
-    return openForAppending(AppendPlace{name, {}, {}, {}}, headerLine);
+inline TextFile openForAppending(const std::string& name, std::string_view headerLine = {}, EndNotes* notes = nullptr) {
+    return openForAppending(AppendPlace{name, {}, {}, {}}, headerLine, notes);
 }
 // The printer "LPT1": a print job titled jobTitle, which the spooler command
 // gets once the first line is written. Every wait for the command gives way

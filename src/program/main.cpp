@@ -18,31 +18,38 @@ namespace {
 
 // Runs the program; every object of the run, the terminal among them, is
 // gone by the time an exception leaves, so the terminal is already restored
-// when main reports it. Collects the tag files put in the user's data folder.
-int runOnTerminal(const kelpin::CommandLine& commandLine, std::set<std::string>& tagFilesElsewhere) {
+// when main reports it. Collects the tag files put in the user's data folder
+// and the run's notes.
+int runOnTerminal(const kelpin::CommandLine& commandLine, std::set<std::string>& tagFilesElsewhere,
+                  kelpin::EndNotes& notes) {
     kelpin::CursesTerminal terminal;
     kelpin::Console console(terminal);
     kelpin::Session session(console);
     session.firstListName = commandLine.listName;
+    int status = 0;
     try {
         kelpin::runProgram(session);
     } catch (const kelpin::Interrupted& interrupted) {
         // Every tagged line is already on disk.
-        tagFilesElsewhere = std::move(session.tagFilesElsewhere);
-        return 128 + interrupted.signal;
+        status = 128 + interrupted.signal;
     }
     tagFilesElsewhere = std::move(session.tagFilesElsewhere);
-    return 0;
+    notes = std::move(session.state.endNotes);
+    return status;
 }
 
 // Where the tagged lines went is never a mystery: a tag file that could not
-// lie beside its list is named once the terminal is restored.
+// lie beside its list is named once the terminal is restored, and so is what
+// the run did to a tag file that no screen tells.
 int run(const kelpin::CommandLine& commandLine) {
     std::set<std::string> tagFilesElsewhere;
-    const int status = runOnTerminal(commandLine, tagFilesElsewhere);
+    kelpin::EndNotes notes;
+    const int status = runOnTerminal(commandLine, tagFilesElsewhere, notes);
     for (const std::string& path : tagFilesElsewhere) {
         std::fprintf(stderr, "kelpin: tagged lines are in %s\n", kelpin::escapedForTerminal(path).c_str());
     }
+    for (const std::string& note : notes)
+        std::fprintf(stderr, "kelpin: %s\n", kelpin::escapedForTerminal(note).c_str());
     return status;
 }
 

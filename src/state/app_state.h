@@ -17,6 +17,9 @@ struct AppState {
     // Where the tag file lies: beside the list, or in the user's data folder.
     AppendPlace tagPlace;
     std::string headerLine;
+    // Said on standard error when the program ends; before the handles, which
+    // add to it, so that it outlives them.
+    EndNotes endNotes;
     TextFile listFile;
     TextFile tagFile;
     FailureRoute failureRoute = FailureRoute::NotFound;

@@ -17,12 +17,12 @@ std::string headerLineFor(std::string_view listName, std::string_view date, std:
 
 void openTagFile(AppState& state) {
     state.tagPlace = placeForAppending(state.tagName);
-    state.tagFile = openForAppending(state.tagPlace, state.headerLine);
+    state.tagFile = openForAppending(state.tagPlace, state.headerLine, &state.endNotes);
 }
 
 void reopenTagFile(AppState& state) {
     state.tagFile.close();
-    state.tagFile = openForAppending(state.tagPlace, state.headerLine);
+    state.tagFile = openForAppending(state.tagPlace, state.headerLine, &state.endNotes);
 }
 
 }  // namespace kelpin

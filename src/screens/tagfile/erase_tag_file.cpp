@@ -13,7 +13,7 @@ NextScreen eraseTagFile(Session& session) {
     removeFile(state.tagPlace.name);
     // The new, empty file gets the header of the start-up, unchanged, so it
     // keeps that date and time; a file another run made meanwhile has one.
-    state.tagFile = openForAppending(state.tagPlace, state.headerLine);
+    state.tagFile = openForAppending(state.tagPlace, state.headerLine, &state.endNotes);
 
     // No colour of its own: the menu's question left light magenta in force.
     console.moveTo(10, 25);

@@ -65,14 +65,13 @@ TEST_P(PrintSuccess, SendsEachLineWithCrLfAndNothingElse) {
     EXPECT_EQ(readBytes(TagFileSession::tagName), GetParam().tagBytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TagFiles, PrintSuccess,
-    ::testing::Values(PrintCase{"SeveralLines", numberedTagFile(5), numberedTagFile(5)},
-                      PrintCase{"HeaderAlone", numberedTagFile(1), numberedTagFile(1)},
-                      PrintCase{"EmptyLineInside", "HEADER\r\n\r\nLAST.ZIP\r\n", "HEADER\r\n\r\nLAST.ZIP\r\n"},
-                      PrintCase{"LineFeedEnds", "HEADER\nLAST.ZIP\n", "HEADER\r\nLAST.ZIP\r\n"},
-                      PrintCase{"LastLineWithoutLineEnd", "HEADER\r\nLAST.ZIP", "HEADER\r\nLAST.ZIP\r\n"}),
-    test::caseName);
+INSTANTIATE_TEST_SUITE_P(TagFiles, PrintSuccess,
+                         ::testing::Values(PrintCase{"SeveralLines", numberedTagFile(5), numberedTagFile(5)},
+                                           PrintCase{"HeaderAlone", numberedTagFile(1), numberedTagFile(1)},
+                                           PrintCase{"EmptyLineInside", "HEADER\r\n\r\nLAST.ZIP\r\n",
+                                                     "HEADER\r\n\r\nLAST.ZIP\r\n"},
+                                           PrintCase{"LineFeedEnds", "HEADER\nLAST.ZIP\n", "HEADER\r\nLAST.ZIP\r\n"}),
+                         test::caseName);
 
 TEST(PrintTwice, SendsTheWholeTagFileTwice) {
     TagFileSession tags;

@@ -129,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
         RowsCase{"LongLineContinuesOnTheNextRow",
                  "HEADER\r\n" + std::string(100, 'a') + "\r\nLAST.ZIP\r\n",
                  {"HEADER", std::string(80, 'a'), std::string(20, 'a'), "LAST.ZIP", pressAnyKey}},
-        RowsCase{"LastLineWithoutLineEnd", "HEADER\r\nLAST.ZIP", {"HEADER", "LAST.ZIP", pressAnyKey}},
+        // A tag that never finished, cut off when the file was opened.
+        RowsCase{"UnfinishedLastLine", "HEADER\r\nLAST.ZIP", {"HEADER", pressAnyKey}},
         RowsCase{"EndOfFileMarker", "HEADER\r\nLAST.ZIP\r\n\x1a", {"HEADER", "LAST.ZIP", pressAnyKey}}),
     test::caseName);
 
