@@ -25,12 +25,10 @@ Console* waitConsole = nullptr;
 }  // namespace
 
 std::string lockWaitNotice(const std::string& name) {
-    const std::string before = "Waiting: Another Program Has Locked ";
-    const std::string after = "  (Ctrl-C Quits)";
     // A long name gives up its start: the end names the file.
-    const std::size_t room = screenColumns - before.size() - after.size();
+    const std::size_t room = screenColumns - lockWaitOpening.size() - lockWaitClosing.size();
     const std::string shown = name.size() <= room ? name : "..." + name.substr(name.size() - (room - 3));
-    return before + shown + after;
+    return std::string(lockWaitOpening) + shown + std::string(lockWaitClosing);
 }
 
 FileLock::FileLock(int fd, const std::string& name, std::chrono::milliseconds patience) : fd_(fd) {

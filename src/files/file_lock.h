@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 namespace kelpin {
 
@@ -49,7 +50,10 @@ public:
     LockWaitsShownOn& operator=(const LockWaitsShownOn&) = delete;
 };
 
-// What the screen says while the program waits for the named file's lock.
+// What the screen says while the program waits for the named file's lock:
+// the name between these two, its start given up where the row is too short.
+inline constexpr std::string_view lockWaitOpening = "Waiting: Another Program Has Locked ";
+inline constexpr std::string_view lockWaitClosing = "  (Ctrl-C Quits)";
 std::string lockWaitNotice(const std::string& name);
 
 }  // namespace kelpin

@@ -42,20 +42,20 @@ constexpr std::array<MenuRow, 6> menuRows{{
 
 constexpr int questionRow = menuRows.back().row + 1;
 
-void drawMenu(Console& console, AppState& state) {
-    const std::string status = "KelPin Is Working On The " + state.listName + " File.  File Size Is " +
-                               numberText(kilobytes(state.listFile.length())) + " K!";
-    const std::string target = "KelPin Will Write Your Tagged Files To " + state.tagName + "!";
+std::string commandLine(const MenuRow& command, const AppState& state) {
+    return "<" + std::string(1, command.letter) + ">  " + command.text(state);
+}
 
+void drawMenu(Console& console, AppState& state) {
     console.clearScreen();
     console.setColour(colour::lightRed, colour::black);
-    console.printLine(spaces(2) + "KelPin BBS File View \\ Tag Utility From Trevanik, Sysop Quarvel BBS");
+    console.printLine(spaces(2) + std::string(mainMenuBanner));
     console.moveTo(3, 1);
     console.setColour(colour::brightWhite, colour::black);
-    console.printLine(centred(status));
+    console.printLine(centred(listStatusLine(state.listName, kilobytes(state.listFile.length()))));
     console.moveTo(5, 1);
     console.setColour(colour::lightGreen, colour::black);
-    console.printLine(centred(target));
+    console.printLine(centred(tagTargetLine(state.tagName)));
     console.moveTo(7, 1);
     console.setColour(colour::brightWhite, colour::black);
     console.printLine(spaces(32) + std::string(mainMenuTitle));
@@ -63,11 +63,27 @@ void drawMenu(Console& console, AppState& state) {
     for (const MenuRow& command : menuRows) {
         console.moveTo(command.row, 1);
         console.setColour(command.colour, colour::black);
-        console.printLine(spaces(15) + "<" + command.letter + ">  " + command.text(state));
+        console.printLine(spaces(15) + commandLine(command, state));
     }
 }
 
 }  // namespace
+
+std::string listStatusLine(std::string_view listName, std::int64_t kilobytes) {
+    return "KelPin Is Working On The " + std::string(listName) + " File.  File Size Is " + numberText(kilobytes) +
+           " K!";
+}
+
+std::string tagTargetLine(std::string_view tagName) {
+    return "KelPin Will Write Your Tagged Files To " + std::string(tagName) + "!";
+}
+
+std::string mainMenuCommand(char letter, const AppState& state) {
+    for (const MenuRow& command : menuRows) {
+        if (command.letter == letter) return commandLine(command, state);
+    }
+    return {};
+}
 
 std::string mainMenuQuestion() {
     return std::string("<?>  Rub A Key <") + menuRows.front().letter + " - " + menuRows.back().letter + "> ";

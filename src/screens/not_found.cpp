@@ -13,7 +13,7 @@ NextScreen showNotFound(Session& session) {
     console.moveTo(6, 1);
     console.setColour(colour::lightRed, colour::black);
     console.printLine(notFoundLine);
-    console.printLine("You May Press <X> To Quit And Look For The Correct File Name.");
+    console.printLine(notFoundQuitLine);
     console.moveTo(9, 1);
     console.setColour(colour::lightGreen, colour::black);
     // Keys typed before the failure was known must not answer it unseen.

@@ -15,9 +15,9 @@ std::string promptForListName(Console& console) {
     for (;;) {
         console.setColour(colour::lightGreen, colour::black);
         console.moveTo(6, 1);
-        console.printLine("Kelpin Needs The Name Of The BBS File List You Wish To Work With.");
+        console.printLine(listNameNeeded);
         console.moveTo(7, 1);
-        console.printLine("The File List May Be In Any Directory, But Please Add The Path.");
+        console.printLine(listNamePathHint);
         console.moveTo(9, 1);
         console.setColour(colour::yellow, colour::black);
         std::string typed = console.readLine(listNamePrompt);

@@ -15,8 +15,6 @@ constexpr std::size_t shownWidth = 78;
 // The tag confirmation's rows; fixed, so on a short page the question stays in view.
 constexpr int blankedRow = 22;
 
-constexpr std::string_view promptLine = "Press <A-T> To Tag A File To FileList Or <Y> For More Or <X> To Quit!";
-
 void drawPage(Console& console, const PageBuffer& page) {
     for (int slot = 0; slot < page.filledCount; ++slot) {
         std::string row{static_cast<char>('A' + slot), ' '};
@@ -24,7 +22,7 @@ void drawPage(Console& console, const PageBuffer& page) {
         console.printLine(row);
     }
     console.setColour(colour::lightCyan, colour::black);
-    console.printLine(promptLine);
+    console.printLine(pageChoicesLine);
 }
 
 // The line a whole, upper-cased answer names, or none: only a single letter

@@ -15,7 +15,9 @@ enum class PageExit { NextPage, Quit };
 // when the list ends first. The list must not be at its end.
 void readPage(TextFile& listFile, PageBuffer& page);
 
-// The question below a page.
+// What the keys do, below a page's lines, and the question after it.
+inline constexpr std::string_view pageChoicesLine =
+    "Press <A-T> To Tag A File To FileList Or <Y> For More Or <X> To Quit!";
 inline constexpr std::string_view pageQuestion = "What Is Your Decision";
 
 // Draws the page from its slots, asks for a decision and acts on it until the

@@ -34,9 +34,7 @@ void showHit(Console& console, const std::string& shownString, const std::string
              std::int64_t foundCount) {
     console.moveTo(searchRows::hitHeading, 1);
     console.setColour(colour::lightGreen, colour::black);
-    console.printText("Found [ " + shownString);
-    console.printLine(" ] At Byte " + numberText(position) + ".  " + shownString + " has been found " +
-                      numberText(foundCount) + " time(s).");
+    console.printLine(hitHeading(shownString, position, foundCount));
     console.moveTo(searchRows::hitLine, 1);
     console.setColour(colour::brightWhite, colour::black);
     console.printLine(line + spaces(35));
@@ -46,7 +44,7 @@ Decision askAboutHit(Console& console) {
     for (;;) {
         console.moveTo(searchRows::hitChoices, 1);
         console.setColour(colour::lightGreen, colour::black);
-        console.printLine("You May Press < T > To Tag For Your FileList < S > To Skip Or < Q > To Quit!");
+        console.printLine(hitChoicesLine);
         const std::string answer = upper(console.ask(hitQuestion));
         if (answer == "T") return Decision::Tag;
         if (answer == "S") return Decision::Skip;
@@ -93,6 +91,16 @@ private:
 
 }  // namespace
 
+std::string progressHeading(std::string_view listName, std::string_view shownString) {
+    return "Searching " + std::string(listName) + " For [ " + std::string(shownString) + " ] At Byte ";
+}
+
+std::string hitHeading(std::string_view shownString, std::int64_t position, std::int64_t foundCount) {
+    const std::string shown(shownString);
+    return "Found [ " + shown + " ] At Byte " + numberText(position) + ".  " + shown + " has been found " +
+           numberText(foundCount) + " time(s).";
+}
+
 NextScreen searchList(Session& session) {
     Console& console = session.console;
     AppState& state = session.state;
@@ -103,7 +111,7 @@ NextScreen searchList(Session& session) {
     console.clearScreen();
 
     const std::string shownString = upper(searchString);
-    SearchProgress progress(console, "Searching " + state.listName + " For [ " + shownString + " ] At Byte ");
+    SearchProgress progress(console, progressHeading(state.listName, shownString));
     ProgressLines passed(console, progress);
     ListScanner scanner(list, searchString, passed);
     for (;;) {

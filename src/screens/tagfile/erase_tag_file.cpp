@@ -4,6 +4,8 @@
 
 namespace kelpin {
 
+std::string erasedLine(std::string_view tagName) { return std::string(tagName) + " Has Been Erased!"; }
+
 NextScreen eraseTagFile(Session& session) {
     Console& console = session.console;
     AppState& state = session.state;
@@ -17,7 +19,7 @@ NextScreen eraseTagFile(Session& session) {
 
     // No colour of its own: the menu's question left light magenta in force.
     console.moveTo(10, 25);
-    console.printLine(upper(state.tagName) + " Has Been Erased!");
+    console.printLine(erasedLine(upper(state.tagName)));
     console.pause(2);
     return NextScreen::MainMenu;
 }

@@ -58,7 +58,7 @@ NextScreen showPrinterFailure(Session& session) {
     console.clearScreen();
     console.moveTo(10, 1);
     console.setColour(colour::lightRed, colour::black);
-    console.printLine(spaces(22) + "Printer Not Found Or Not Ready!");
+    console.printLine(spaces(22) + std::string(printerFailureLine));
     // Keys typed while printing must not cut the message short unseen.
     console.dropTypedKeys();
     console.redrawWhole();

@@ -46,7 +46,7 @@ private:
 };
 
 void waitForNextScreenful(Console& console) {
-    console.printLine(spaces(20) + "Rub A Key For More");
+    console.printLine(spaces(20) + std::string(tagFileMoreLine));
     console.pause(0);
     console.clearScreen();
 }

@@ -7,7 +7,8 @@
 
 namespace kelpin {
 
-// The line below the tag file's last screenful.
+// The line below a full screenful, and the one below the tag file's last.
+inline constexpr std::string_view tagFileMoreLine = "Rub A Key For More";
 inline constexpr std::string_view tagFileEndLine = "Press Any Key To Continue!";
 
 // Command C: shows the tag file a screenful at a time.

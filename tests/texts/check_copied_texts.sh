@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Fails when a test copies a text the program shows on its screens as a
+# literal of its own. Tests take those texts from the product's constants
+# (the screens' headers) or from tests/e2e/screen_prompts.h, so a reword is
+# one edit in the product and fails only the wording test of its screen,
+# which alone writes the texts out.
+#
+# The texts are the string literals of the screens' sources and of the lock
+# notice. A test literal copies one when it holds a stretch of it: a text
+# shorter than `window` characters whole, or of a longer one the `window`
+# characters from the start of any of its words.
+set -euo pipefail
+
+root=${1:?usage: check_copied_texts.sh SOURCE_DIR}
+cd "$root"
+
+window=10
+# Shorter texts (" K!", "<", the letters of answers) say nothing on their own.
+shortest=6
+text_sources=(src/screens src/files/file_lock.h)
+test_sources=(tests fuzz)
+wording_test=tests/screens/wording_test.cpp
+
+mapfile -d '' texts < <(find "${text_sources[@]}" -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
+# Test files that still write screen texts out; each leaves as it changes over.
+unconverted=(
+    tests/console/console_wait_test.cpp
+    tests/e2e/command_line_test.cpp
+    tests/e2e/journey_test.cpp
+    tests/e2e/list_cut_short_test.cpp
+    tests/e2e/locked_tag_file_test.cpp
+    tests/e2e/long_line_changed_test.cpp
+    tests/e2e/message_stands_test.cpp
+    tests/e2e/print_cups_test.cpp
+    tests/e2e/print_journey_test.cpp
+    tests/e2e/search_journey_test.cpp
+    tests/e2e/signal_ending_test.cpp
+    tests/e2e/tag_file_fault_shim_test.cpp
+    tests/e2e/tag_file_place_test.cpp
+    tests/e2e/tag_file_sharing_test.cpp
+    tests/e2e/tag_interrupted_test.cpp
+    tests/e2e/tag_viewer_long_lines_test.cpp
+    tests/e2e/terminal_description_test.cpp
+    tests/e2e/terminal_fault_test.cpp
+    tests/e2e/terminal_typing_test.cpp
+    tests/e2e/vector_width_test.cpp
+    tests/hostile/awkward_list_test.cpp
+    tests/hostile/not_a_file_list_test.cpp
+    tests/hostile/tag_file_fault_test.cpp
+    tests/screens/browse/search_equivalence_test.cpp
+    tests/screens/browse/search_fixture.h
+    tests/screens/browse/search_test.cpp
+    tests/screens/browse/view_and_tag_test.cpp
+    tests/screens/long_line_test.cpp
+    tests/screens/main_menu_test.cpp
+    tests/screens/start_up_test.cpp
+    tests/screens/tagfile/erase_tag_file_test.cpp
+    tests/screens/tagfile/print_tag_file_test.cpp
+    tests/screens/tagfile/view_tag_file_test.cpp
+    tests/support/long_tag_lines.h
+    tests/support/program_run.h
+    tests/support/screen_assertions.h
+)
+is_unconverted() {
+    local file
+    for file in "${unconverted[@]}"; do [ "$file" = "$1" ] && return 0; done
+    return 1
+}
+tests=()
+while IFS= read -r -d '' file; do
+    is_unconverted "$file" || tests+=("$file")
+done < <(find "${test_sources[@]}" -type f \( -name '*.h' -o -name '*.cpp' \) ! -path "$wording_test" -print0)
+[ "${#texts[@]}" -gt 0 ] || { echo "no text sources found under ${text_sources[*]}" >&2; exit 1; }
+
+awk -v window="$window" -v shortest="$shortest" -v textFiles="${#texts[@]}" '
+# Every string literal on the line, as written in the source (escapes kept).
+function literals(line, found,    count, rest, at) {
+    count = 0
+    rest = line
+    while (match(rest, /"([^"\\]|\\.)*"/)) {
+        found[++count] = substr(rest, RSTART + 1, RLENGTH - 2)
+        rest = substr(rest, RSTART + RLENGTH)
+    }
+    return count
+}
+function trimmed(text) {
+    sub(/^ +/, "", text)
+    sub(/ +$/, "", text)
+    return text
+}
+function addStretches(text,    i) {
+    if (length(text) < window) {
+        stretch[text] = text
+        return
+    }
+    for (i = 1; i + window - 1 <= length(text); ++i) {
+        if (i == 1 || (substr(text, i - 1, 1) == " " && substr(text, i, 1) != " "))
+            stretch[substr(text, i, window)] = text
+    }
+}
+FNR == 1 { ++fileIndex }
+fileIndex <= textFiles {
+    if ($0 ~ /^[[:space:]]*#[[:space:]]*(include|error)/) next
+    n = literals($0, found)
+    for (i = 1; i <= n; ++i) {
+        text = trimmed(found[i])
+        if (length(text) >= shortest && !(text in seen)) { seen[text] = 1; addStretches(text); ++textCount }
+    }
+    next
+}
+{
+    n = literals($0, found)
+    for (i = 1; i <= n; ++i) {
+        for (s in stretch) {
+            if (index(found[i], s)) {
+                printf "%s:%d: \"%s\" copies the screen text \"%s\"\n", FILENAME, FNR, found[i], stretch[s] > "/dev/stderr"
+                ++copies
+                break
+            }
+        }
+    }
+    ++testLines
+}
+END {
+    if (textCount == 0) { print "no screen texts found" > "/dev/stderr"; exit 1 }
+    if (copies > 0) {
+        printf "%d copied screen texts: take them from the screens'"'"' constants or tests/e2e/screen_prompts.h\n", copies > "/dev/stderr"
+        exit 1
+    }
+    printf "%d screen texts, copied by no test\n", textCount
+}
+' "${texts[@]}" "${tests[@]}"
