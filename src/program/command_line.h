@@ -8,16 +8,21 @@ namespace kelpin {
 
 // What the arguments after the program's name ask for.
 struct CommandLine {
-    enum class Action { Run, Help, Version, Misuse };
+    enum class Action { Run, Help, Version, Tags, Copy, Misuse };
     Action action = Action::Run;
-    // With Run: the first answer to the name prompt, as the bytes typing it
-    // would give (code page 437), not yet upper-cased.
+    // With Run: the first answer to the name prompt; with Tags and Copy, the
+    // list whose tags they take. As the bytes typing it would give (code page
+    // 437), not yet upper-cased.
     std::optional<std::string> listName;
+    // With Copy: the folder the tagged files go to, as given (a path of this
+    // system, in the locale's encoding).
+    std::string destination;
     // With Misuse: what is wrong, one line.
     std::string complaint;
 };
 
-// Reads the arguments. A list name is in the locale's encoding (LC_CTYPE must
+// Reads the arguments: none, a list's name, --help, --version, --tags NAME or
+// --copy DEST NAME. A list name is in the locale's encoding (LC_CTYPE must
 // be set from the environment first); a character that cannot be typed at the
 // prompt, an empty name or one longer than the prompt takes is a misuse.
 CommandLine readCommandLine(std::span<char* const> arguments);
@@ -25,8 +30,10 @@ CommandLine readCommandLine(std::span<char* const> arguments);
 std::string usageText();
 std::string versionText();
 
-// For every action but Run, prints the answer (help and version on standard
-// output, a misuse and the usage on standard error) and gives the exit status.
+// For help, version and a misuse, prints the answer (help and version on
+// standard output, a misuse and the usage on standard error) and gives the
+// exit status; nothing for the actions that run. An answer that cannot be
+// written throws std::runtime_error.
 std::optional<int> answerWithoutRunning(const CommandLine& commandLine);
 
 }  // namespace kelpin

@@ -12,6 +12,7 @@
 #include "console/escaped_text.h"
 #include "program/command_line.h"
 #include "program/screen_loop.h"
+#include "program/tags_command.h"
 #include "state/session.h"
 
 namespace {
@@ -59,8 +60,11 @@ int main(int argc, char** argv) {
     // A name on the command line is in the locale's encoding.
     std::setlocale(LC_CTYPE, "");
     const kelpin::CommandLine commandLine = kelpin::readCommandLine({argv + 1, argv + argc});
-    if (const std::optional<int> status = kelpin::answerWithoutRunning(commandLine)) return *status;
     try {
+        if (const std::optional<int> status = kelpin::answerWithoutRunning(commandLine)) return *status;
+        if (commandLine.action == kelpin::CommandLine::Action::Tags) {
+            return kelpin::writeTaggedLines(*commandLine.listName);
+        }
         return run(commandLine);
     } catch (const std::bad_alloc&) {
         std::fputs("kelpin: out of memory\n", stderr);

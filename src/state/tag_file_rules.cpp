@@ -4,16 +4,30 @@
 
 namespace kelpin {
 
+namespace {
+
+constexpr std::string_view headerStart = "<<<  Files Tagged From ";
+constexpr std::string_view headerEnd = "  >>>";
+
+}  // namespace
+
 std::string headerLineFor(std::string_view listName, std::string_view date, std::string_view time) {
-    std::string header = "<<<  Files Tagged From ";
+    std::string header(headerStart);
     header += listName;
     header += " On ";
     header += date;
     header += " At ";
     header += time;
-    header += "  >>>";
+    header += headerEnd;
     return header;
 }
+
+bool isHeaderLine(std::string_view line) {
+    return line.size() >= headerStart.size() + headerEnd.size() && line.starts_with(headerStart) &&
+           line.ends_with(headerEnd);
+}
+
+AppendPlace tagPlaceFor(std::string_view listName) { return placeForAppending(tagNameFor(upper(listName))); }
 
 void openTagFile(AppState& state) {
     state.tagPlace = placeForAppending(state.tagName);

@@ -4,13 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -22,85 +15,20 @@
 #include <vector>
 
 #include "journey.h"
+#include "piped_run.h"
 #include "screen_prompts.h"
 #include "support/tag_file_header.h"
-
-extern char** environ;
 
 namespace kelpin::e2e {
 namespace {
 
-struct Answer {
-    int status = -1;  // the exit code; -1 when not ended by exit
-    std::string out;
-    std::string err;
-};
+using Answer = PipedRun;
 
-// Runs the binary as a shell would, standard output and error apart, every
-// signal at its default and none blocked.
 Answer runWithoutTerminal(const std::vector<std::string>& arguments, bool closedOutput = false) {
-    std::array<int, 2> out{}, err{};
-    if (::pipe2(out.data(), O_CLOEXEC) != 0 || ::pipe2(err.data(), O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (closedOutput) {
-        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
-    } else {
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    }
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t all, none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    std::vector<std::string> words{KELPIN_BINARY};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, KELPIN_BINARY, &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    ::close(out[1]);
-    ::close(err[1]);
-    if (spawned != 0) throw std::runtime_error("posix_spawn");
-
-    Answer answer;
-    std::array<pollfd, 2> open{{{out[0], POLLIN, 0}, {err[0], POLLIN, 0}}};
-    std::array<std::string*, 2> into{&answer.out, &answer.err};
-    while (open[0].fd >= 0 || open[1].fd >= 0) {
-        if (::poll(open.data(), open.size(), 10'000) <= 0) break;  // a hang fails on the status below
-        for (std::size_t i = 0; i < open.size(); ++i) {
-            if (open[i].fd < 0 || open[i].revents == 0) continue;
-            char buffer[4096];
-            const ssize_t got = ::read(open[i].fd, buffer, sizeof buffer);
-            if (got > 0) {
-                into[i]->append(buffer, static_cast<std::size_t>(got));
-            } else {
-                ::close(open[i].fd);
-                open[i].fd = -1;
-            }
-        }
-    }
-    for (const pollfd& descriptor : open) {
-        if (descriptor.fd >= 0) {
-            ::kill(pid, SIGKILL);
-            ::close(descriptor.fd);
-        }
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    answer.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return answer;
+    return runPiped({KELPIN_BINARY, arguments, "", {}, closedOutput});
 }
 
-const std::string usageLine = "Usage: kelpin [FILE-LIST]\n";
+const std::string usageLine = "Usage: kelpin [FILE-LIST] ";
 
 TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputAndAMisuseOnStandardError) {
     const struct {
@@ -113,9 +41,11 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputAndAMisuseOnStandardError)
         {{"--version"}, 0, "kelpin " KELPIN_VERSION "\n", ""},
         {{"--verbose"}, 2, "", "kelpin: unknown option --verbose\n" + usageLine},
         {{"a.lst", "b.lst"}, 2, "", "kelpin: more than one argument\n" + usageLine},
+        {{"--tags"}, 2, "", "kelpin: --tags takes one file list's name\n" + usageLine},
+        {{"--copy", "files.lst"}, 2, "", "kelpin: --copy takes a folder and a file list's name\n" + usageLine},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.arguments.front());
+        SCOPED_TRACE(c.arguments.front() + " " + std::to_string(c.arguments.size()));
         const Answer answer = runWithoutTerminal(c.arguments);
         EXPECT_EQ(answer.status, c.status);
         EXPECT_EQ(answer.out.substr(0, c.outStart.size()), c.outStart) << answer.out;

@@ -22,10 +22,6 @@ extern char** environ;
 
 namespace kelpin::e2e {
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
 std::vector<std::string> childEnvironment(const std::map<std::string, std::string>& overrides) {
     std::map<std::string, std::string> variables;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -44,6 +40,10 @@ std::vector<std::string> childEnvironment(const std::map<std::string, std::strin
     for (const auto& [name, value] : variables) entries.push_back(name + "=" + value);
     return entries;
 }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // A cell's text as UTF-8, a blank for a cell never written.
 void appendCellText(std::string& text, const VTermScreenCell& cell) {

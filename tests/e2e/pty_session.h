@@ -105,6 +105,11 @@ struct Launch {
     bool controllingTerminal = true;
 };
 
+// The environment a program under test starts with: this process's, with
+// TERM=xterm-256color, LANG=LC_ALL=C.UTF-8 and without LINES and COLUMNS,
+// then the overrides; as NAME=VALUE entries.
+std::vector<std::string> childEnvironment(const std::map<std::string, std::string>& overrides);
+
 class PtySession {
 public:
     using Timeout = std::chrono::milliseconds;

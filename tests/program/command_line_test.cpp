@@ -41,6 +41,7 @@ TEST(CommandLine, EachArgumentAsksForItsAction) {
         Action action;
         std::optional<std::string> listName;
         std::string complaint;
+        std::string destination = "";
     } cases[] = {
         {{}, Action::Run, std::nullopt, ""},
         {{"--help"}, Action::Help, std::nullopt, ""},
@@ -62,12 +63,26 @@ TEST(CommandLine, EachArgumentAsksForItsAction) {
         {{"caf\xE9.lst"}, Action::Misuse, std::nullopt, "holds a character that cannot be typed"},
         {{"tab\there"}, Action::Misuse, std::nullopt, "holds a character that cannot be typed"},
         {{longest + "a"}, Action::Misuse, std::nullopt, "longer than the prompt takes"},
+        // After a command every argument is its operand, options' names too.
+        {{"--tags", "caf\xC3\xA9.lst"}, Action::Tags, "caf\x82.lst", ""},
+        {{"--tags", "--help"}, Action::Tags, "--help", ""},
+        {{"--copy", "out dir", "files.lst"}, Action::Copy, "files.lst", "", "out dir"},
+        // The folder is this system's path, as given; only the list is typed.
+        {{"--copy", "\xE6\x97\xA5", "files.lst"}, Action::Copy, "files.lst", "", "\xE6\x97\xA5"},
+        {{"--tags"}, Action::Misuse, std::nullopt, "--tags takes one file list's name"},
+        {{"--tags", "a.lst", "b.lst"}, Action::Misuse, std::nullopt, "--tags takes one file list's name"},
+        {{"--tags", ""}, Action::Misuse, std::nullopt, "the file list's name is empty"},
+        {{"--copy", "out"}, Action::Misuse, std::nullopt, "--copy takes a folder and a file list's name"},
+        {{"--copy", "", "files.lst"}, Action::Misuse, std::nullopt, "the folder to copy to is empty"},
+        {{"--copy", "out", "\xE6\x97\xA5.lst"}, Action::Misuse, std::nullopt, "cannot be typed"},
+        {{"files.lst", "--tags"}, Action::Misuse, std::nullopt, "more than one argument"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.front().substr(0, 40));
         const CommandLine commandLine = read(c.arguments);
         EXPECT_EQ(commandLine.action, c.action);
         EXPECT_EQ(commandLine.listName, c.listName);
+        EXPECT_EQ(commandLine.destination, c.destination);
         if (c.complaint.empty()) {
             EXPECT_EQ(commandLine.complaint, "");
         } else {
