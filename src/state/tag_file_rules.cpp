@@ -1,5 +1,6 @@
 #include "state/tag_file_rules.h"
 
+#include "discs/disc_tree.h"
 #include "state/text.h"
 
 namespace kelpin {
@@ -27,7 +28,9 @@ bool isHeaderLine(std::string_view line) {
            line.ends_with(headerEnd);
 }
 
-AppendPlace tagPlaceFor(std::string_view listName) { return placeForAppending(tagNameFor(upper(listName))); }
+AppendPlace tagPlaceFor(std::string_view listName) {
+    return placeForAppending(describeName(upper(listName)).tagName);
+}
 
 void openTagFile(AppState& state) {
     state.tagPlace = placeForAppending(state.tagName);

@@ -11,8 +11,8 @@ namespace kelpin {
 std::string headerLineFor(std::string_view listName, std::string_view date, std::string_view time);
 // Whether a line has the header line's form, for any list, date and time.
 bool isHeaderLine(std::string_view line);
-// Where the tag file of the list (named as typed) lies: where the screens
-// would append to it.
+// Where the tag file of the list or disc (named as typed) lies: where the
+// screens would append to it.
 AppendPlace tagPlaceFor(std::string_view listName);
 // Decides where the tag file lies (tagPlace) and opens it for appending; an
 // empty tag file gets the header line.

@@ -84,7 +84,7 @@ TEST_F(TagsCommand, AMissingTagFileIsAFailureThatSaysWhy) {
         std::string err;
     } cases[] = {
         {"files.lst", "kelpin: FILES.TAG: No such file or directory\n"},
-        {"gone/files.lst", "kelpin: GONE/FILES.TAG: no directory GONE\n"},
+        {"gone/files.lst", "kelpin: GONE/FILES.LST: no directory GONE\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.listName);
