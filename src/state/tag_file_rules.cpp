@@ -28,9 +28,7 @@ bool isHeaderLine(std::string_view line) {
            line.ends_with(headerEnd);
 }
 
-AppendPlace tagPlaceFor(std::string_view listName) {
-    return placeForAppending(describeName(upper(listName)).tagName);
-}
+AppendPlace tagPlaceFor(std::string_view listName) { return placeForAppending(describeName(upper(listName)).tagName); }
 
 void openTagFile(AppState& state) {
     state.tagPlace = placeForAppending(state.tagName);
