@@ -22,7 +22,7 @@
 #include "search/case_blind_matcher.h"
 #include "search/line_lengths.h"
 #include "search/list_scanner.h"
-#include "search/short_line_watch.h"
+#include "search/line_end_summary.h"
 #include "support/plain_line_scan.h"
 
 namespace {
@@ -105,44 +105,36 @@ void checkMatcher(std::string_view needle, std::string_view bytes, const std::st
     }
 }
 
-// The line-end scan goes back a block or four at a time, or 64 of the
-// matcher's notes: every region end, both sides of the 64-byte blocks and
-// every length limit around them and around the longest run that four blocks
-// are tested for at once, at every width, and from the notes the matcher
-// takes at that width where it finds nothing (and so notes it all); so does
-// the matcher's watch for lines of a short length.
+// The line-end scan goes back a block or four at a time, or 64 entries of
+// the matcher's summary: every region end, both sides of the 64-byte blocks
+// and every length limit around them and around the longest run that four
+// blocks are tested for at once, at every width, and from the summary the
+// matcher takes at that width where it finds nothing (and so takes it all),
+// for a shortest length that tells some of the limits and not others.
 void checkLineLengths(std::string_view bytes, std::string_view needle, std::size_t limitSeed) {
     // memrchr, not rfind, which would be instrumented byte by byte.
     const void* lastLineFeed = ::memrchr(bytes.data(), '\n', bytes.size());
     if (lastLineFeed == nullptr) return;
     const std::string_view region = bytes.substr(0, static_cast<const char*>(lastLineFeed) - bytes.data() + 1);
     const std::vector<kelpin::VectorWidth> widths = kelpin::usableVectorWidths();
-    std::vector<kelpin::LongLineNotes> notes;
-    for (const kelpin::VectorWidth width : widths) {
-        notes.emplace_back().start(region.size());
-        if (kelpin::CaseBlindMatcher(needle, width).find(region, notes.back(), region.size()) !=
+    const std::size_t shortest = 1 + limitSeed % 90;
+    std::vector<kelpin::LineEndSummary> summaries(widths.size());
+    std::vector<kelpin::SummarizedBlocks> summarized(widths.size());
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        summaries[i].start(region.size(), shortest);
+        if (kelpin::CaseBlindMatcher(needle, widths[i]).find(region, summaries[i], region.size()) ==
             std::string_view::npos) {
-            notes.back() = {};
+            summarized[i] = {summaries[i].entries(), summaries[i].shortestTold()};
         }
     }
-    const std::size_t watched = 1 + limitSeed % kelpin::ShortLineWatch::longestWatched;
-    const bool allShorter = plainLatestLongerThan(region, watched - 1) == std::string_view::npos;
-    for (const kelpin::VectorWidth width : widths) {
-        kelpin::ShortLineWatch watch;
-        watch.start(watched);
-        if (kelpin::CaseBlindMatcher(needle, width).find(region, watch, region.size()) == std::string_view::npos) {
-            check(watch.allShorter() == allShorter,
-                  "the matcher's watch tells whether all lines are shorter than a length, as going line by line does");
-        }
-    }
-    for (std::size_t length : {std::size_t{0}, limitSeed % 70, std::size_t{33}, std::size_t{64}, limitSeed % 300}) {
+    for (std::size_t length : {std::size_t{0}, limitSeed % 70, std::size_t{33}, std::size_t{64}, limitSeed % 300,
+                               shortest - 1, shortest}) {
         const std::size_t expected = plainLatestLongerThan(region, length);
-        for (std::size_t i = 0; i < notes.size(); ++i) {
-            const kelpin::VectorWidth width = widths[i];
-            check(kelpin::latestLineLongerThan(region, length, width) == expected,
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            check(kelpin::latestLineLongerThan(region, length, widths[i]) == expected,
                   "the line-end scan finds the latest line longer than a length, as going line by line does");
-            check(kelpin::latestLineLongerThan(region, length, width, notes[i].notes()) == expected,
-                  "the line-end scan finds the same from the matcher's notes");
+            check(kelpin::latestLineLongerThan(region, length, widths[i], summarized[i]) == expected,
+                  "the line-end scan finds the same from the matcher's summary");
         }
     }
 }

@@ -88,30 +88,15 @@ std::size_t CaseBlindMatcher::firstMatchAmong(const unsigned char* bytes, std::s
 
 std::size_t CaseBlindMatcher::find(std::string_view text) const { return findTakingSteps<NoCursor>(text, nullptr); }
 
-std::size_t CaseBlindMatcher::find(std::string_view text, LongLineNotes& notes, std::size_t notedEnd) const {
-    const std::size_t from = notes.notedBytes();
-    Taking<LongLineNotes::Cursor> noting{notes.cursor(), notedEnd};
-    const std::size_t found = findTakingSteps(text, &noting);
-    notes.moveTo(noting.cursor);
+std::size_t CaseBlindMatcher::find(std::string_view text, LineEndSummary& summary, std::size_t takenEnd) const {
+    const std::size_t from = summary.takenBytes();
+    Taking<LineEndSummary::Taker> taking{summary.taker(), takenEnd};
+    const std::size_t found = findTakingSteps(text, &taking);
+    summary.moveTo(taking.cursor);
     if (found == std::string_view::npos) {
-        // What the steps did not note is noted from the bytes.
-        const std::size_t noted = notes.notedBytes() - from;
-        notes.noteNext(text.substr(noted, notedEnd - noted));
-    }
-    return found;
-}
-
-std::size_t CaseBlindMatcher::find(std::string_view text, ShortLineWatch& watch, std::size_t watchedEnd) const {
-    const std::size_t from = watch.watchedBytes();
-    // A step's line ends look at the byte after it, which must be the text's.
-    Taking<ShortLineWatch::Cursor> watching{watch.cursor(), std::min(watchedEnd, text.empty() ? 0 : text.size() - 1)};
-    const std::size_t found = findTakingSteps(text, &watching);
-    watching.cursor.watched = from + watching.takenTo;
-    watch.moveTo(watching.cursor);
-    if (found == std::string_view::npos) {
-        const std::size_t watched = watch.watchedBytes() - from;
-        watch.watchNext(text.substr(watched, watchedEnd - watched),
-                        watchedEnd < text.size() && text[watchedEnd] == lineFeed);
+        // What the steps did not take is taken from the bytes.
+        const std::size_t taken = summary.takenBytes() - from;
+        summary.takeNext(text.substr(taken, takenEnd - taken));
     }
     return found;
 }
@@ -166,13 +151,9 @@ namespace {
 // stop the steps says so once a step's blocks are all taken, with one branch
 // for them.
 template <typename Bytes>
-void takeBlock(LongLineNotes::Cursor& notes, const unsigned char* bytes, std::size_t at) {
-    notes.note(blockEqualBits<Bytes>(reinterpret_cast<const char*>(bytes + at), lineFeed));
-}
-
-template <typename Bytes>
-void takeBlock(ShortLineWatch::Cursor& watch, const unsigned char* bytes, std::size_t at) {
-    watch.watch(blockLineEndBits<Bytes>(reinterpret_cast<const char*>(bytes + at)));
+void takeBlock(LineEndSummary::Taker& taker, const unsigned char* bytes, std::size_t at) {
+    const char* block = reinterpret_cast<const char*>(bytes + at);
+    taker.take(blockEqualBits<Bytes>(block, lineFeed), blockEqualBits<Bytes>(block, carriageReturn));
 }
 
 // Where it finds the LF comes from the block's place: a count of the bytes
@@ -199,7 +180,7 @@ std::size_t CaseBlindMatcher::findInPairs(const unsigned char* bytes, std::size_
 }
 
 // Two vectors a step, one branch for both: a place passes the filter far
-// less often than once a step. Taking notes or a watch, the steps up to the
+// less often than once a step. Taking a summary, the steps up to the
 // taking's end compare their bytes for line ends too while the filter's
 // loads have them in the cache. Each loop keeps little more than its place
 // and its cursor, so that both stay in registers: a value kept in memory
@@ -210,9 +191,9 @@ std::size_t CaseBlindMatcher::findInPairsOf(const unsigned char* bytes, std::siz
     constexpr bool takes = !std::is_same_v<Cursor, NoCursor>;
     constexpr std::size_t vector = Bytes::size;
     constexpr std::size_t step = 2 * vector;
-    constexpr std::size_t block = LongLineNotes::blockSize;
+    constexpr std::size_t block = LineEndSummary::blockSize;
     static_assert(!takes || step % block == 0);
-    // In locals, out of memory (a note's store could be any byte there).
+    // In locals, out of memory (an entry's store could be any byte there).
     const ByteFilter filter = filter_;
     const auto firstInStep = [&](std::size_t place) {
         for (const std::size_t at : {place, place + vector}) {

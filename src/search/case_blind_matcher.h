@@ -5,8 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "search/long_line_notes.h"
-#include "search/short_line_watch.h"
+#include "search/line_end_summary.h"
 #include "search/vector_bytes.h"
 #include "search/vector_width.h"
 
@@ -25,14 +24,10 @@ public:
     bool occursIn(std::string_view text) const { return find(text) != std::string_view::npos; }
     // Where the needle first occurs in the text, or npos.
     std::size_t find(std::string_view text) const;
-    // The same, noting text[0, notedEnd) on the way in `notes`, which stand
-    // where the text begins; notedEnd is a whole number of blocks or the
-    // text's end. All of it is noted where it finds nothing, else some.
-    std::size_t find(std::string_view text, LongLineNotes& notes, std::size_t notedEnd) const;
-    // The same, watching text[0, watchedEnd) for lines as long as the
-    // watch's length; the byte at watchedEnd, where the text has it, tells
-    // whether a CR right before it ends a line.
-    std::size_t find(std::string_view text, ShortLineWatch& watch, std::size_t watchedEnd) const;
+    // The same, taking text[0, takenEnd) into the summary, which stands
+    // where the text begins; takenEnd is a whole number of blocks or the
+    // text's end. All of it is taken where it finds nothing, else some.
+    std::size_t find(std::string_view text, LineEndSummary& summary, std::size_t takenEnd) const;
     // The first find before the text's first LF. lineFeedAt: where that LF
     // is, npos where the text has none; or npos where the needle came first
     // and the LF was not looked for past it. The LF is looked for as the
@@ -51,7 +46,7 @@ private:
     // where the needle is; npos for none.
     std::size_t firstMatchAmong(const unsigned char* bytes, std::size_t base, std::uint64_t candidates) const;
     // What the wide steps take of the blocks they go through as they read
-    // them (notes, a watch, where an LF is), up to `end`; with NoCursor,
+    // them (a line-end summary, where an LF is), up to `end`; with NoCursor,
     // nothing. A cursor may stop the steps at a step, whose place
     // is then `stoppedAt`.
     struct NoCursor {};

@@ -86,50 +86,49 @@ std::uint64_t lineEnds(const char* bytes, bool feedAbove, std::uint64_t& lineFee
     return endsOfLines(lineFeeds, blockEqualBits<Bytes>(bytes, carriageReturn), feedAbove, block);
 }
 
-// The first LF of the block at `index`, whose note says it has one.
-template <typename Bytes>
-std::size_t firstLineFeedOf(std::string_view region, std::size_t index) {
-    const std::size_t low = index * block;
-    const std::uint64_t lineFeeds =
-        someEqualBits<Bytes>(region.data() + low, std::min(block, region.size() - low), lineFeed);
-    return low + static_cast<std::size_t>(std::countr_zero(lineFeeds));
-}
-
 // Whether the line from `start` to the LF at lineFeedAt holds `wanted` bytes
 // or more before its line end.
 bool lineHolds(std::string_view region, std::size_t start, std::size_t lineFeedAt, std::size_t wanted) {
     return lineFeedAt - start >= wanted && contentEndBefore(region, lineFeedAt) - start >= wanted;
 }
 
-// Whether the line ending at the LF at lineFeedAt, whose block's note is
-// `note`, holds at least `wanted` bytes (a block or more). A note short of
-// the most is the line's length or, with the CR of a CR LF, one more; the
-// most, that or more.
-bool notedLineHolds(std::string_view region, std::size_t lineFeedAt, std::size_t note, std::size_t wanted) {
-    if (note < LongLineNotes::mostNoted) {
-        return note > wanted || (note == wanted && region[lineFeedAt - 1] != carriageReturn);
+// Of the lines whose LF lies in the block at `index`, where the content of
+// the latest of at least `wanted` bytes ends, or npos.
+template <typename Bytes>
+std::size_t latestLineEndingIn(std::string_view region, std::size_t index, std::size_t wanted) {
+    const std::size_t low = index * block;
+    std::uint64_t lineFeeds = someEqualBits<Bytes>(region.data() + low, std::min(block, region.size() - low), lineFeed);
+    while (lineFeeds != 0) {
+        const int top = highestBit(lineFeeds);
+        lineFeeds &= ~(std::uint64_t{1} << top);
+        const std::size_t lineFeedAt = low + static_cast<std::size_t>(top);
+        // The block's first line starts before it.
+        const std::size_t start =
+            lineFeeds != 0 ? low + static_cast<std::size_t>(highestBit(lineFeeds)) + 1 : lineStartOf(region, lineFeedAt);
+        if (lineHolds(region, start, lineFeedAt, wanted)) return contentEndBefore(region, lineFeedAt);
     }
-    return wanted < LongLineNotes::mostNoted || lineHolds(region, lineStartOf(region, lineFeedAt), lineFeedAt, wanted);
+    return npos;
 }
 
-// The LF where the latest line of at least `wanted` bytes (a block or more)
-// ends, found from the region's notes, 64 notes a step, or npos.
+// Where the content of the latest line of at least `wanted` bytes ends,
+// found from the region's summary, 64 entries a step, or npos.
 template <typename Bytes>
-std::size_t latestLongLineNoted(std::string_view region, std::size_t wanted, NotedLineFeeds notes) {
-    // No note under the line's length.
-    const auto worthLooking = static_cast<unsigned char>(std::min(wanted, LongLineNotes::mostNoted));
+std::size_t latestLineSummarized(std::string_view region, std::size_t wanted, SummarizedBlocks summary) {
+    const std::span<const std::uint8_t> entries = summary.entries;
+    // No entry under the line's length.
+    const auto worthLooking = static_cast<unsigned char>(std::min(wanted, LineEndSummary::mostCounted));
     for (std::size_t count = (region.size() - 1) / block + 1; count > 0;) {
         const std::size_t low = count >= block ? count - block : 0;
         std::uint64_t worth = 0;
         if (count - low == block) {
-            worth = blockAtLeastBits<Bytes>(notes.data() + low, worthLooking);
+            worth = blockAtLeastBits<Bytes>(entries.data() + low, worthLooking);
         } else {
-            for (std::size_t i = low; i < count; ++i) worth |= std::uint64_t{notes[i] >= worthLooking} << (i - low);
+            for (std::size_t i = low; i < count; ++i) worth |= std::uint64_t{entries[i] >= worthLooking} << (i - low);
         }
         for (; worth != 0; worth &= ~(std::uint64_t{1} << highestBit(worth))) {
-            const std::size_t index = low + static_cast<std::size_t>(highestBit(worth));
-            const std::size_t lineFeedAt = firstLineFeedOf<Bytes>(region, index);
-            if (notedLineHolds(region, lineFeedAt, notes[index], wanted)) return lineFeedAt;
+            const std::size_t found =
+                latestLineEndingIn<Bytes>(region, low + static_cast<std::size_t>(highestBit(worth)), wanted);
+            if (found != npos) return found;
         }
         count = low;
     }
@@ -311,40 +310,32 @@ private:
     Place at_;
 };
 
-// With notes, a run of a block or more is found from them.
+// Where the content of the latest line of at least `wanted` bytes ends, or
+// npos: from the summary where it tells lines that long, else from the
+// bytes; a line of a block or more spans a block's worth of bytes without an
+// LF, so LFs alone tell it.
 template <typename Bytes>
-std::size_t latestRunAtLeast(std::string_view region, std::size_t wanted, bool lineFeedsOnly, NotedLineFeeds notes) {
-    if (lineFeedsOnly && !notes.empty()) return latestLongLineNoted<Bytes>(region, wanted, notes);
-    return RunSearch<Bytes>(region, wanted, lineFeedsOnly).latest();
+std::size_t latestLineAtLeast(std::string_view region, std::size_t wanted, SummarizedBlocks summary) {
+    if (summary.tells(wanted)) return latestLineSummarized<Bytes>(region, wanted, summary);
+    if (wanted < block) return RunSearch<Bytes>(region, wanted, false).latest();
+    const std::size_t found = RunSearch<Bytes>(region, wanted, true).latest();
+    return found == npos ? npos : contentEndBefore(region, found);
 }
 
 #if defined(__x86_64__)
 // Flattened, so that the compares are inlined where the wider instructions
 // are allowed.
-__attribute__((target("avx2,bmi,bmi2,lzcnt"), flatten)) std::size_t latestRunAtLeastAvx2(std::string_view region,
-                                                                                         std::size_t wanted,
-                                                                                         bool lineFeedsOnly,
-                                                                                         NotedLineFeeds notes) {
-    return latestRunAtLeast<Avx2Bytes>(region, wanted, lineFeedsOnly, notes);
+__attribute__((target("avx2,bmi,bmi2,lzcnt"), flatten)) std::size_t latestLineAtLeastAvx2(std::string_view region,
+                                                                                          std::size_t wanted,
+                                                                                          SummarizedBlocks summary) {
+    return latestLineAtLeast<Avx2Bytes>(region, wanted, summary);
 }
 
-__attribute__((target("avx512f,avx512bw,bmi,bmi2,lzcnt"), flatten)) std::size_t latestRunAtLeastAvx512(
-    std::string_view region, std::size_t wanted, bool lineFeedsOnly, NotedLineFeeds notes) {
-    return latestRunAtLeast<Avx512Bytes>(region, wanted, lineFeedsOnly, notes);
+__attribute__((target("avx512f,avx512bw,bmi,bmi2,lzcnt"), flatten)) std::size_t latestLineAtLeastAvx512(
+    std::string_view region, std::size_t wanted, SummarizedBlocks summary) {
+    return latestLineAtLeast<Avx512Bytes>(region, wanted, summary);
 }
 #endif
-
-std::size_t latestRunAtLeastOfWidth(std::string_view region, std::size_t wanted, bool lineFeedsOnly, VectorWidth width,
-                                    NotedLineFeeds notes) {
-    switch (width) {
-#if defined(__x86_64__)
-    case VectorWidth::avx512: return latestRunAtLeastAvx512(region, wanted, lineFeedsOnly, notes);
-    case VectorWidth::avx2: return latestRunAtLeastAvx2(region, wanted, lineFeedsOnly, notes);
-    case VectorWidth::sse2: return latestRunAtLeast<Sse2Bytes>(region, wanted, lineFeedsOnly, notes);
-#endif
-    default: return latestRunAtLeast<PlainBytes>(region, wanted, lineFeedsOnly, notes);
-    }
-}
 
 template <typename Bytes>
 bool mayHoldRunIn(std::string_view region, std::size_t wanted) {
@@ -394,14 +385,18 @@ bool mayHoldRunWithoutLineFeed(std::string_view region, std::size_t wanted, Vect
     default: return mayHoldRunIn<PlainBytes>(region, wanted);
     }
 }
-std::size_t latestLineLongerThan(std::string_view region, std::size_t length, VectorWidth width, NotedLineFeeds notes) {
+std::size_t latestLineLongerThan(std::string_view region, std::size_t length, VectorWidth width,
+                                 SummarizedBlocks summary) {
     if (region.empty()) return npos;
     const std::size_t wanted = length + 1;
-    // A line of a block or more spans a block's worth of bytes without an
-    // LF, so LFs alone tell it, or the notes of them.
-    const bool lineFeedsOnly = wanted >= block;
-    const std::size_t found = latestRunAtLeastOfWidth(region, wanted, lineFeedsOnly, width, notes);
-    return found == npos || !lineFeedsOnly ? found : contentEndBefore(region, found);
+    switch (width) {
+#if defined(__x86_64__)
+    case VectorWidth::avx512: return latestLineAtLeastAvx512(region, wanted, summary);
+    case VectorWidth::avx2: return latestLineAtLeastAvx2(region, wanted, summary);
+    case VectorWidth::sse2: return latestLineAtLeast<Sse2Bytes>(region, wanted, summary);
+#endif
+    default: return latestLineAtLeast<PlainBytes>(region, wanted, summary);
+    }
 }
 
 }  // namespace kelpin

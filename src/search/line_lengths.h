@@ -3,16 +3,17 @@
 #include <cstddef>
 #include <string_view>
 
-#include "search/long_line_notes.h"
+#include "search/line_end_summary.h"
 #include "search/vector_width.h"
 
 namespace kelpin {
 
-// region: whole lines, each ended by LF or CR LF. The index where the
-// content of the latest line longer than `length` ends, or npos. With the
-// region's notes, a line longer than a block is found from them.
+// The index where the content of the latest line longer than `length`
+// ends, or npos. With the region's summary, where it tells lines that long,
+// the line is found from it.
+// Requires: region is whole lines, each ended by LF or CR LF.
 std::size_t latestLineLongerThan(std::string_view region, std::size_t length, VectorWidth width = widestVectorWidth(),
-                                 NotedLineFeeds notes = {});
+                                 SummarizedBlocks summary = {});
 
 // Whether the region may hold a run of `wanted` bytes or more without an LF,
 // for a `wanted` of 31 to 63: true where one lies in it, and otherwise only

@@ -24,23 +24,22 @@ StretchLine latestLineOf(std::string_view view, std::size_t end, bool atFileEnd)
     return lineEndingAt(view, contentEnd, atFileEnd);
 }
 
-bool coveredWithin(std::string_view region, std::size_t latestLength, StretchCover cover, NotedLineFeeds notes) {
+bool coveredWithin(std::string_view region, std::size_t latestLength, StretchCover cover, SummarizedBlocks summary) {
     const std::size_t covered = cover.coveredByLatest;
     if (covered <= latestLength || covered < shortestCheapCover) return false;
     // Lines of a block or more are told exactly, at the cost of the cheap
-    // test or less (from notes, far less).
-    if (covered + 1 >= LongLineNotes::blockSize) {
-        return latestLineLongerThan(region, covered, widestVectorWidth(), notes) == npos;
+    // test or less (from a summary, far less).
+    if (covered + 1 >= LineEndSummary::blockSize || summary.tells(covered + 1)) {
+        return latestLineLongerThan(region, covered, widestVectorWidth(), summary) == npos;
     }
     return !mayHoldRunWithoutLineFeed(region, covered + 1);
 }
 
 void appendLongerLinesBack(std::string_view view, std::size_t from, std::size_t to, std::size_t longest, bool atFileEnd,
-                           StretchCover cover, std::vector<StretchLine>& lines, NotedLineFeeds notes,
-                           std::size_t allShorterThan) {
-    while (to > from && longest < cover.coveringLength && longest + 1 < allShorterThan) {
+                           StretchCover cover, std::vector<StretchLine>& lines, SummarizedBlocks summary) {
+    while (to > from && longest < cover.coveringLength) {
         const std::size_t found =
-            latestLineLongerThan(view.substr(from, to - from), longest, widestVectorWidth(), notes);
+            latestLineLongerThan(view.substr(from, to - from), longest, widestVectorWidth(), summary);
         if (found == npos) return;
         lines.push_back(lineEndingAt(view, from + found, atFileEnd));
         longest = lines.back().length();

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "search/long_line_notes.h"
+#include "search/line_end_summary.h"
 
 namespace kelpin {
 
@@ -35,18 +35,16 @@ StretchLine latestLineOf(std::string_view view, std::size_t end, bool atFileEnd)
 
 // Whether the latest line's cover is longer than the line and 30 or more,
 // and no line of the region (whole lines) is longer than it covers: told
-// exactly for a cover of a block or more, by the cheap test below that.
-// `notes`: the region's, where a scan took them.
-bool coveredWithin(std::string_view region, std::size_t latestLength, StretchCover cover, NotedLineFeeds notes = {});
+// exactly for a cover of a block or more or one the summary tells, by the
+// cheap test otherwise. `summary`: the region's, where a scan took it.
+bool coveredWithin(std::string_view region, std::size_t latestLength, StretchCover cover, SummarizedBlocks summary = {});
 
 // Back from `to` (a line start) to `from`: appends each line longer than
 // `longest` and than all after it, latest first, as far as one of at least
-// the covering length. `notes`: those from `from` on, where a scan took them;
-// allShorterThan: a length no line from `from` reaches, where a scan
-// watched for one.
+// the covering length. `summary`: that of the blocks from `from` on, where
+// a scan took it.
 void appendLongerLinesBack(std::string_view view, std::size_t from, std::size_t to, std::size_t longest, bool atFileEnd,
-                           StretchCover cover, std::vector<StretchLine>& lines, NotedLineFeeds notes = {},
-                           std::size_t allShorterThan = std::string_view::npos);
+                           StretchCover cover, std::vector<StretchLine>& lines, SummarizedBlocks summary = {});
 
 // The stretch's first line; after it the question rows are blanked in the
 // progress display's colour, so it shows whatever came before.

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <utility>
 
-#include "files/line_format.h"
-
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -29,11 +27,8 @@ namespace kelpin {
 //                      (both on the filter's first Count offsets, 2 or 3)
 //   fourBlocksAtOnce   whether the line-length scan tests four blocks' masks
 //                      at once, in the vector unit
-//   lineEndBits(at)    bit i set where byte i from `at` ends a line's
-//                      content: an LF, or a CR right before one (the byte
-//                      after the step is read too); the widths whose steps
-//                      the matcher watches lines in (AVX2, AVX-512)
 //
+// The bytes compared for come in as values: this layer knows no line rules.
 // PlainBytes (eight bytes a word) has what the line-length scan needs; the
 // matcher's plain width compares a place at a time instead.
 
@@ -118,12 +113,6 @@ struct Avx2Bytes {
         const __m256i bytes = load(at, 0);
         return bits(_mm256_cmpeq_epi8(_mm256_max_epu8(bytes, _mm256_set1_epi8(static_cast<char>(least))), bytes));
     }
-    KELPIN_AVX2 static std::uint64_t lineEndBits(const void* at) {
-        const __m256i bytes = load(at, 0);
-        const __m256i crBeforeLf = _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(carriageReturn)),
-                                                    _mm256_cmpeq_epi8(load(at, 1), _mm256_set1_epi8(lineFeed)));
-        return bits(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(lineFeed)), crBeforeLf));
-    }
     template <std::size_t Count = 3>
     KELPIN_AVX2 static std::uint64_t passing(const unsigned char* at, const ByteFilter& filter) {
         return bits(passes<Count>(at, filter));
@@ -164,13 +153,6 @@ struct Avx512Bytes {
     }
     KELPIN_AVX512 static std::uint64_t atLeastBits(const void* at, unsigned char least) {
         return _mm512_cmpge_epu8_mask(_mm512_loadu_si512(at), _mm512_set1_epi8(static_cast<char>(least)));
-    }
-    KELPIN_AVX512 static std::uint64_t lineEndBits(const void* at) {
-        const __m512i bytes = _mm512_loadu_si512(at);
-        const __m512i next = _mm512_loadu_si512(static_cast<const unsigned char*>(at) + 1);
-        return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(lineFeed)) |
-               (_mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(carriageReturn)) &
-                _mm512_cmpeq_epi8_mask(next, _mm512_set1_epi8(lineFeed)));
     }
     template <std::size_t Count = 3>
     KELPIN_AVX512 static std::uint64_t passing(const unsigned char* at, const ByteFilter& f) {
@@ -214,20 +196,6 @@ std::uint64_t someEqualBits(const char* bytes, std::size_t count, char wanted) {
     std::uint64_t bits = 0;
     for (std::size_t i = 0; i < count; ++i) bits |= std::uint64_t{bytes[i] == wanted} << i;
     return bits;
-}
-
-// Line ends where a line's content stops, in a block of `count` bytes: every
-// LF, and every CR right before an LF (feedAbove: the byte above the block
-// is an LF).
-inline std::uint64_t endsOfLines(std::uint64_t lineFeeds, std::uint64_t returns, bool feedAbove, std::size_t count) {
-    return lineFeeds | (returns & ((lineFeeds >> 1) | std::uint64_t{feedAbove} << (count - 1)));
-}
-
-// Bit i set where byte i of the 64 at `bytes` ends a line's content (the
-// byte after them is read too).
-template <typename Bytes>
-std::uint64_t blockLineEndBits(const char* bytes) {
-    return blockBits<Bytes>(bytes, [](const void* at) { return Bytes::lineEndBits(at); });
 }
 
 // Bit i set where byte i of the 64 at `bytes`, unsigned, is `least` or more.

@@ -43,8 +43,8 @@ std::size_t ViewHalves::find(std::size_t from) {
         const std::string_view firstHalf = view_.substr(from, split_ - from);
         std::size_t found = npos;
         if (from == 0) {
-            first_.startTaking(split_, takeNotes_, watchLength_);
-            found = first_.find(matcher_, firstHalf, split_);
+            first_.summary.start(split_, summaryShortest_);
+            found = matcher_.find(firstHalf, first_.summary, split_);
             first_.tookAll = found == npos;
         } else {
             found = matcher_.find(firstHalf);
@@ -75,48 +75,28 @@ bool ViewHalves::finish(std::size_t end, std::vector<StretchLine>& lines) {
     const bool merged = begunStretch && secondFind_ == npos;
     if (merged) {
         merge(lines);
-        // Lists go on much as they began: where no line of a block or more
-        // was looked for here, it is unlikely in the next view, and the
-        // notes would cost the matcher more than they spare. Where the
-        // longest line still showing is short, the next view's lines are
-        // watched for one longer, which the line-length scan would otherwise
-        // go through the whole view to find.
-        const std::size_t block = LongLineNotes::blockSize;
+        // Lists go on much as they began: the next view is summarized for
+        // lines longer than this one's still showing, which are those the
+        // line-length scan will look for there.
         std::size_t longest = cover_.coveredByLatest;
         for (const StretchLine& line : lines) longest = std::max(longest, line.length());
-        takeNotes_ = longest + 1 >= block;
-        watchLength_ = longest + 1 <= ShortLineWatch::longestWatched ? longest + 1 : 0;
+        summaryShortest_ = longest + 1;
     }
     split_ = 0;
     return merged;
-}
-
-void ViewHalves::HalfLines::startTaking(std::size_t bytes, bool takeNotes, std::size_t watchLength) {
-    noting = takeNotes;
-    watching = !takeNotes && watchLength > 0;
-    tookAll = false;
-    if (noting) notes.start(bytes);
-    if (watching) watch.start(watchLength);
-}
-
-std::size_t ViewHalves::HalfLines::find(const CaseBlindMatcher& matcher, std::string_view text, std::size_t takenEnd) {
-    if (noting) return matcher.find(text, notes, takenEnd);
-    if (watching) return matcher.find(text, watch, takenEnd);
-    return matcher.find(text);
 }
 
 void ViewHalves::goThroughFirstHalf() {
     if (firstGoneThrough_) return;
     firstGoneThrough_ = true;
     first_.lines.clear();
-    first_.coveredAll = coveredWithin(view_.substr(0, split_), latest_.length(), cover_, first_.notesTaken());
+    first_.coveredAll = coveredWithin(view_.substr(0, split_), latest_.length(), cover_, first_.summaryTaken());
     if (first_.coveredAll) return;
     // All of them that are longer than every line after them in the half;
     // which of them show depends on the second half.
     const StretchLine last = latestLineOf(view_, split_, false);
     first_.lines.push_back(last);
-    appendLongerLinesBack(view_, 0, last.start, last.length(), false, cover_, first_.lines, first_.notesTaken(),
-                          first_.allShorterThan());
+    appendLongerLinesBack(view_, 0, last.start, last.length(), false, cover_, first_.lines, first_.summaryTaken());
 }
 
 void ViewHalves::goThroughSecondHalf() {
@@ -125,16 +105,15 @@ void ViewHalves::goThroughSecondHalf() {
     second_.coveredAll = false;
     second_.tookAll = false;
     if (needleLength_ == 0) return;
-    second_.startTaking(view_.size() - split_, takeNotes_, watchLength_);
-    // Each slice takes note of its own bytes, whole blocks but for the
-    // half's last; it reaches a byte further than its last place, for the
-    // watch to tell whether a CR at its end ends a line.
-    static_assert(findSlice % LongLineNotes::blockSize == 0);
+    second_.summary.start(view_.size() - split_, summaryShortest_);
+    // Each slice takes its own bytes into the summary, whole blocks but for
+    // the half's last.
+    static_assert(findSlice % LineEndSummary::blockSize == 0);
     for (std::size_t start = split_; start < view_.size(); start += findSlice) {
         if (stopSecond_.load(std::memory_order_relaxed)) return;
         const std::size_t reach = std::min(view_.size(), start + findSlice + needleLength_);
         const std::string_view slice = view_.substr(start, reach - start);
-        const std::size_t found = second_.find(matcher_, slice, std::min(findSlice, view_.size() - start));
+        const std::size_t found = matcher_.find(slice, second_.summary, std::min(findSlice, view_.size() - start));
         if (found != npos) {
             secondFind_ = start + found;
             return;
@@ -143,10 +122,9 @@ void ViewHalves::goThroughSecondHalf() {
     if (stopSecond_.load(std::memory_order_relaxed)) return;
     second_.tookAll = true;
     second_.coveredAll =
-        coveredWithin(view_.substr(split_, latest_.start - split_), latest_.length(), cover_, second_.notesTaken());
+        coveredWithin(view_.substr(split_, latest_.start - split_), latest_.length(), cover_, second_.summaryTaken());
     if (!second_.coveredAll) {
-        appendLongerLinesBack(view_, split_, latest_.start, latest_.length(), false, cover_, second_.lines,
-                              second_.notesTaken(), second_.allShorterThan());
+        appendLongerLinesBack(view_, split_, latest_.start, latest_.length(), false, cover_, second_.lines, second_.summaryTaken());
     }
 }
 
@@ -157,15 +135,13 @@ void ViewHalves::merge(std::vector<StretchLine>& lines) const {
         // Every line longer than all after it, as in one going back; a half
         // that took the cheap test is gone through now.
         if (second_.coveredAll) {
-            appendLongerLinesBack(view_, split_, latest_.start, longest, false, cover_, lines, second_.notesTaken(),
-                                  second_.allShorterThan());
+            appendLongerLinesBack(view_, split_, latest_.start, longest, false, cover_, lines, second_.summaryTaken());
         } else {
             lines.insert(lines.end(), second_.lines.begin(), second_.lines.end());
         }
         longest = lines.back().length();
         if (first_.coveredAll) {
-            appendLongerLinesBack(view_, 0, split_, longest, false, cover_, lines, first_.notesTaken(),
-                                  first_.allShorterThan());
+            appendLongerLinesBack(view_, 0, split_, longest, false, cover_, lines, first_.summaryTaken());
         } else {
             for (const StretchLine& line : first_.lines) {
                 if (longest >= cover_.coveringLength) break;

@@ -43,25 +43,16 @@ public:
 private:
     // A half's part of the stretch: whether the latest line covers all its
     // lines, else its lines longer than all after them, latest first; and
-    // what its matcher took of it for that, where it went through it all.
+    // the summary its matcher took of it for that, where it went through it
+    // all.
     struct HalfLines {
         bool coveredAll = false;
         std::vector<StretchLine> lines;
-        LongLineNotes notes;
-        ShortLineWatch watch;
-        bool noting = false;
-        bool watching = false;
+        LineEndSummary summary;
         bool tookAll = false;
 
-        // Starts over for a half of `bytes`: notes of long lines, a watch for
-        // lines of watchLength (0: none), or neither.
-        void startTaking(std::size_t bytes, bool takeNotes, std::size_t watchLength);
-        // The matcher's find in `text`, which follows what is taken so far,
-        // taking text[0, takenEnd).
-        std::size_t find(const CaseBlindMatcher& matcher, std::string_view text, std::size_t takenEnd);
-        NotedLineFeeds notesTaken() const { return tookAll && noting ? notes.notes() : NotedLineFeeds{}; }
-        std::size_t allShorterThan() const {
-            return tookAll && watching && watch.allShorter() ? watch.length() : std::string_view::npos;
+        SummarizedBlocks summaryTaken() const {
+            return tookAll ? SummarizedBlocks{summary.entries(), summary.shortestTold()} : SummarizedBlocks{};
         }
     };
     void goThroughFirstHalf();
@@ -81,11 +72,9 @@ private:
     // The second half's find, and its lines where it found nothing.
     std::size_t secondFind_ = 0;
     HalfLines second_;
-    // Whether the halves' matchers take notes of long lines for the lines'
-    // search, or else watch for lines of a length (0: none), going by the
-    // view before.
-    bool takeNotes_ = true;
-    std::size_t watchLength_ = 0;
+    // The shortest line the halves' summaries tell: one longer than the
+    // longest line still showing of the view before.
+    std::size_t summaryShortest_ = LineEndSummary::blockSize;
     // Set once the first half has a find: the second half stops early.
     std::atomic<bool> stopSecond_{false};
     ScanThread thread_;

@@ -12,10 +12,10 @@ namespace {
 
 using test::plainLatestLongerThan;
 
-// Lines of every length around the 64-byte blocks and past what a note
-// holds, with CR LF, LF, lone CRs and CRs at block edges, asked for every
-// length limit, at every vector width the processor has, and from the notes
-// of the region's line feeds.
+// Lines of every length around the 64-byte blocks and past what an entry of
+// the summary holds, with CR LF, LF, lone CRs and CRs at block edges, asked
+// for every length limit, at every vector width the processor has, and from
+// the region's summary for short and long shortest lengths.
 TEST(LatestLineLongerThan, FindsWhatGoingLineByLineFinds) {
     std::mt19937 random(7);
     for (int round = 0; round < 400; ++round) {
@@ -27,18 +27,20 @@ TEST(LatestLineLongerThan, FindsWhatGoingLineByLineFinds) {
             for (std::size_t j = 0; j < length; ++j) region += random() % 9 == 0 ? '\r' : 'x';
             region += random() % 2 ? "\r\n" : "\n";
         }
-        LongLineNotes notes;
-        notes.start(region.size());
-        notes.noteNext(region);
+        const std::size_t shortest = std::size_t{1} + random() % 80;
+        LineEndSummary summary;
+        summary.start(region.size(), shortest);
+        summary.takeNext(region);
+        const SummarizedBlocks summarized{summary.entries(), summary.shortestTold()};
         for (std::size_t length : {0ul,  1ul,  2ul,  3ul,   7ul,   12ul,  13ul,  31ul,  32ul,  62ul,
                                    63ul, 64ul, 65ul, 127ul, 150ul, 253ul, 254ul, 255ul, 256ul, 400ul}) {
             const std::size_t expected = plainLatestLongerThan(region, length);
             for (const VectorWidth width : usableVectorWidths()) {
                 ASSERT_EQ(latestLineLongerThan(region, length, width), expected)
                     << "round " << round << ", longer than " << length << ", width " << static_cast<int>(width);
-                ASSERT_EQ(latestLineLongerThan(region, length, width, notes.notes()), expected)
+                ASSERT_EQ(latestLineLongerThan(region, length, width, summarized), expected)
                     << "round " << round << ", longer than " << length << ", width " << static_cast<int>(width)
-                    << ", from the notes";
+                    << ", from the summary for " << shortest;
             }
         }
     }

@@ -1,0 +1,98 @@
+// The summary the matcher takes of a text's blocks, against working it out
+// line by line: in one go and in slices as the view halves take it, at every
+// vector width, for short and long shortest lengths, with CR LF, lone CRs, a
+// CR LF across two blocks and lines past what an entry holds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "search/case_blind_matcher.h"
+#include "search/line_end_summary.h"
+
+namespace kelpin {
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+constexpr std::size_t block = LineEndSummary::blockSize;
+
+// For each block: 0 without an LF; else the length of the line whose LF is
+// its first, raised to 62 where a later line whose LF is in the block holds
+// `shortest` bytes or more (for a shortest of 62 or less), at most 255.
+std::vector<std::uint8_t> plainEntries(const std::string& text, std::size_t shortest) {
+    std::vector<std::uint8_t> entries;
+    std::size_t lineStart = 0;
+    for (std::size_t low = 0; low < text.size(); low += block) {
+        std::size_t entry = 0;
+        bool first = true;
+        for (std::size_t at = low; at < std::min(text.size(), low + block); ++at) {
+            if (text[at] != '\n') continue;
+            const std::size_t length = (at > lineStart && text[at - 1] == '\r' ? at - 1 : at) - lineStart;
+            if (first) entry = length;
+            if (!first && length >= shortest && shortest <= 62) entry = std::max<std::size_t>(entry, 62);
+            first = false;
+            lineStart = at + 1;
+        }
+        entries.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(entry, 255)));
+    }
+    return entries;
+}
+
+std::string randomLines(std::mt19937& random, std::size_t size) {
+    std::string text;
+    while (text.size() < size) {
+        const std::size_t kind = random() % 8;
+        const std::size_t length = kind == 0 ? random() % 700 : kind < 3 ? 40 + random() % 40 : random() % 20;
+        for (std::size_t i = 0; i < length; ++i)
+            text += random() % 11 == 0 ? '\r' : static_cast<char>('a' + random() % 20);
+        text += random() % 2 ? "\r\n" : "\n";
+    }
+    // Some end inside a line, or on a CR.
+    const std::size_t ending = random() % 4;
+    if (ending == 0) text += "tail";
+    if (ending == 1) text += '\r';
+    return text;
+}
+
+std::vector<std::uint8_t> entriesOf(const LineEndSummary& summary) {
+    return {summary.entries().begin(), summary.entries().end()};
+}
+
+TEST(LineEndSummary, TheMatcherTakesWhatGoingLineByLineTells) {
+    std::mt19937 random(5);
+    for (int round = 0; round < 60; ++round) {
+        const std::string text = randomLines(random, 1 + random() % 20000);
+        for (const std::size_t shortest : {1ul, 2ul, 13ul, 17ul, 33ul, 62ul, 63ul, 64ul, 300ul}) {
+            const std::vector<std::uint8_t> expected = plainEntries(text, shortest);
+            for (const VectorWidth width : usableVectorWidths()) {
+                SCOPED_TRACE(testing::Message() << "round " << round << ", shortest " << shortest << ", width "
+                                                << static_cast<int>(width));
+                const CaseBlindMatcher matcher("wxyz", width);  // in no text: the letters stop at t
+                LineEndSummary whole;
+                whole.start(text.size(), shortest);
+                ASSERT_EQ(matcher.find(text, whole, text.size()), npos);
+                EXPECT_EQ(entriesOf(whole), expected);
+
+                // In slices of whole blocks, each reaching on by the needle's
+                // length but one, as the second half of a view goes.
+                const std::size_t slice = block * (1 + random() % 40);
+                LineEndSummary sliced;
+                sliced.start(text.size(), shortest);
+                for (std::size_t start = 0; start < text.size(); start += slice) {
+                    const std::size_t reach = std::min(text.size(), start + slice + 3);
+                    ASSERT_EQ(matcher.find(std::string_view(text).substr(start, reach - start), sliced,
+                                           std::min(slice, text.size() - start)),
+                              npos);
+                }
+                EXPECT_EQ(entriesOf(sliced), expected) << "slices of " << slice;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kelpin
