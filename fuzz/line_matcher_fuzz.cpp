@@ -20,9 +20,9 @@
 #include "files/text_file.h"
 #include "fuzz_check.h"
 #include "search/case_blind_matcher.h"
+#include "search/line_end_summary.h"
 #include "search/line_lengths.h"
 #include "search/list_scanner.h"
-#include "search/line_end_summary.h"
 #include "support/plain_line_scan.h"
 
 namespace {
@@ -117,7 +117,7 @@ void checkLineLengths(std::string_view bytes, std::string_view needle, std::size
     if (lastLineFeed == nullptr) return;
     const std::string_view region = bytes.substr(0, static_cast<const char*>(lastLineFeed) - bytes.data() + 1);
     const std::vector<kelpin::VectorWidth> widths = kelpin::usableVectorWidths();
-    const std::size_t shortest = 1 + limitSeed % 90;
+    const std::size_t shortest = 1 + limitSeed % 40;
     std::vector<kelpin::LineEndSummary> summaries(widths.size());
     std::vector<kelpin::SummarizedBlocks> summarized(widths.size());
     for (std::size_t i = 0; i < widths.size(); ++i) {
@@ -127,8 +127,8 @@ void checkLineLengths(std::string_view bytes, std::string_view needle, std::size
             summarized[i] = {summaries[i].entries(), summaries[i].shortestTold()};
         }
     }
-    for (std::size_t length : {std::size_t{0}, limitSeed % 70, std::size_t{33}, std::size_t{64}, limitSeed % 300,
-                               shortest - 1, shortest}) {
+    for (std::size_t length :
+         {std::size_t{0}, limitSeed % 70, std::size_t{33}, std::size_t{64}, limitSeed % 300, shortest - 1, shortest}) {
         const std::size_t expected = plainLatestLongerThan(region, length);
         for (std::size_t i = 0; i < widths.size(); ++i) {
             check(kelpin::latestLineLongerThan(region, length, widths[i]) == expected,

@@ -89,14 +89,23 @@ std::size_t CaseBlindMatcher::firstMatchAmong(const unsigned char* bytes, std::s
 std::size_t CaseBlindMatcher::find(std::string_view text) const { return findTakingSteps<NoCursor>(text, nullptr); }
 
 std::size_t CaseBlindMatcher::find(std::string_view text, LineEndSummary& summary, std::size_t takenEnd) const {
+    return summary.looksInside() ? findSummarizing<true>(text, summary, takenEnd)
+                                 : findSummarizing<false>(text, summary, takenEnd);
+}
+
+template <bool Inside>
+std::size_t CaseBlindMatcher::findSummarizing(std::string_view text, LineEndSummary& summary,
+                                              std::size_t takenEnd) const {
     const std::size_t from = summary.takenBytes();
-    Taking<LineEndSummary::Taker> taking{summary.taker(), takenEnd};
+    // Exact line ends look at the byte after a step, which must be the text's.
+    const std::size_t stepsEnd = Inside ? std::min(takenEnd, text.empty() ? 0 : text.size() - 1) : takenEnd;
+    Taking<LineEndSummary::Taker<Inside>> taking{summary.taker<Inside>(), stepsEnd};
     const std::size_t found = findTakingSteps(text, &taking);
     summary.moveTo(taking.cursor);
     if (found == std::string_view::npos) {
         // What the steps did not take is taken from the bytes.
         const std::size_t taken = summary.takenBytes() - from;
-        summary.takeNext(text.substr(taken, takenEnd - taken));
+        summary.takeNext(text.substr(taken, takenEnd - taken), takenEnd < text.size() && text[takenEnd] == lineFeed);
     }
     return found;
 }
@@ -150,10 +159,14 @@ namespace {
 // the bytes in the cache; the block is bytes[at, at + 64). A cursor that can
 // stop the steps says so once a step's blocks are all taken, with one branch
 // for them.
-template <typename Bytes>
-void takeBlock(LineEndSummary::Taker& taker, const unsigned char* bytes, std::size_t at) {
+template <typename Bytes, bool Inside>
+void takeBlock(LineEndSummary::Taker<Inside>& taker, const unsigned char* bytes, std::size_t at) {
     const char* block = reinterpret_cast<const char*>(bytes + at);
-    taker.take(blockEqualBits<Bytes>(block, lineFeed), blockEqualBits<Bytes>(block, carriageReturn));
+    if constexpr (Inside) {
+        taker.take(blockEndingBits<Bytes>(block, lineFeed, carriageReturn));
+    } else {
+        taker.take(blockEqualBits<Bytes>(block, lineFeed));
+    }
 }
 
 // Where it finds the LF comes from the block's place: a count of the bytes

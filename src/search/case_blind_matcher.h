@@ -50,6 +50,8 @@ private:
     // nothing. A cursor may stop the steps at a step, whose place
     // is then `stoppedAt`.
     struct NoCursor {};
+    template <bool Inside>
+    std::size_t findSummarizing(std::string_view text, LineEndSummary& summary, std::size_t takenEnd) const;
     template <typename Cursor>
     struct Taking {
         Cursor cursor;

@@ -9,31 +9,38 @@ void LineEndSummary::start(std::size_t bytes, std::size_t shortest) {
     entries_.resize((bytes + blockSize - 1) / blockSize);
     taken_ = 0;
     sinceLineEnd_ = 0;
-    returnAtTop_ = 0;
     shortest_ = shortest;
+    inside_ = shortest <= longestLookedInside;
     // Line ends widened by w cover w + 1 bytes; each widening at most
     // doubles that.
     std::size_t covers = 1;
     for (unsigned& widen : widens_) {
-        widen = static_cast<unsigned>(std::min(covers, shortest > covers ? shortest - covers : 0));
+        widen = static_cast<unsigned>(inside_ ? std::min(covers, shortest - covers) : 0);
         covers += widen;
     }
-    inside_ = shortest <= longestInside ? ~std::uint64_t{0} : 0;
+    fitting_ = inside_ ? ~std::uint64_t{0} >> (shortest - 1) : 0;
 }
 
-void LineEndSummary::moveTo(const Taker& taker) {
-    taken_ = static_cast<std::size_t>(taker.next - entries_.data());
-    sinceLineEnd_ = taker.sinceLineEnd;
-    returnAtTop_ = taker.returnAtTop;
+void LineEndSummary::takeNext(std::string_view bytes, bool lineFeedAfter) {
+    if (inside_) {
+        takeNext(taker<true>(), bytes, lineFeedAfter);
+    } else {
+        takeNext(taker<false>(), bytes, lineFeedAfter);
+    }
 }
 
-void LineEndSummary::takeNext(std::string_view bytes) {
-    Taker at = taker();
-    // A last short block ends no line whose LF comes after it.
+template <bool Inside>
+void LineEndSummary::takeNext(Taker<Inside> at, std::string_view bytes, bool lineFeedAfter) {
     for (std::size_t low = 0; low < bytes.size(); low += blockSize) {
         const std::size_t count = std::min(blockSize, bytes.size() - low);
         const char* block = bytes.data() + low;
-        at.take(someEqualBits<PlainBytes>(block, count, lineFeed), someEqualBits<PlainBytes>(block, count, carriageReturn));
+        const std::uint64_t lineFeeds = someEqualBits<PlainBytes>(block, count, lineFeed);
+        if constexpr (!Inside) {
+            at.take(lineFeeds);
+            continue;
+        }
+        const bool lineFeedAbove = low + count < bytes.size() ? block[count] == lineFeed : lineFeedAfter;
+        at.take(endsOfLines(lineFeeds, someEqualBits<PlainBytes>(block, count, carriageReturn), lineFeedAbove, count));
     }
     moveTo(at);
 }

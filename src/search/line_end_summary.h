@@ -20,82 +20,94 @@ inline std::uint64_t endsOfLines(std::uint64_t lineFeeds, std::uint64_t returns,
 // A byte for each 64-byte block of a text, taken by a scan that reads the
 // text anyway (the matcher), so that the line-length scan answers "does this
 // range hold a line of N or more, and where does the latest end?" from a
-// 64th of the bytes. A line's content ends at an LF or at the CR of a CR LF.
+// 64th of the bytes.
 //
-// A block's entry: 0 for a block without an LF; else the length of the line
-// whose LF is the block's first (at most 255), raised to 62 where a line of
-// the summary's shortest length or more lies between two of the block's
-// line ends. So no line whose LF lies in the block is longer than its entry
-// (a line of 255 or more: than 255 or more), and a block whose entry is
-// short of a length ends no line that long, for a length of the summary's
-// shortest or more.
+// A block's line ends are where lines' contents end in it: its LFs and the
+// CRs of its CR LFs, or for a summary that tells only lines longer than any
+// inside one block, its LFs alone (so a CR LF's CR counts as content). A
+// block's entry: 0 for a block where no line ends; else the bytes of the
+// line that ends first in it, at most 255, raised to 62 where a line of the
+// summary's shortest length or more may lie inside the block. So no line
+// that ends in a block is longer than its entry (or the 255 it stands at),
+// for the lengths the summary tells (shortestTold and more).
 class LineEndSummary {
 public:
     static constexpr std::size_t blockSize = 64;
     static constexpr std::size_t mostCounted = 255;
-    // The longest line between two line ends of one block.
+    // The longest line that can lie between two line ends of one block.
     static constexpr std::size_t longestInside = blockSize - 2;
+    // The longest shortest length for which blocks are looked inside: four
+    // widenings of the line ends reach it.
+    static constexpr std::size_t longestLookedInside = 16;
 
-    // Kept by a scan's loop in registers while it takes blocks.
+    // Kept by a scan's loop in registers while it takes blocks; Inside:
+    // whether it looks inside blocks, so that a loop that does not keeps
+    // only the first two.
+    template <bool Inside>
     struct Taker {
         std::uint8_t* next;
-        // Bytes since the last line end, a CR at the block's top among them.
         std::size_t sinceLineEnd;
-        // Whether the block before ended in a CR.
-        std::uint64_t returnAtTop;
         // Each widens a block's line ends to cover the bytes before them,
         // together as far as the shortest length less one.
-        unsigned widen1, widen2, widen3, widen4, widen5, widen6;
-        // All bits where the shortest length fits between two line ends of
-        // a block, else none.
-        std::uint64_t inside;
+        unsigned widen1, widen2, widen3, widen4;
+        // The bits from which a run of the shortest length lies in a block.
+        std::uint64_t fitting;
 
-        // The next block: bit i of lineFeeds set where its byte i is an LF,
-        // of returns where it is a CR.
-        void take(std::uint64_t lineFeeds, std::uint64_t returns) {
-            const std::uint64_t ends = endsOfLines(lineFeeds, returns, false, blockSize);
-            const std::size_t first = sinceLineEnd + static_cast<std::size_t>(std::countr_zero(ends)) -
-                                      static_cast<std::size_t>(returnAtTop & lineFeeds & 1);
-            std::uint64_t covered = ends;
-            covered |= covered >> widen1;
-            covered |= covered >> widen2;
-            covered |= covered >> widen3;
-            covered |= covered >> widen4;
-            covered |= covered >> widen5;
-            covered |= covered >> widen6;
-            // Above the lowest end and below the highest.
-            const std::uint64_t between = ~(ends ^ (ends - 1)) & (std::bit_floor(ends) - 1);
-            const std::size_t longest = std::max(first, (~covered & between & inside) != 0 ? longestInside : 0);
-            *next++ = lineFeeds == 0 ? 0 : static_cast<std::uint8_t>(std::min(longest, mostCounted));
-            sinceLineEnd = lineFeeds == 0 ? sinceLineEnd + blockSize : static_cast<std::size_t>(std::countl_zero(ends));
-            returnAtTop = returns >> 63;
+        // The next block, bit i of lineEnds set where its byte i is a line
+        // end (exact where Inside, else its LFs).
+        void take(std::uint64_t lineEnds) {
+            std::size_t longest = sinceLineEnd + static_cast<std::size_t>(std::countr_zero(lineEnds));
+            if constexpr (Inside) {
+                std::uint64_t covered = lineEnds;
+                covered |= covered >> widen1;
+                covered |= covered >> widen2;
+                covered |= covered >> widen3;
+                covered |= covered >> widen4;
+                if ((~covered & fitting) != 0) longest = std::max(longest, longestInside);
+            }
+            *next++ = lineEnds == 0 ? 0 : static_cast<std::uint8_t>(std::min(longest, mostCounted));
+            sinceLineEnd =
+                lineEnds == 0 ? sinceLineEnd + blockSize : static_cast<std::size_t>(std::countl_zero(lineEnds));
         }
     };
 
-    // Starts over for a text of `bytes` that begins at a line start, telling
-    // lines of `shortest` bytes or more (1 or more).
+    // Starts over for a text of `bytes` that begins at a line start, to
+    // tell lines of `shortest` bytes or more (1 or more).
     void start(std::size_t bytes, std::size_t shortest);
-    Taker taker() { return {entries_.data() + taken_, sinceLineEnd_, returnAtTop_, widens_[0], widens_[1], widens_[2],
-                            widens_[3], widens_[4], widens_[5], inside_}; }
+    // Requires: Inside == looksInside().
+    template <bool Inside>
+    Taker<Inside> taker() {
+        return {entries_.data() + taken_, sinceLineEnd_, widens_[0], widens_[1], widens_[2], widens_[3], fitting_};
+    }
     // Takes up where a taker got to.
-    void moveTo(const Taker& taker);
+    template <bool Inside>
+    void moveTo(const Taker<Inside>& taker) {
+        taken_ = static_cast<std::size_t>(taker.next - entries_.data());
+        sinceLineEnd_ = taker.sinceLineEnd;
+    }
     // Takes the bytes that follow what is taken, and lie just after it in
     // memory: whole blocks, and where the text ends, a last short one (after
-    // which no more can be taken).
-    void takeNext(std::string_view bytes);
+    // which no more can be taken). lineFeedAfter: whether an LF follows
+    // them, which makes a CR at their end a line end.
+    void takeNext(std::string_view bytes, bool lineFeedAfter);
 
+    // Whether the taker's line ends must be exact.
+    bool looksInside() const { return inside_; }
     std::size_t takenBytes() const { return taken_ * blockSize; }
     std::span<const std::uint8_t> entries() const { return {entries_.data(), taken_}; }
     // The shortest length whose lines the entries tell.
-    std::size_t shortestTold() const { return std::min(shortest_, longestInside + 1); }
+    std::size_t shortestTold() const { return inside_ ? shortest_ : longestInside + 1; }
 
 private:
+    template <bool Inside>
+    void takeNext(Taker<Inside> at, std::string_view bytes, bool lineFeedAfter);
+
     std::vector<std::uint8_t> entries_;
     std::size_t taken_ = 0;
     std::size_t sinceLineEnd_ = 0;
-    std::uint64_t returnAtTop_ = 0;
-    unsigned widens_[6]{};
-    std::uint64_t inside_ = 0;
+    bool inside_ = false;
+    unsigned widens_[4]{};
+    std::uint64_t fitting_ = 0;
     std::size_t shortest_ = 1;
 };
 

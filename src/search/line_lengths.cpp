@@ -92,20 +92,30 @@ bool lineHolds(std::string_view region, std::size_t start, std::size_t lineFeedA
     return lineFeedAt - start >= wanted && contentEndBefore(region, lineFeedAt) - start >= wanted;
 }
 
-// Of the lines whose LF lies in the block at `index`, where the content of
-// the latest of at least `wanted` bytes ends, or npos.
+// Of the lines whose content ends in the block at `index`, whose entry is
+// `entry`, where the content of the latest of at least `wanted` bytes ends,
+// or npos. With exact line ends, a line whose CR ends the block has its LF
+// just after it; with LFs alone, an entry short of the most is the bytes
+// from the block's first line's start to its LF.
 template <typename Bytes>
-std::size_t latestLineEndingIn(std::string_view region, std::size_t index, std::size_t wanted) {
+std::size_t latestLineEndingIn(std::string_view region, std::size_t index, std::size_t wanted, std::size_t entry,
+                               bool exactEnds) {
     const std::size_t low = index * block;
     std::uint64_t lineFeeds = someEqualBits<Bytes>(region.data() + low, std::min(block, region.size() - low), lineFeed);
+    const auto lineBelow = [&](std::size_t lineFeedAt) {
+        if (lineFeeds != 0) return low + static_cast<std::size_t>(highestBit(lineFeeds)) + 1;
+        // The block's first line starts before it.
+        return !exactEnds && entry < LineEndSummary::mostCounted ? lineFeedAt - entry : lineStartOf(region, lineFeedAt);
+    };
+    const std::size_t after = low + block;
+    if (exactEnds && after < region.size() && region[after] == lineFeed &&
+        lineHolds(region, lineBelow(after), after, wanted))
+        return contentEndBefore(region, after);
     while (lineFeeds != 0) {
         const int top = highestBit(lineFeeds);
         lineFeeds &= ~(std::uint64_t{1} << top);
         const std::size_t lineFeedAt = low + static_cast<std::size_t>(top);
-        // The block's first line starts before it.
-        const std::size_t start =
-            lineFeeds != 0 ? low + static_cast<std::size_t>(highestBit(lineFeeds)) + 1 : lineStartOf(region, lineFeedAt);
-        if (lineHolds(region, start, lineFeedAt, wanted)) return contentEndBefore(region, lineFeedAt);
+        if (lineHolds(region, lineBelow(lineFeedAt), lineFeedAt, wanted)) return contentEndBefore(region, lineFeedAt);
     }
     return npos;
 }
@@ -115,6 +125,7 @@ std::size_t latestLineEndingIn(std::string_view region, std::size_t index, std::
 template <typename Bytes>
 std::size_t latestLineSummarized(std::string_view region, std::size_t wanted, SummarizedBlocks summary) {
     const std::span<const std::uint8_t> entries = summary.entries;
+    const bool exactEnds = summary.shortestTold <= LineEndSummary::longestLookedInside;
     // No entry under the line's length.
     const auto worthLooking = static_cast<unsigned char>(std::min(wanted, LineEndSummary::mostCounted));
     for (std::size_t count = (region.size() - 1) / block + 1; count > 0;) {
@@ -126,8 +137,8 @@ std::size_t latestLineSummarized(std::string_view region, std::size_t wanted, Su
             for (std::size_t i = low; i < count; ++i) worth |= std::uint64_t{entries[i] >= worthLooking} << (i - low);
         }
         for (; worth != 0; worth &= ~(std::uint64_t{1} << highestBit(worth))) {
-            const std::size_t found =
-                latestLineEndingIn<Bytes>(region, low + static_cast<std::size_t>(highestBit(worth)), wanted);
+            const std::size_t index = low + static_cast<std::size_t>(highestBit(worth));
+            const std::size_t found = latestLineEndingIn<Bytes>(region, index, wanted, entries[index], exactEnds);
             if (found != npos) return found;
         }
         count = low;

@@ -37,7 +37,8 @@ StretchLine latestLineOf(std::string_view view, std::size_t end, bool atFileEnd)
 // and no line of the region (whole lines) is longer than it covers: told
 // exactly for a cover of a block or more or one the summary tells, by the
 // cheap test otherwise. `summary`: the region's, where a scan took it.
-bool coveredWithin(std::string_view region, std::size_t latestLength, StretchCover cover, SummarizedBlocks summary = {});
+bool coveredWithin(std::string_view region, std::size_t latestLength, StretchCover cover,
+                   SummarizedBlocks summary = {});
 
 // Back from `to` (a line start) to `from`: appends each line longer than
 // `longest` and than all after it, latest first, as far as one of at least

@@ -27,6 +27,10 @@ namespace kelpin {
 //                      (both on the filter's first Count offsets, 2 or 3)
 //   fourBlocksAtOnce   whether the line-length scan tests four blocks' masks
 //                      at once, in the vector unit
+//   endingBits(at, e, b)  bit i set where byte i from `at` is e, or is b with
+//                      e right after it (the byte after the step is read
+//                      too); the widths whose steps the matcher takes
+//                      line ends in (AVX2, AVX-512)
 //
 // The bytes compared for come in as values: this layer knows no line rules.
 // PlainBytes (eight bytes a word) has what the line-length scan needs; the
@@ -113,6 +117,12 @@ struct Avx2Bytes {
         const __m256i bytes = load(at, 0);
         return bits(_mm256_cmpeq_epi8(_mm256_max_epu8(bytes, _mm256_set1_epi8(static_cast<char>(least))), bytes));
     }
+    KELPIN_AVX2 static std::uint64_t endingBits(const void* at, char ending, char before) {
+        const __m256i bytes = load(at, 0);
+        const __m256i endingNext = _mm256_cmpeq_epi8(load(at, 1), _mm256_set1_epi8(ending));
+        const __m256i beforeEnding = _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(before)), endingNext);
+        return bits(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(ending)), beforeEnding));
+    }
     template <std::size_t Count = 3>
     KELPIN_AVX2 static std::uint64_t passing(const unsigned char* at, const ByteFilter& filter) {
         return bits(passes<Count>(at, filter));
@@ -153,6 +163,13 @@ struct Avx512Bytes {
     }
     KELPIN_AVX512 static std::uint64_t atLeastBits(const void* at, unsigned char least) {
         return _mm512_cmpge_epu8_mask(_mm512_loadu_si512(at), _mm512_set1_epi8(static_cast<char>(least)));
+    }
+    KELPIN_AVX512 static std::uint64_t endingBits(const void* at, char ending, char before) {
+        const __m512i bytes = _mm512_loadu_si512(at);
+        const __m512i next = _mm512_loadu_si512(static_cast<const unsigned char*>(at) + 1);
+        return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(ending)) |
+               (_mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(before)) &
+                _mm512_cmpeq_epi8_mask(next, _mm512_set1_epi8(ending)));
     }
     template <std::size_t Count = 3>
     KELPIN_AVX512 static std::uint64_t passing(const unsigned char* at, const ByteFilter& f) {
@@ -196,6 +213,13 @@ std::uint64_t someEqualBits(const char* bytes, std::size_t count, char wanted) {
     std::uint64_t bits = 0;
     for (std::size_t i = 0; i < count; ++i) bits |= std::uint64_t{bytes[i] == wanted} << i;
     return bits;
+}
+
+// Bit i set where byte i of the 64 at `bytes` is `ending`, or `before` with
+// `ending` after it (the byte after them is read too).
+template <typename Bytes>
+std::uint64_t blockEndingBits(const char* bytes, char ending, char before) {
+    return blockBits<Bytes>(bytes, [&](const void* at) { return Bytes::endingBits(at, ending, before); });
 }
 
 // Bit i set where byte i of the 64 at `bytes`, unsigned, is `least` or more.

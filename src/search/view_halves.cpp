@@ -124,7 +124,8 @@ void ViewHalves::goThroughSecondHalf() {
     second_.coveredAll =
         coveredWithin(view_.substr(split_, latest_.start - split_), latest_.length(), cover_, second_.summaryTaken());
     if (!second_.coveredAll) {
-        appendLongerLinesBack(view_, split_, latest_.start, latest_.length(), false, cover_, second_.lines, second_.summaryTaken());
+        appendLongerLinesBack(view_, split_, latest_.start, latest_.length(), false, cover_, second_.lines,
+                              second_.summaryTaken());
     }
 }
 

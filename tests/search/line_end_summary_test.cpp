@@ -20,24 +20,35 @@ namespace {
 constexpr std::size_t npos = std::string_view::npos;
 constexpr std::size_t block = LineEndSummary::blockSize;
 
-// For each block: 0 without an LF; else the length of the line whose LF is
-// its first, raised to 62 where a later line whose LF is in the block holds
-// `shortest` bytes or more (for a shortest of 62 or less), at most 255.
+// Whether the byte at `at` ends a line's content: an LF, or a CR before one;
+// for a summary that does not look inside blocks, an LF alone.
+bool endsLine(const std::string& text, std::size_t at, bool exact) {
+    if (text[at] == '\n') return true;
+    return exact && text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n';
+}
+
+// For each block: 0 where no line ends in it; else the bytes of the line
+// that ends first in it, raised to 62 where it holds `shortest` bytes in a
+// row none of which ends a line (bytes past the text's end among them), at
+// most 255.
 std::vector<std::uint8_t> plainEntries(const std::string& text, std::size_t shortest) {
+    const bool exact = shortest <= LineEndSummary::longestLookedInside;
     std::vector<std::uint8_t> entries;
     std::size_t lineStart = 0;
     for (std::size_t low = 0; low < text.size(); low += block) {
         std::size_t entry = 0;
-        bool first = true;
-        for (std::size_t at = low; at < std::min(text.size(), low + block); ++at) {
-            if (text[at] != '\n') continue;
-            const std::size_t length = (at > lineStart && text[at - 1] == '\r' ? at - 1 : at) - lineStart;
-            if (first) entry = length;
-            if (!first && length >= shortest && shortest <= 62) entry = std::max<std::size_t>(entry, 62);
-            first = false;
+        bool ended = false;
+        std::size_t run = 0;
+        for (std::size_t at = low; at < low + block; ++at) {
+            const bool end = at < text.size() && endsLine(text, at, exact);
+            run = end ? 0 : run + 1;
+            if (exact && run >= shortest) entry = std::max<std::size_t>(entry, 62);
+            if (!end) continue;
+            if (!ended) entry = std::max(entry, at - lineStart);
+            ended = true;
             lineStart = at + 1;
         }
-        entries.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(entry, 255)));
+        entries.push_back(ended ? static_cast<std::uint8_t>(std::min<std::size_t>(entry, 255)) : 0);
     }
     return entries;
 }
@@ -66,7 +77,7 @@ TEST(LineEndSummary, TheMatcherTakesWhatGoingLineByLineTells) {
     std::mt19937 random(5);
     for (int round = 0; round < 60; ++round) {
         const std::string text = randomLines(random, 1 + random() % 20000);
-        for (const std::size_t shortest : {1ul, 2ul, 13ul, 17ul, 33ul, 62ul, 63ul, 64ul, 300ul}) {
+        for (const std::size_t shortest : {1ul, 2ul, 13ul, 16ul, 17ul, 40ul, 64ul, 300ul}) {
             const std::vector<std::uint8_t> expected = plainEntries(text, shortest);
             for (const VectorWidth width : usableVectorWidths()) {
                 SCOPED_TRACE(testing::Message() << "round " << round << ", shortest " << shortest << ", width "

@@ -30,7 +30,7 @@ TEST(LatestLineLongerThan, FindsWhatGoingLineByLineFinds) {
         const std::size_t shortest = std::size_t{1} + random() % 80;
         LineEndSummary summary;
         summary.start(region.size(), shortest);
-        summary.takeNext(region);
+        summary.takeNext(region, false);
         const SummarizedBlocks summarized{summary.entries(), summary.shortestTold()};
         for (std::size_t length : {0ul,  1ul,  2ul,  3ul,   7ul,   12ul,  13ul,  31ul,  32ul,  62ul,
                                    63ul, 64ul, 65ul, 127ul, 150ul, 253ul, 254ul, 255ul, 256ul, 400ul}) {

@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(Views, ViewHalvesCase,
                                            HalvesCase{"LongerInTheSecondHalf", 40, 0.8, 31, -1, 0},
                                            HalvesCase{"CoveringLineInTheFirstHalf", 40, 0.3, 400, -1, 0},
                                            HalvesCase{"CoveringLineInTheSecondHalf", 40, 0.7, 400, -1, 30},
-                                           // Lines a block long and more: the matcher's notes
-                                           // tell them, the longest beyond what a note holds.
+                                           // Lines a block long and more: the matcher's summary
+                                           // tells them, the longest beyond what an entry holds.
                                            HalvesCase{"LongLinesLongerInTheFirstHalf", 70, 0.2, 31, -1, 30},
                                            HalvesCase{"LongLinesLongerJustAfterTheSplit", 70, 0.51, 31, -1, 30},
                                            HalvesCase{"LongLinesFarLongerInTheFirstHalf", 70, 0.3, 300, -1, 30},
@@ -118,9 +118,9 @@ INSTANTIATE_TEST_SUITE_P(Views, ViewHalvesCase,
                                            HalvesCase{"NeedleInTheLastLine", 40, -1, 0, 0.999, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// After a view of short lines the halves take no notes of long lines; a
-// view of long lines after it is gone through all the same, and notes are
-// taken again after it.
+// After a view of short lines the halves' summaries tell only short lines
+// and longer; a view of long lines after it is gone through all the same,
+// and summarized for long lines after it.
 TEST(ViewHalves, GoesThroughLongLinesAfterShortOnesWithoutNotes) {
     const CaseBlindMatcher matcher("wxyz");
     ViewHalves halves(matcher, 4);
@@ -145,10 +145,10 @@ std::string namesWithOneLine(std::size_t oddLength, double at) {
     return view + "LAST";
 }
 
-// After a view of names of 12 characters the halves watch the next for a
-// line of 13 or more, instead of going through it again: a line just
+// After a view of names of 12 characters the halves summarize the next for
+// lines of 13 or more, instead of going through it again: a line just
 // under, at and over that, either side of the split, is passed all the same.
-TEST(ViewHalves, WatchesForLinesLongerThanTheViewBeforeHad) {
+TEST(ViewHalves, SummarizesForLinesLongerThanTheViewBeforeHad) {
     const CaseBlindMatcher matcher("wxyz");
     ViewHalves halves(matcher, 4);
     for (const std::size_t length : {12, 13, 14}) {
