@@ -169,8 +169,8 @@ void takeBlock(LineEndSummary::Taker<Inside>& taker, const unsigned char* bytes,
     }
 }
 
-// Where it finds the LF comes from the block's place: a count of the bytes
-// seen kept in the cursor went through memory at every step.
+// Where it finds the LF comes from the block's place, not from a count kept
+// in the cursor, which would go through memory at every step.
 template <typename Bytes>
 void takeBlock(LineFeedSeek& seek, const unsigned char* bytes, std::size_t at) {
     const std::uint64_t lineFeeds = blockEqualBits<Bytes>(reinterpret_cast<const char*>(bytes + at), lineFeed);
@@ -226,9 +226,8 @@ std::size_t CaseBlindMatcher::findInPairsOf(const unsigned char* bytes, std::siz
         const std::size_t takenFrom = place;
         std::size_t found = std::string_view::npos;
         for (; place < takenEnd; place += step) {
-            // Unrolled: kept as a loop of its own, the blocks' loads waited on
-            // each other, and AVX-512 steps went through memory at 12 GB/s
-            // instead of 21.
+            // Unrolled, so that the blocks' loads do not wait on each other
+            // (bench/README.md has what a loop of its own cost).
 #pragma GCC unroll 4
             for (std::size_t low = place; low < place + step; low += block) takeBlock<Bytes>(cursor, bytes, low);
             if constexpr (requires { cursor.stops(); }) {

@@ -1,5 +1,55 @@
 #pragma once
 
+// The search of the file list, as a whole.
+//
+// Requirement. Every line that holds the search string (ASCII letters in
+// either case) is offered as a hit. Every line passed over is drawn in the
+// progress display, from row 2 with 30 blanks after it, so that an earlier,
+// longer line's tail stays in view past a shorter one's. Only the lines
+// still showing need be drawn: going back from the latest, each line longer
+// than all after it (the lengths' running maxima from the end), as far as
+// one that covers every display before it, and the first line.
+//
+// Words, and the plain terms they stand for: a settled line is a complete
+// line (what follows its LF can no longer change it); the view is the bytes
+// in the buffer (bufferedAhead); the stretch is the lines passed since the
+// last report to PassedLines; the lines still showing are the lengths'
+// running maxima from the end, as above.
+//
+// Steps:
+//
+//   loop:
+//     view = the bytes in the buffer
+//     if the view is big: split it at a line start, a thread for each half
+//     hit = first place in the view where the string lies inside one line
+//     stretch = the settled lines before the hit's line (all of them, if none)
+//     pass stretch's lines still showing:
+//       latest = stretch's last line
+//       if latest covers what lies before it: pass latest and the first line
+//       else: going back, each line longer than all after it, then the first
+//     if hit: offer its line, go on after it
+//     else: keep the unsettled tail, read on; a line too long for the buffer
+//       is gone through in slices, the LF and the string looked for at once
+//
+// Speed devices:
+//   - Three of the string's rarest bytes filter 64 or 128 places a step, two
+//     vectors, one branch; only places that pass are compared in full
+//     (case_blind_matcher.cpp, the byte compares in vector_bytes.h).
+//   - A vector width for each processor, the widest it has, capped by
+//     KELPIN_VECTOR_WIDTH (vector_width.h).
+//   - The bytes are looked at where the kernel keeps them, a map of the file
+//     (files/mapped_window.h); nothing is copied or folded.
+//   - While the matcher reads a half, its loop fills a byte a 64-byte block,
+//     the longest line that can end there (line_end_summary.h), so that the
+//     lines still showing are found from a 64th of the bytes.
+//   - Without a summary, going back over line ends as bit masks, 64 bytes a
+//     block, short lines four blocks a step (line_lengths.cpp); where the
+//     latest line covers, one cheap test of the rest (stretch_lines.cpp).
+//   - A big view in two halves at once, each byte read by one thread
+//     (view_halves.h, with its scan thread in scan_thread.h).
+//   - A long line: the matcher's steps look for the LF as they read
+//     (CaseBlindMatcher::findBeforeLineFeed).
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -59,8 +109,13 @@ public:
 
     ListScanner(TextFile& list, std::string_view needle, PassedLines& passed);
 
-    // The next line holding the needle, or none once the list is read to its
-    // end; the list's position is then after that line, or at its end.
+    // The next line holding the needle, passing the lines before it.
+    // Returns: the line, or none once the list is read to its end; the
+    // list's position is then after that line, or at its end.
+    // Throws: FileError where the list cannot be read, or no longer holds
+    // what was read (before anything read reaches PassedLines).
+    // Thread: one caller; a scan thread of its own goes through half of a
+    // big view beside it and is waited for before this returns.
     std::optional<Found> next();
 
     // Lines longer than this are gone through in pieces.

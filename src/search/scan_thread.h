@@ -25,10 +25,13 @@ public:
     ScanThread(const ScanThread&) = delete;
     ScanThread& operator=(const ScanThread&) = delete;
 
-    // Starts the piece; the run before must have been finished.
+    // Starts the piece.
+    // Requires: the run before has been finished.
+    // Thread: begin and finish from one thread, the caller's.
     void begin();
     // The piece begun, if any, done: waited for, or run here where the
-    // thread has not started it. Throws what it threw.
+    // thread has not started it.
+    // Throws: what the piece threw.
     void finish();
 
 private:

@@ -30,9 +30,11 @@ public:
     // The matcher's first find at or after `from` while split; npos for none.
     std::size_t find(std::size_t from);
 
-    // Ends the split, waiting for the second half. When it is the stretch
-    // begun and both halves were gone through, the lines still showing, as
-    // linesStillShowing gives them, and true; false otherwise.
+    // Ends the split, waiting for the second half.
+    // Returns: when it is the stretch begun and both halves were gone
+    // through, true, with the lines still showing in `lines` as
+    // linesStillShowing gives them; false otherwise.
+    // Throws: what the second half's scan threw.
     bool finish(std::size_t end, std::vector<StretchLine>& lines);
 
     bool split() const { return split_ != 0; }
