@@ -1,5 +1,6 @@
 #include "console/terminal_signals.h"
 
+#include "console/terminal.h"
 #include "console/terminal_output.h"
 
 #include <algorithm>
@@ -183,6 +184,10 @@ int TerminalSignals::redrawWakeDescriptor() const { return redrawWake.readEnd; }
 int pendingInterruptSignal() { return interruptSignal; }
 
 int signalWakeDescriptor() { return interruptWake.readEnd; }
+
+void throwIfInterrupted() {
+    if (const int signal = interruptSignal) throw Interrupted{signal};
+}
 
 void keepTerminalRestore(int descriptor, std::string_view bytes, const termios& modes) {
     forgetTerminalRestore();

@@ -51,6 +51,9 @@ private:
 // ends.
 int pendingInterruptSignal();
 int signalWakeDescriptor();
+// Throws Interrupted once an interrupting signal has arrived: long work (a
+// huge line read, copied or written) asks between two of its slices.
+void throwIfInterrupted();
 
 // What a signal that ends the process puts back on the terminal before it
 // goes: the bytes (at most maxRestoreBytes, written only as far as the

@@ -82,7 +82,7 @@ std::int64_t FileAppender::finishedLength(std::int64_t size) const {
     const std::unique_ptr<char[]> slice(new char[lineEndSearchSlice]);
     std::int64_t end = size;
     while (end > 0) {
-        if (const int signal = pendingInterruptSignal()) throw Interrupted{signal};
+        throwIfInterrupted();
         const std::int64_t from = std::max<std::int64_t>(0, end - lineEndSearchSlice);
         const ssize_t got = ::pread(fd_.get(), slice.get(), static_cast<std::size_t>(end - from), from);
         if (got < 0 && errno == EINTR) continue;
@@ -147,7 +147,7 @@ void FileAppender::append(const LineBytes& lines) {
     };
     auto write = [&](std::string_view bytes) {
         // A signal that ends the run stops a huge line between two pieces.
-        if (const int signal = pendingInterruptSignal()) throw Interrupted{signal};
+        throwIfInterrupted();
         if (total.error != 0 || bytes.empty()) return;
         writeBytes(bytes);
     };

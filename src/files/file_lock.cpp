@@ -7,7 +7,6 @@
 #include <sys/file.h>
 
 #include "console/console.h"
-#include "console/terminal.h"
 #include "console/terminal_signals.h"
 #include "files/posix_io.h"
 
@@ -38,7 +37,7 @@ FileLock::FileLock(int fd, const std::string& name, std::chrono::milliseconds pa
     }
     const auto deadline = std::chrono::steady_clock::now() + patience;
     while (!tryLock(name)) {
-        if (const int signal = pendingInterruptSignal()) throw Interrupted{signal};
+        throwIfInterrupted();
         if (std::chrono::steady_clock::now() >= deadline) {
             throw FileError(name + ": locked by another program for too long");
         }

@@ -10,6 +10,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include "console/terminal_signals.h"
 #include "files/line_format.h"
 
 namespace kelpin {
@@ -185,6 +186,7 @@ void LineReader::copyBytes(std::int64_t start, std::int64_t count,
                            const std::function<void(std::string_view)>& take) const {
     const std::unique_ptr<char[]> chunk(new char[copyChunk]);
     while (count > 0) {
+        throwIfInterrupted();
         const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(count, copyChunk));
         const ssize_t got = ::pread(fd_.get(), chunk.get(), wanted, start);
         if (got < 0 && errno == EINTR) continue;

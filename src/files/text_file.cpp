@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "console/terminal_signals.h"
 #include "files/file_appender.h"
 #include "files/file_error.h"
 #include "files/line_reader.h"
@@ -49,6 +50,8 @@ HeldLine TextFile::readLine() {
     line.start(impl.position() - 1);
     bool zeroByte = false;
     for (;;) {
+        // A huge line takes seconds to read: a signal ends the run between two pieces.
+        throwIfInterrupted();
         const LinePiece piece = impl.readPiece();
         line.add(piece.text);
         zeroByte = zeroByte || piece.text.find('\0') != std::string_view::npos;

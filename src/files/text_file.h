@@ -56,7 +56,8 @@ public:
     void closeQuietly() noexcept;
 
     // The next line, without its line end (CR LF or LF), held as HeldLine
-    // tells. Throws past the end, and as confirmRead does.
+    // tells. Throws past the end, and as confirmRead does; throws
+    // Interrupted between two pieces once a signal has come to end the run.
     HeldLine readLine();
     // The next piece of a line: up to its end, or as much as the handle's
     // buffer holds. The view holds until the next operation on the handle;
@@ -74,7 +75,8 @@ public:
     // than the buffer.
     bool readMore();
     // Gives the file's bytes from the 0-based offset start on, a piece at a
-    // time, whatever has been read so far.
+    // time, whatever has been read so far; throws Interrupted between two
+    // pieces once a signal has come to end the run.
     void copyBytes(std::int64_t start, std::int64_t count, const std::function<void(std::string_view)>& take) const;
     bool atEnd();
     // Throws FileError when bytes given out may not have been the file's:
