@@ -47,13 +47,7 @@ unconverted=(
     tests/hostile/awkward_list_test.cpp
     tests/hostile/not_a_file_list_test.cpp
     tests/hostile/tag_file_fault_test.cpp
-    tests/screens/browse/search_equivalence_test.cpp
-    tests/screens/browse/search_fixture.h
-    tests/screens/browse/search_test.cpp
-    tests/screens/browse/view_and_tag_test.cpp
     tests/screens/long_line_test.cpp
-    tests/screens/main_menu_test.cpp
-    tests/screens/start_up_test.cpp
     tests/screens/tagfile/erase_tag_file_test.cpp
     tests/screens/tagfile/print_tag_file_test.cpp
     tests/screens/tagfile/view_tag_file_test.cpp

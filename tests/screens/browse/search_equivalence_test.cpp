@@ -50,7 +50,7 @@ NextScreen searchDrawingEveryStep(Session& session) {
     while (searchString.empty()) {
         console.moveTo(10, 1);
         console.setColour(10, 0);
-        searchString = console.readLine("Enter The String to Search For: ");
+        searchString = console.readLine(searchPrompt);
     }
     console.clearScreen();
     const std::string shown = upper(searchString);
@@ -60,7 +60,7 @@ NextScreen searchDrawingEveryStep(Session& session) {
         console.moveTo(8, 1);
         console.printLine(spaces(78));
         if (state.listFile.position() == state.listFile.length() + 1) {
-            console.printLine("End Of FIle");
+            console.printLine(searchEndLine);
             state.foundCount = 0;
             console.pause(2);
             return NextScreen::MainMenu;
@@ -70,8 +70,7 @@ NextScreen searchDrawingEveryStep(Session& session) {
         if (upper(line).find(shown) == std::string::npos) {
             console.moveTo(1, 1);
             console.setColour(9, 0);
-            console.printLine("Searching " + state.listName + " For [ " + shown + " ]" + " At Byte " +
-                              numberText(position));
+            console.printLine(progressHeading(state.listName, shown) + numberText(position));
             console.moveTo(2, 1);
             console.printLine(line + spaces(30));
             continue;
@@ -80,9 +79,7 @@ NextScreen searchDrawingEveryStep(Session& session) {
         console.moveTo(4, 1);
         console.setColour(10, 0);
         ++state.foundCount;
-        console.printText("Found [ " + shown);
-        console.printLine(" ] At Byte " + numberText(position) + ".  " + shown + " has been found " +
-                          numberText(state.foundCount) + " time(s).");
+        console.printLine(hitHeading(shown, position, state.foundCount));
         console.moveTo(5, 1);
         console.setColour(15, 0);
         console.printLine(line + spaces(35));
@@ -90,8 +87,8 @@ NextScreen searchDrawingEveryStep(Session& session) {
         while (answer.empty()) {
             console.moveTo(7, 1);
             console.setColour(10, 0);
-            console.printLine("You May Press < T > To Tag For Your FileList < S > To Skip Or < Q > To Quit!");
-            answer = upper(console.ask("What Do You Want To Do With This File"));
+            console.printLine(hitChoicesLine);
+            answer = upper(console.ask(hitQuestion));
         }
         if (answer == "S") continue;
         if (answer == "Q") {
@@ -134,12 +131,15 @@ std::uint64_t fingerprint(const ScreenModel& screen) {
 struct FingerprintingRacingClock final : test::RacingClock {
     void present(const ScreenModel& screen) override {
         presented.push_back(fingerprint(screen));
-        if (screen.cursorRow() >= 3 && screen.cursorRow() <= 6 && screen.rowText(1).starts_with("Searching")) {
+        if (screen.cursorRow() >= 3 && screen.cursorRow() <= 6 &&
+            screen.rowText(1).starts_with(std::string_view(progressShown).substr(0, screenColumns))) {
             ++presentsWhileSearching;
         }
     }
     std::vector<std::uint64_t> presented;
     int presentsWhileSearching = 0;
+    // The progress display's heading of the search run.
+    std::string progressShown;
 };
 
 struct Outcome {
@@ -186,6 +186,9 @@ Outcome runSearch(const EquivalenceCase& c, const std::function<NextScreen(Sessi
     // Shown under its own name, whatever the file is called.
     run.openFiles("FILES.LST", "FILES.TAG");
     session.state.listName = c.listName;
+    if constexpr (std::is_same_v<Terminal, FingerprintingRacingClock>) {
+        terminal.progressShown = progressHeading(c.listName, upper(c.searchString));
+    }
     Outcome outcome;
     try {
         EXPECT_EQ(search(session), NextScreen::MainMenu);

@@ -16,8 +16,8 @@
 namespace kelpin::test {
 
 inline const std::string searchHeader = test::tagFileHeader("FILES.LST");
-inline const std::string hitQuestion = "You May Press < T > To Tag For Your FileList < S > To Skip Or < Q > To Quit!";
-inline const std::string hitPrompt = "What Do You Want To Do With This File? ";
+inline const std::string hitChoices{hitChoicesLine};
+inline const std::string hitPrompt = std::string(hitQuestion) + "? ";
 
 // A session on FILES.LST in a directory of its own, its tag file holding the
 // header line, ready for the search command.

@@ -12,8 +12,8 @@
 namespace kelpin {
 namespace {
 
+using test::hitChoices;
 using test::hitPrompt;
-using test::hitQuestion;
 using test::PrintTo;
 using test::rowIs;
 using test::rowStartsWith;
@@ -24,10 +24,14 @@ constexpr int white = colour::brightWhite;
 // Longer than the two-second pause after a tag, so that it runs out by itself.
 constexpr Millis pastThePause = 5000;
 
-const std::string prompt = "Enter The String to Search For: ";
+const std::string prompt{searchPrompt};
 const std::string workedExample = "Games\r\nZIPPER.EXE  Archiver\r\nZip tools\r\n";
 
 std::string blanks(std::size_t count) { return spaces(count); }
+
+// The progress display's first row and the hit's heading, for ZIP in FILES.LST.
+std::string progress(std::int64_t position) { return progressHeading("FILES.LST", "ZIP") + numberText(position); }
+std::string found(std::int64_t position, std::int64_t count) { return hitHeading("ZIP", position, count); }
 
 class Search : public test::SearchFixture {};
 
@@ -40,26 +44,26 @@ TEST_F(Search, WorkedExample) {
     const std::vector<ScreenModel> questions = questionScreens();
     ASSERT_EQ(questions.size(), 1u);
     const ScreenModel& hit = questions[0];
-    EXPECT_TRUE(rowIs(hit, 1, "Searching FILES.LST For [ ZIP ] At Byte 8", blue));
+    EXPECT_TRUE(rowIs(hit, 1, progress(8), blue));
     EXPECT_TRUE(rowStartsWith(hit, 2, "Games" + blanks(30), blue));
     EXPECT_TRUE(rowIs(hit, 3, "", 0));
-    EXPECT_TRUE(rowIs(hit, 4, "Found [ ZIP ] At Byte 30.  ZIP has been found 1 time(s).", green));
+    EXPECT_TRUE(rowIs(hit, 4, found(30, 1), green));
     EXPECT_TRUE(rowStartsWith(hit, 5, "ZIPPER.EXE  Archiver" + blanks(35), white));
-    EXPECT_TRUE(rowIs(hit, 7, hitQuestion, green));
+    EXPECT_TRUE(rowIs(hit, 7, hitChoices, green));
     EXPECT_TRUE(rowIs(hit, 8, hitPrompt, green));
 
     // Zip tools matches but names no file: passed over, the progress display
     // still shows Games.
     const ScreenModel& end = console.screen();
-    EXPECT_TRUE(rowIs(end, 1, "Searching FILES.LST For [ ZIP ] At Byte 8", blue));
-    EXPECT_TRUE(rowIs(end, 4, "Found [ ZIP ] At Byte 30.  ZIP has been found 1 time(s).", green));
+    EXPECT_TRUE(rowIs(end, 1, progress(8), blue));
+    EXPECT_TRUE(rowIs(end, 4, found(30, 1), green));
     EXPECT_TRUE(rowStartsWith(end, 7, blanks(78), green));
     EXPECT_TRUE(rowStartsWith(end, 8, blanks(78), green));
-    EXPECT_TRUE(rowIs(end, 9, "End Of FIle", green));
+    EXPECT_TRUE(rowIs(end, 9, searchEndLine, green));
     EXPECT_EQ(session.state.foundCount, 0);
     EXPECT_EQ(session.state.listFile.position(), 41);
     EXPECT_EQ(tagged(), "");
-    // The pause after "End Of FIle" runs its two seconds.
+    // The pause after the end line runs its two seconds.
     EXPECT_EQ(terminal.frames().back().at + 2000, terminal.monotonicMillis());
 }
 
@@ -94,7 +98,7 @@ TEST_F(Search, AnEmptyListEndsAtOnceInLightGreen) {
     const ScreenModel& end = console.screen();
     EXPECT_TRUE(rowIs(end, 1, "", 0));
     EXPECT_TRUE(rowIs(end, 2, "", 0));
-    EXPECT_TRUE(rowIs(end, 9, "End Of FIle", green));
+    EXPECT_TRUE(rowIs(end, 9, searchEndLine, green));
     EXPECT_EQ(end.cursorRow(), 10);
     EXPECT_TRUE(questionScreens().empty());
 }
@@ -104,11 +108,11 @@ TEST_F(Search, AListWithoutAMatchShowsTheByteAfterItsEndThenEndsInLightBlue) {
     terminal.line("zip");
     ASSERT_TRUE(search());
     const ScreenModel& end = console.screen();
-    EXPECT_TRUE(rowIs(end, 1, "Searching FILES.LST For [ ZIP ] At Byte 19", blue));
+    EXPECT_TRUE(rowIs(end, 1, progress(19), blue));
     EXPECT_TRUE(rowStartsWith(end, 2, "Utilities" + blanks(30), blue));
     EXPECT_TRUE(rowStartsWith(end, 7, blanks(78), blue));
     EXPECT_TRUE(rowStartsWith(end, 8, blanks(78), blue));
-    EXPECT_TRUE(rowIs(end, 9, "End Of FIle", blue));
+    EXPECT_TRUE(rowIs(end, 9, searchEndLine, blue));
     EXPECT_TRUE(questionScreens().empty());
 }
 
@@ -118,10 +122,10 @@ TEST_F(Search, LineFeedsAloneEndLinesAtTheRightPositions) {
     ASSERT_TRUE(search());
     const std::vector<ScreenModel> questions = questionScreens();
     ASSERT_EQ(questions.size(), 1u);
-    EXPECT_TRUE(rowIs(questions[0], 1, "Searching FILES.LST For [ ZIP ] At Byte 7", blue));
-    EXPECT_TRUE(rowIs(questions[0], 4, "Found [ ZIP ] At Byte 28.  ZIP has been found 1 time(s).", green));
+    EXPECT_TRUE(rowIs(questions[0], 1, progress(7), blue));
+    EXPECT_TRUE(rowIs(questions[0], 4, found(28, 1), green));
     EXPECT_EQ(session.state.listFile.position(), 38);
-    EXPECT_TRUE(rowIs(console.screen(), 9, "End Of FIle", green));
+    EXPECT_TRUE(rowIs(console.screen(), 9, searchEndLine, green));
 }
 
 struct HitCase {
@@ -156,6 +160,16 @@ std::vector<HitCase> hitCases() {
     };
 }
 
+// The position after the line and its CR LF, which a hit on it shows.
+std::int64_t positionAfter(const std::vector<std::string>& lines, const std::string& line) {
+    std::int64_t position = 1;
+    for (const std::string& each : lines) {
+        position += static_cast<std::int64_t>(each.size()) + 2;
+        if (each == line) break;
+    }
+    return position;
+}
+
 class SearchHits : public test::SearchFixture, public ::testing::WithParamInterface<HitCase> {};
 
 TEST_P(SearchHits, OfferEveryFileLineHoldingTheString) {
@@ -171,11 +185,11 @@ TEST_P(SearchHits, OfferEveryFileLineHoldingTheString) {
     ASSERT_EQ(questions.size(), c.hits.size());
     for (std::size_t i = 0; i < c.hits.size(); ++i) {
         EXPECT_TRUE(rowStartsWith(questions[i], 5, (c.hits[i] + blanks(35)).substr(0, 80), white)) << "hit " << i + 1;
-        const std::string count = " has been found " + std::to_string(i + 1) + " time(s).";
-        EXPECT_NE(questions[i].rowText(4).find(upper(c.searchString) + count), std::string::npos)
-            << questions[i].rowText(4);
+        const std::int64_t count = static_cast<std::int64_t>(i) + 1;
+        EXPECT_TRUE(
+            rowIs(questions[i], 4, hitHeading(upper(c.searchString), positionAfter(c.lines, c.hits[i]), count), green));
     }
-    EXPECT_TRUE(console.screen().rowText(9).starts_with("End Of FIle"));
+    EXPECT_TRUE(console.screen().rowText(9).starts_with(searchEndLine));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, SearchHits, ::testing::ValuesIn(hitCases()), test::caseName);
@@ -202,9 +216,9 @@ TEST_P(SearchAnswers, DecideTheHit) {
     // The question again after each empty answer, then the second hit unless quit.
     ASSERT_EQ(questions.size(), c.answers.size() + (c.quits ? 0 : 1));
     for (std::size_t i = 0; i < c.answers.size(); ++i) {
-        EXPECT_TRUE(rowIs(questions[i], 4, "Found [ ZIP ] At Byte 17.  ZIP has been found 1 time(s).", green));
+        EXPECT_TRUE(rowIs(questions[i], 4, found(17, 1), green));
         EXPECT_TRUE(rowStartsWith(questions[i], 5, "ONE.ZIP  first", white));
-        EXPECT_TRUE(rowIs(questions[i], 7, hitQuestion, green));
+        EXPECT_TRUE(rowIs(questions[i], 7, hitChoices, green));
         EXPECT_TRUE(rowIs(questions[i], 8, hitPrompt, green));
     }
     if (c.quits) {
@@ -212,8 +226,8 @@ TEST_P(SearchAnswers, DecideTheHit) {
         EXPECT_EQ(session.state.listFile.position(), 17);
         EXPECT_TRUE(rowIs(console.screen(), 9, "", 0));
     } else {
-        EXPECT_TRUE(rowIs(questions.back(), 4, "Found [ ZIP ] At Byte 34.  ZIP has been found 2 time(s).", green));
-        EXPECT_TRUE(rowIs(console.screen(), 9, "End Of FIle", green));
+        EXPECT_TRUE(rowIs(questions.back(), 4, found(34, 2), green));
+        EXPECT_TRUE(rowIs(console.screen(), 9, searchEndLine, green));
     }
     EXPECT_EQ(session.state.foundCount, 0);
 }
@@ -252,7 +266,8 @@ TEST_F(Search, TaggingShowsTheLineOnRow9ForTwoSecondsThenBlanksIt) {
     ASSERT_NE(longPause, nullptr);
     EXPECT_TRUE(rowIs(*longPause, 10, second.substr(80), green));
     const ScreenModel& end = console.screen();
-    EXPECT_TRUE(rowIs(end, 9, "End Of FIle" + blanks(67) + second.substr(78, 2), green));
+    EXPECT_TRUE(
+        rowIs(end, 9, std::string(searchEndLine) + blanks(78 - searchEndLine.size()) + second.substr(78, 2), green));
     EXPECT_TRUE(rowIs(end, 10, second.substr(80), green));
 }
 
@@ -282,7 +297,7 @@ TEST_P(SearchCount, StartsAgainFromOneAfterASearchEnds) {
     terminal.line("zip").line("Q");
     ASSERT_TRUE(search());
     const std::vector<ScreenModel> questions = questionScreens();
-    EXPECT_TRUE(rowIs(questions.back(), 4, "Found [ ZIP ] At Byte 17.  ZIP has been found 1 time(s).", green));
+    EXPECT_TRUE(rowIs(questions.back(), 4, found(17, 1), green));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, SearchCount,
@@ -295,8 +310,7 @@ TEST_F(Search, ACountLeftStandingGoesOnPastSixteenBits) {
     session.state.foundCount = 32767;
     terminal.line("zip").line("S");
     ASSERT_TRUE(search());
-    EXPECT_TRUE(
-        rowIs(questionScreens().at(0), 4, "Found [ ZIP ] At Byte 17.  ZIP has been found 32768 time(s).", green));
+    EXPECT_TRUE(rowIs(questionScreens().at(0), 4, found(17, 32768), green));
 }
 
 TEST_F(Search, LongTextsWrapOntoTheNextRowsAndLaterWritesOverwriteThem) {
@@ -311,16 +325,16 @@ TEST_F(Search, LongTextsWrapOntoTheNextRowsAndLaterWritesOverwriteThem) {
     const std::vector<ScreenModel> questions = questionScreens();
     ASSERT_EQ(questions.size(), 1u);
     const ScreenModel& hit = questions[0];
-    EXPECT_TRUE(rowIs(hit, 1, "Searching FILES.LST For [ ZIP ] At Byte 157", blue));
+    EXPECT_TRUE(rowIs(hit, 1, progress(157), blue));
     // "ab" and its 30 blanks over the longer line, whose rest stays in view.
     EXPECT_TRUE(rowIs(hit, 2, "ab" + blanks(30) + longer.substr(32, 48), blue));
     EXPECT_TRUE(rowStartsWith(hit, 3, longer.substr(80, 70) + blanks(10), blue));
     // The hit display over the 30 blanks' last cells on row 4.
-    EXPECT_TRUE(rowIs(hit, 4, "Found [ ZIP ] At Byte 268.  ZIP has been found 1 time(s).", green));
+    EXPECT_TRUE(rowIs(hit, 4, found(268, 1), green));
     // The hit line fills row 5 and goes on into row 6; its blanks end there.
     EXPECT_TRUE(rowIs(hit, 5, hitLine.substr(0, 80), white));
     EXPECT_TRUE(rowStartsWith(hit, 6, hitLine.substr(80) + blanks(35), white));
-    EXPECT_TRUE(rowIs(hit, 7, hitQuestion, green));
+    EXPECT_TRUE(rowIs(hit, 7, hitChoices, green));
 }
 
 }  // namespace

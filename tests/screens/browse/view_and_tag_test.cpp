@@ -8,6 +8,7 @@
 
 #include "screens/browse/page_viewer.h"
 #include "screens/browse/view_and_tag.h"
+#include "screens/closing_screen.h"
 #include "state/text.h"
 #include "support/case_name.h"
 #include "support/file_bytes.h"
@@ -26,8 +27,8 @@ using test::rowIs;
 using test::writeBytes;
 
 const std::string header = test::tagFileHeader("LIST.TXT");
-const std::string promptLine = "Press <A-T> To Tag A File To FileList Or <Y> For More Or <X> To Quit!";
-const std::string question = "What Is Your Decision? ";
+const std::string promptLine{pageChoicesLine};
+const std::string question = std::string(pageQuestion) + "? ";
 constexpr Millis pauseMillis = 2000;
 // What the script lets pass after each tag: longer than the pause, so every
 // pause has to end by itself after its two seconds.
@@ -403,7 +404,7 @@ TEST_F(ViewAndTag, RunsFromTheMainMenuToTheClosingScreen) {
     terminal().line("x").line("A").line("Y");
     EXPECT_TRUE(program.run());
     EXPECT_EQ(readBytes("LIST.TAG"), tagFileWith({listLine(2)}));
-    EXPECT_NE(screen().rowText(10).find("Thanks For Using Kelpin From Quarvel BBS"), std::string::npos);
+    EXPECT_NE(screen().rowText(10).find(closingThanks), std::string::npos);
 }
 
 }  // namespace
