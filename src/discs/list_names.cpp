@@ -43,20 +43,4 @@ std::optional<int> listPreference(std::string_view name) {
     return std::nullopt;
 }
 
-bool isHeadingLine(std::string_view line) {
-    return line.size() >= headingStart.size() && sameWithoutCase(line.substr(0, headingStart.size()), headingStart);
-}
-
-bool holdsHeadings(std::string_view text) {
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = text.find('\n', start);
-        if (isHeadingLine(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start))) {
-            return true;
-        }
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
-    return false;
-}
-
 }  // namespace kelpin

@@ -25,12 +25,4 @@ bool sameWithoutCase(std::string_view a, std::string_view b);
 // their bytes, so that the order is total.
 bool namedBefore(std::string_view a, std::string_view b);
 
-// The start of an area's heading line, as discs' own master lists write it.
-inline constexpr std::string_view headingStart = "path:";
-// A line that is an area's heading: it begins with "path:", in any case.
-bool isHeadingLine(std::string_view line);
-// Whether any line of text is a heading: a list that holds headings is a
-// master list, the index of a whole disc.
-bool holdsHeadings(std::string_view text);
-
 }  // namespace kelpin

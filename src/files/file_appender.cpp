@@ -13,6 +13,8 @@
 #include "console/terminal.h"
 #include "console/terminal_signals.h"
 #include "files/append_target.h"
+#include "files/area_heading.h"
+#include "files/line_format.h"
 #include "files/path_resolver.h"
 
 namespace kelpin {
@@ -23,6 +25,9 @@ namespace {
 constexpr std::size_t syncStride = 16 * 1024 * 1024;
 // How much of the file's end is read at a time to find its last line end.
 constexpr std::int64_t lineEndSearchSlice = 64 * 1024;
+// How far back from a tag file's end its last area heading is looked for:
+// one not found there is written again, which does no harm.
+constexpr std::int64_t headingLookBack = 64 * 1024;
 
 }  // namespace
 
@@ -52,24 +57,35 @@ std::int64_t FileAppender::length() { return fileSize(fd_.get(), name_); }
 
 void FileAppender::writeLine(std::string_view text) { append(WholeLineBytes(withLineEnd(text))); }
 
-namespace {
-
-// A line's pieces, then its CR LF.
-class EndedLine final : public LineBytes {
-public:
-    explicit EndedLine(const LineBytes& line) : line_(line) {}
-    void forEachPiece(const std::function<void(std::string_view)>& take) const override {
-        line_.forEachPiece(take);
-        take("\r\n");
-    }
-
-private:
-    const LineBytes& line_;
-};
-
-}  // namespace
-
 void FileAppender::writeLine(const LineBytes& line) { append(EndedLine(line)); }
+
+void FileAppender::writeLinesUnder(std::string_view heading, const LineBytes& lines) { append(lines, heading); }
+
+std::string FileAppender::lastHeading(std::int64_t size) const {
+    const std::int64_t start = std::max<std::int64_t>(0, size - headingLookBack);
+    std::string tail(static_cast<std::size_t>(size - start), '\0');
+    std::size_t got = 0;
+    while (got < tail.size()) {
+        const ssize_t count = ::pread(fd_.get(), tail.data() + got, tail.size() - got, start + static_cast<off_t>(got));
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) throw fileError(name_, errno);
+        if (count == 0) break;
+        got += static_cast<std::size_t>(count);
+    }
+    tail.resize(got);
+    std::string_view heading;
+    // A line cut by the look-back's start is not looked at.
+    std::size_t lineStart = start == 0 ? 0 : tail.find(lineFeed);
+    if (start != 0) lineStart = lineStart == std::string::npos ? tail.size() : lineStart + 1;
+    while (lineStart < tail.size()) {
+        const std::size_t end = tail.find(lineFeed, lineStart);
+        if (end == std::string::npos) break;  // unfinished: no heading yet
+        const std::string_view line(tail.data() + lineStart, contentEndBefore(tail, end) - lineStart);
+        if (isAreaHeading(line)) heading = line;
+        lineStart = end + 1;
+    }
+    return std::string(heading);
+}
 
 std::string unfinishedTagNote(std::string_view name, std::int64_t bytes) {
     return std::string(name) + ": cut off " + std::to_string(bytes) + " bytes at its end, a tag left unfinished";
@@ -115,7 +131,7 @@ FileLock FileAppender::lockNamedFile() {
     }
 }
 
-void FileAppender::append(const LineBytes& lines) {
+void FileAppender::append(const LineBytes& lines, std::string_view heading) {
     const FileLock lock = lockNamedFile();
     // Decided under the lock, so of two runs only one finds the file empty.
     std::int64_t sizeBefore = fileSize(fd_.get(), name_);
@@ -152,6 +168,7 @@ void FileAppender::append(const LineBytes& lines) {
         writeBytes(bytes);
     };
     if (sizeBefore == 0 && !headerLine_.empty()) write(withLineEnd(headerLine_));
+    if (!heading.empty() && lastHeading(sizeBefore) != heading) write(withLineEnd(heading));
     // A long line's source failed or changed, or the run ends: what was
     // written of it goes again.
     auto cutBack = [&] {

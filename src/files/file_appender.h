@@ -41,6 +41,8 @@ public:
     void writeLine(std::string_view text) override;
     // A long line, piece by piece, under the one lock and cut back whole.
     void writeLine(const LineBytes& line) override;
+    // The heading is decided under the same lock as the lines it goes with.
+    void writeLinesUnder(std::string_view heading, const LineBytes& lines) override;
 
 private:
     // Where the file is to be looked for now: a path relative to a folder.
@@ -55,8 +57,12 @@ private:
     FileLock lockNamedFile();
     // The size of the file of that size up to its last line end.
     std::int64_t finishedLength(std::int64_t size) const;
-    // Under the lock: the header into an empty file, then lines.
-    void append(const LineBytes& lines);
+    // The last area heading of the file's first size bytes, looked for in
+    // its last headingLookBack bytes only; empty when there is none.
+    std::string lastHeading(std::int64_t size) const;
+    // Under the lock: the header into an empty file, the heading unless it
+    // is the file's last, then lines.
+    void append(const LineBytes& lines, std::string_view heading = {});
 
     const AppendPlace place_;
     const std::string headerLine_;

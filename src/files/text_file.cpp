@@ -112,10 +112,22 @@ void TextFile::writeLine(const HeldLine& line, const TextFile& source) {
     }
 }
 
+void TextFile::writeLineUnder(std::string_view heading, const HeldLine& line, const TextFile& source) {
+    if (line.isWhole()) {
+        openHandle(impl_).writeLinesUnder(heading, WholeLineBytes(withLineEnd(line.text)));
+    } else {
+        openHandle(impl_).writeLinesUnder(heading, EndedLine(CopiedLineBytes(line, source)));
+    }
+}
+
 TextFile openForReading(const std::string& name, ReadingWay way) {
     if (name == printerDevice) throw FileError(name + ": the printer cannot be read");
     UniqueFd fd = openRegularFileForReading(resolvePath(name), name);
     return TextFile(std::make_unique<LineReader>(std::move(fd), name, way));
+}
+
+TextFile openForReading(UniqueFd file, const std::string& name) {
+    return TextFile(std::make_unique<LineReader>(std::move(file), name, ReadingWay::mapped));
 }
 
 TextFile openForAppending(const AppendPlace& place, std::string_view headerLine, EndNotes* notes) {

@@ -97,12 +97,18 @@ public:
     // As writeLine, for a line read from source; what the line does not
     // hold is copied from there.
     void writeLine(const HeldLine& line, const TextFile& source);
+    // As writeLine, for a line of an area of a disc: unless the last area
+    // heading in the file (a line that begins with "path:", looked for a
+    // bounded way back from the end) is heading, heading goes in first,
+    // heading and line one append, whole or absent.
+    void writeLineUnder(std::string_view heading, const HeldLine& line, const TextFile& source);
 
     struct Impl;
 
 private:
     explicit TextFile(std::unique_ptr<Impl> impl);
     friend TextFile openForReading(const std::string& name, ReadingWay way);
+    friend TextFile openForReading(UniqueFd file, const std::string& name);
     friend TextFile openForAppending(const AppendPlace& place, std::string_view headerLine, EndNotes* notes);
     friend TextFile openPrinter(const std::string& jobTitle, std::chrono::milliseconds stallLimit);
 
@@ -116,6 +122,8 @@ inline constexpr std::chrono::milliseconds spoolerStallLimit{30'000};
 
 // Opens a regular file only, also through symbolic links.
 TextFile openForReading(const std::string& name, ReadingWay way = ReadingWay::mapped);
+// Reads a file already open (a list made in memory), called name in messages.
+TextFile openForReading(UniqueFd file, const std::string& name);
 // Creates an empty file when none exists. Other programs may append to the
 // same file, or remove or replace it, at the same time: each line goes to the
 // file the name names when it is written, and a file found empty then, or at

@@ -39,6 +39,8 @@ struct TextFile::Impl {
     virtual void confirmRead(std::size_t /*lookedAhead*/, bool /*zeroByte*/) {}
     virtual void writeLine(std::string_view) { unsupported("write"); }
     virtual void writeLine(const LineBytes&) { unsupported("write"); }
+    // Lines that end in CR LF, after heading unless it is the file's last.
+    virtual void writeLinesUnder(std::string_view /*heading*/, const LineBytes&) { unsupported("write"); }
 
 protected:
     [[noreturn]] void unsupported(const char* operation) const {
@@ -65,6 +67,19 @@ public:
 
 private:
     std::string_view text_;
+};
+
+// A line's pieces, then its CR LF.
+class EndedLine final : public LineBytes {
+public:
+    explicit EndedLine(const LineBytes& line) : line_(line) {}
+    void forEachPiece(const std::function<void(std::string_view)>& take) const override {
+        line_.forEachPiece(take);
+        take("\r\n");
+    }
+
+private:
+    const LineBytes& line_;
 };
 
 }  // namespace kelpin

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/colours.h"
+#include "discs/area_list.h"
 #include "state/tag_file_rules.h"
 #include "state/text.h"
 
@@ -32,6 +33,16 @@ std::string listNameFor(Session& session) {
     return promptForListName(session.console);
 }
 
+// A list is read as it is; a disc, or a list compressed whole, as the one
+// list made of it in memory.
+TextFile openList(const DiscName& name, std::vector<AreaHeading>& headings) {
+    headings.clear();
+    if (name.kind == NameKind::list) return openForReading(name.given);
+    AreaList list = name.isDisc() ? readAreaList(name) : readCompressedList(name);
+    headings = std::move(list.headings);
+    return openForReading(std::move(list.file), name.given);
+}
+
 }  // namespace
 
 NextScreen startUp(Session& session) {
@@ -40,13 +51,14 @@ NextScreen startUp(Session& session) {
     AppState& state = session.state;
 
     state.listName = upper(listNameFor(session));
-    state.tagName = tagNameFor(state.listName);
     const std::string date = console.dateText();
     const std::string time = console.timeText();
     state.headerLine = headerLineFor(state.listName, date, time);
 
     state.failureRoute = FailureRoute::NotFound;
-    state.listFile = openForReading(state.listName);
+    const DiscName name = describeName(state.listName);
+    state.tagName = name.tagName;
+    state.listFile = openList(name, state.areaHeadings);
     // An empty tag file gets the header line as it is opened, decided under
     // the lock, so of two runs starting together only one writes it.
     openTagFile(state);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "discs/area_list.h"
 #include "files/text_file.h"
 
 namespace kelpin {
@@ -21,6 +22,9 @@ struct AppState {
     // add to it, so that it outlives them.
     EndNotes endNotes;
     TextFile listFile;
+    // A disc's list of areas: the heading of each area, by position in
+    // listFile; none for a single list.
+    std::vector<AreaHeading> areaHeadings;
     TextFile tagFile;
     FailureRoute failureRoute = FailureRoute::NotFound;
     // Hits of the running search; not held to 16 bits, so a huge list shows

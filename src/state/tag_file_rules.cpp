@@ -35,6 +35,16 @@ void openTagFile(AppState& state) {
     state.tagFile = openForAppending(state.tagPlace, state.headerLine, &state.endNotes);
 }
 
+void tagLine(AppState& state, const HeldLine& line) {
+    const AreaHeading* heading = headingOver(state.areaHeadings, line.start);
+    // A heading tagged is a heading of the tag file too: it goes in once.
+    if (!heading || heading->start == line.start) {
+        state.tagFile.writeLine(line, state.listFile);
+    } else {
+        state.tagFile.writeLineUnder(heading->line, line, state.listFile);
+    }
+}
+
 void reopenTagFile(AppState& state) {
     state.tagFile.close();
     state.tagFile = openForAppending(state.tagPlace, state.headerLine, &state.endNotes);

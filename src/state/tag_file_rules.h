@@ -17,6 +17,9 @@ AppendPlace tagPlaceFor(std::string_view listName);
 // Decides where the tag file lies (tagPlace) and opens it for appending; an
 // empty tag file gets the header line.
 void openTagFile(AppState& state);
+// Writes a line of the list to the tag file: a line of a disc's area after
+// the area's heading, where the tag file's last heading names another area.
+void tagLine(AppState& state, const HeldLine& line);
 // Closes the tag file and opens it again for appending; a tag file found
 // empty gets the header line.
 void reopenTagFile(AppState& state);

@@ -38,12 +38,6 @@ TEST(ListNames, OrderFoldersByNameWithoutRegardToCaseThenByBytes) {
     }
 }
 
-TEST(ListNames, HeadingsAreLinesThatBeginWithPath) {
-    EXPECT_TRUE(holdsHeadings("Index\r\nPATH: \\BEEHIVE\r\nFOO.ARC  1k\r\n"));
-    EXPECT_TRUE(holdsHeadings("path: \\A"));
-    EXPECT_FALSE(holdsHeadings("FOO.ARC  see path: \\A\r\n  path:\r\n"));
-}
-
 // "AREA|NAME" for each file, in the walk's order, and the bytes read of those
 // named read.
 std::vector<std::string> walked(const DiscName& disc, const std::string& read = "", std::string* bytes = nullptr) {

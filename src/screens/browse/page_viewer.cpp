@@ -69,7 +69,7 @@ void tagByLetter(Session& session, std::string_view answer) {
     console.printLine(spaces(shownWidth));
     if (const HeldLine* line = taggedLine(session.pageBuffer, upper(answer))) {
         console.printLine(line->text);
-        session.state.tagFile.writeLine(*line, session.state.listFile);
+        tagLine(session.state, *line);
     }
     reopenTagFile(session.state);
     console.pause(2);

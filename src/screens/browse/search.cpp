@@ -57,7 +57,7 @@ Decision askAboutHit(Console& console) {
 void tagHit(Console& console, SearchProgress& progress, AppState& state, const HeldLine& line) {
     progress.blankQuestionRows();
     console.printLine(line.text);
-    state.tagFile.writeLine(line, state.listFile);
+    tagLine(state, line);
     console.pause(2);
     console.moveTo(searchRows::taggedLine, 1);
     console.printLine(spaces(78));

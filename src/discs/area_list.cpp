@@ -1,0 +1,200 @@
+#include "discs/area_list.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "discs/archive_reader.h"
+#include "discs/disc_limits.h"
+#include "discs/list_names.h"
+#include "files/area_heading.h"
+#include "files/file_error.h"
+#include "files/line_format.h"
+
+namespace kelpin {
+
+namespace {
+
+// A file in memory that grows as it is written, then sealed for reading.
+class MemoryFile {
+public:
+    explicit MemoryFile(const std::string& name) : name_(name) {
+        fd_ = UniqueFd(::memfd_create("kelpin-areas", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+        if (!fd_.valid()) throw fileError(name_, errno);
+    }
+
+    std::int64_t size() const { return size_; }
+
+    void append(std::string_view bytes) {
+        size_ += static_cast<std::int64_t>(bytes.size());
+        if (size_ > disc_limit::areaListBytes) throw FileError(name_ + ": its lists together pass 1 GiB");
+        if (const WriteOutcome outcome = writeAll(fd_.get(), bytes); outcome.error != 0) {
+            throw fileError(name_, outcome.error);
+        }
+    }
+
+    // Gives count bytes from offset on, a block at a time.
+    void copyOut(std::int64_t offset, std::int64_t count, const std::function<void(std::string_view)>& take) const {
+        static constexpr std::int64_t block = 256 * 1024;
+        const std::unique_ptr<char[]> buffer(new char[block]);
+        while (count > 0) {
+            const ssize_t got = ::pread(fd_.get(), buffer.get(), std::min(count, block), offset);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) throw fileError(name_, got < 0 ? errno : EIO);
+            take({buffer.get(), static_cast<std::size_t>(got)});
+            offset += got;
+            count -= got;
+        }
+    }
+
+    UniqueFd sealed() && {
+        if (::fcntl(fd_.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+            throw fileError(name_, errno);
+        }
+        return std::move(fd_);
+    }
+
+private:
+    const std::string& name_;
+    UniqueFd fd_;
+    std::int64_t size_ = 0;
+};
+
+// The best list of one folder, kept in the file of candidates.
+struct Candidate {
+    int preference;
+    std::int64_t offset;
+    std::int64_t length;
+};
+
+struct AreaOrder {
+    bool operator()(const std::vector<std::string>& a, const std::vector<std::string>& b) const {
+        return std::lexicographical_compare(
+            a.begin(), a.end(), b.begin(), b.end(),
+            [](const std::string& x, const std::string& y) { return namedBefore(x, y); });
+    }
+};
+
+// Writes a list into the list of areas so that what follows starts a line:
+// a Ctrl-Z that ended the list is dropped, and a last line gets its end.
+class ListWriter {
+public:
+    explicit ListWriter(MemoryFile& out) : out_(out) {}
+    void take(std::string_view block) {
+        if (held_) out_.append(std::string_view(&*held_, 1));
+        held_.reset();
+        if (block.empty()) return;
+        held_ = block.back();
+        out_.append(block.substr(0, block.size() - 1));
+    }
+    void finish() {
+        if (held_ && *held_ != eofMarker) out_.append(std::string_view(&*held_, 1));
+        if (held_ && *held_ != lineFeed) out_.append("\r\n");
+        held_.reset();
+    }
+
+private:
+    MemoryFile& out_;
+    std::optional<char> held_;
+};
+
+// The headings of a master list of count bytes at offset: each line that
+// begins with "path:", where it starts counted from offset.
+std::vector<AreaHeading> headingsIn(const MemoryFile& file, std::int64_t offset, std::int64_t count) {
+    std::vector<AreaHeading> headings;
+    std::string line;
+    std::int64_t lineStart = 0;
+    std::int64_t at = 0;
+    auto endLine = [&] {
+        if (!line.empty() && line.back() == carriageReturn) line.pop_back();
+        if (isAreaHeading(line)) headings.push_back({lineStart, line});
+        line.clear();
+    };
+    file.copyOut(offset, count, [&](std::string_view block) {
+        for (const char c : block) {
+            ++at;
+            if (c == lineFeed) {
+                endLine();
+                lineStart = at;
+            } else if (line.size() < 4096) {
+                line += c;
+            }
+        }
+    });
+    endLine();
+    return headings;
+}
+
+}  // namespace
+
+const AreaHeading* headingOver(const std::vector<AreaHeading>& headings, std::int64_t offset) {
+    const auto after = std::upper_bound(headings.begin(), headings.end(), offset,
+                                        [](std::int64_t at, const AreaHeading& heading) { return at < heading.start; });
+    return after == headings.begin() ? nullptr : &*std::prev(after);
+}
+
+std::string headingFor(const std::vector<std::string>& area) {
+    std::string heading(headingStart);
+    heading += " ";
+    if (area.empty()) return heading + "\\";
+    for (const std::string& folder : area) heading += "\\" + folder;
+    return heading;
+}
+
+AreaList readAreaList(const DiscName& disc) {
+    MemoryFile candidates(disc.given);
+    std::map<std::vector<std::string>, Candidate, AreaOrder> best;
+    walkDisc(disc, [&](const DiscFile& file) {
+        const std::optional<int> preference = listPreference(file.name);
+        if (!preference) return;
+        const std::vector<std::string> area(file.area.begin(), file.area.end());
+        const auto known = best.find(area);
+        if (known != best.end() && known->second.preference <= *preference) return;
+        const std::int64_t offset = candidates.size();
+        file.read([&](std::string_view block) { candidates.append(block); });
+        best[area] = Candidate{*preference, offset, candidates.size() - offset};
+    });
+    if (best.empty()) throw FileError(disc.given + ": holds no file list");
+
+    MemoryFile list(disc.given);
+    AreaList areas;
+    const auto root = best.find({});
+    if (root != best.end()) {
+        areas.headings = headingsIn(candidates, root->second.offset, root->second.length);
+        if (!areas.headings.empty()) {
+            candidates.copyOut(root->second.offset, root->second.length,
+                               [&](std::string_view block) { list.append(block); });
+            areas.file = std::move(list).sealed();
+            return areas;
+        }
+    }
+    for (const auto& [area, candidate] : best) {
+        const std::string heading = headingFor(area);
+        areas.headings.push_back({list.size(), heading});
+        list.append(heading);
+        list.append("\r\n");
+        ListWriter writer(list);
+        candidates.copyOut(candidate.offset, candidate.length, [&](std::string_view block) { writer.take(block); });
+        writer.finish();
+    }
+    areas.file = std::move(list).sealed();
+    return areas;
+}
+
+AreaList readCompressedList(const DiscName& disc) {
+    ArchiveReader reader(openRegularFileForReading(disc.path, disc.given), disc.given, disc.content);
+    MemoryFile list(disc.given);
+    ArchiveMember member;
+    if (reader.next(member)) reader.read([&](std::string_view block) { list.append(block); });
+    AreaList areas;
+    areas.file = std::move(list).sealed();
+    return areas;
+}
+
+}  // namespace kelpin

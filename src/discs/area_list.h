@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "discs/disc_tree.h"
+#include "files/posix_io.h"
+
+namespace kelpin {
+
+// An area's heading line in the list of areas, and where it starts.
+struct AreaHeading {
+    // 0-based offset of the heading line in the list.
+    std::int64_t start;
+    std::string line;
+};
+
+// What the screens read for a disc or a compressed list: one list, in an
+// anonymous file in memory, sealed so that it can be mapped as any list, and
+// the headings in it, by position (none for a single list).
+struct AreaList {
+    UniqueFd file;
+    std::vector<AreaHeading> headings;
+};
+
+// The heading line whose area holds the line that starts at offset; null
+// before the first heading.
+const AreaHeading* headingOver(const std::vector<AreaHeading>& headings, std::int64_t offset);
+
+// The heading of the area the folders name: "path: \BEEHIVE\GAMES", or
+// "path: \" for the disc's root.
+std::string headingFor(const std::vector<std::string>& area);
+
+// The disc as one list. Its root's list, where it holds headings of its own,
+// is the disc's index and the whole list; else each folder's list (the best
+// of the BBS names it holds) follows its heading, the areas depth first by
+// name without regard to case. A disc without a list, or whose lists pass
+// disc_limit::areaListBytes, throws FileError saying so, as the walk does.
+AreaList readAreaList(const DiscName& disc);
+
+// The list inside a list compressed whole.
+AreaList readCompressedList(const DiscName& disc);
+
+}  // namespace kelpin
