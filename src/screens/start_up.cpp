@@ -34,13 +34,19 @@ std::string listNameFor(Session& session) {
 }
 
 // A list is read as it is; a disc, or a list compressed whole, as the one
-// list made of it in memory.
-TextFile openList(const DiscName& name, std::vector<AreaHeading>& headings) {
-    headings.clear();
+// list made of it in memory. What is wrong with a disc the not-found screen
+// cannot tell, so the run says it when it ends.
+TextFile openList(const DiscName& name, AppState& state) {
+    state.areaHeadings.clear();
     if (name.kind == NameKind::list) return openForReading(name.given);
-    AreaList list = name.isDisc() ? readAreaList(name) : readCompressedList(name);
-    headings = std::move(list.headings);
-    return openForReading(std::move(list.file), name.given);
+    try {
+        AreaList list = name.isDisc() ? readAreaList(name) : readCompressedList(name);
+        state.areaHeadings = std::move(list.headings);
+        return openForReading(std::move(list.file), name.given);
+    } catch (const FileError& error) {
+        if (state.endNotes.empty() || state.endNotes.back() != error.what()) state.endNotes.push_back(error.what());
+        throw;
+    }
 }
 
 }  // namespace
@@ -58,7 +64,7 @@ NextScreen startUp(Session& session) {
     state.failureRoute = FailureRoute::NotFound;
     const DiscName name = describeName(state.listName);
     state.tagName = name.tagName;
-    state.listFile = openList(name, state.areaHeadings);
+    state.listFile = openList(name, state);
     // An empty tag file gets the header line as it is opened, decided under
     // the lock, so of two runs starting together only one writes it.
     openTagFile(state);

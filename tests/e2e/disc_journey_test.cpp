@@ -1,0 +1,165 @@
+// Discs through the real program: a folder tree, ISO images (one in the tree
+// as a shelf), archives and a compressed list, each opened by the name a
+// user types, paged and searched as one list of areas, and tagged under the
+// areas' headings.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/disc_tools.h"
+#include "support/file_bytes.h"
+#include "support/temporary_directory.h"
+#include "tag_file_runs.h"
+
+namespace kelpin::e2e {
+namespace {
+
+Launch naming(const std::string& name) {
+    Launch launch;
+    launch.arguments = {name};
+    return launch;
+}
+
+// Searches from the main menu and answers each hit in turn (T or S), then
+// waits for the end of the list and the menu. The first hit's row 4 must
+// hold firstFound.
+void searchAndAnswer(TagRun& run, const std::string& needle, const std::string& answers,
+                     const std::string& firstFound = "Found") {
+    ASSERT_NO_FATAL_FAILURE(run.answer("B", prompt::searchString));
+    run.session().type(needle + "\r");
+    for (std::size_t hit = 1; hit <= answers.size(); ++hit) {
+        ASSERT_NO_FATAL_FAILURE(run.expect("has been found " + std::to_string(hit) + " time(s)."));
+        ASSERT_NO_FATAL_FAILURE(run.expect(prompt::hit));
+        if (hit == 1) {
+            EXPECT_NE(run.session().rowText(4).find(firstFound), std::string::npos) << run.session().screenText();
+        }
+        run.session().type(std::string(1, answers[hit - 1]) + "\r");
+    }
+    ASSERT_NO_FATAL_FAILURE(run.expect(prompt::endOfList));
+    run.session().type("\r");
+    ASSERT_NO_FATAL_FAILURE(run.expect(prompt::mainMenu));
+}
+
+// The byte the search names for a hit on line: the one after its line end.
+std::string foundAt(const std::string& list, const std::string& line) {
+    return "At Byte " + std::to_string(list.find(line) + line.size() + 3);
+}
+
+TEST(DiscJourney, AFolderTreeIsOneListOfAreasSearchedAndTaggedUnderItsHeadings) {
+    test::TemporaryDirectory dir;
+    const std::string disc = dir.path() + "/cpm";
+    test::writeTreeFile(disc + "/FILES.BBS", "Root list\r\n");
+    test::writeTreeFile(disc + "/GAMES/FILES.BBS", "CHESS.ARC  Chess for Z80\r\n");
+    // A second description of the same files is never offered.
+    test::writeTreeFile(disc + "/GAMES/00-INDEX.TXT", "CHESS.ARC  chess again\r\n");
+    test::writeTreeFile(disc + "/utils/FILES.LST", "CHESSCLK.COM  chess clock");
+    test::writeTreeFile(disc + "/utils/deep/DESCRIPT.ION", "ZAP.COM  zapper\r\n\x1a");
+    test::writeTreeFile(dir.path() + "/shelf/BIN/FILES.BBS", "CHESSDB.LBR  chess database\r\n");
+    test::makeIsoImage(dir.path() + "/shelf", disc + "/TOOLS.ISO");
+    const std::string areas =
+        "path: \\\r\nRoot list\r\n"
+        "path: \\GAMES\r\nCHESS.ARC  Chess for Z80\r\n"
+        "path: \\TOOLS.ISO\\BIN\r\nCHESSDB.LBR  chess database\r\n"
+        "path: \\utils\r\nCHESSCLK.COM  chess clock\r\n"
+        "path: \\utils\\deep\r\nZAP.COM  zapper\r\n";
+
+    TagRun run(dir.path(), naming("cpm"));
+    ASSERT_NO_FATAL_FAILURE(run.expect(prompt::mainMenu));
+    ASSERT_NO_FATAL_FAILURE(run.page());
+    for (int row = 1; row <= 10; ++row) {
+        const std::size_t start = [&] {
+            std::size_t at = 0;
+            for (int line = 1; line < row; ++line) at = areas.find('\n', at) + 1;
+            return at;
+        }();
+        EXPECT_NE(run.session().rowText(row).find(areas.substr(start, areas.find('\r', start) - start)),
+                  std::string::npos)
+            << run.session().screenText();
+    }
+    ASSERT_NO_FATAL_FAILURE(run.answer("X", prompt::mainMenu));
+    ASSERT_NO_FATAL_FAILURE(searchAndAnswer(run, "chess", "TST"));
+    ASSERT_NO_FATAL_FAILURE(run.quitFromMenu());
+    const std::string tagged = headerOf("CPM") +
+                               "path: \\GAMES\r\nCHESS.ARC  Chess for Z80\r\n"
+                               "path: \\utils\r\nCHESSCLK.COM  chess clock\r\n";
+    EXPECT_EQ(headerLines(test::readBytes(dir.path() + "/CPM.TAG")), tagged);
+
+    // Another run tags in the area the tag file ends with: no second heading.
+    TagRun again(dir.path(), naming("CPM/"));
+    ASSERT_NO_FATAL_FAILURE(again.expect(prompt::mainMenu));
+    ASSERT_NO_FATAL_FAILURE(searchAndAnswer(again, "clock", "T", foundAt(areas, "CHESSCLK.COM  chess clock")));
+    ASSERT_NO_FATAL_FAILURE(again.quitFromMenu());
+    EXPECT_EQ(headerLines(test::readBytes(dir.path() + "/CPM.TAG")), tagged + "CHESSCLK.COM  chess clock\r\n");
+}
+
+TEST(DiscJourney, AnImageWithAMasterListIsThatListTaggedUnderItsOwnHeadings) {
+    test::TemporaryDirectory dir;
+    const std::string master =
+        "CP/M disc index\r\n"
+        "path: \\BEEHIVE\\GAMES\r\nPACMAN.LBR  pac\r\n"
+        "path: \\BEEHIVE\\UTILS\r\nPACKER.COM  packer\r\n";
+    test::writeTreeFile(dir.path() + "/tree/00_INDEX.TXT", master);
+    test::writeTreeFile(dir.path() + "/tree/BEEHIVE/GAMES/FILES.BBS", "PACMAN.LBR  pac, the area's own list\r\n");
+    test::makeIsoImage(dir.path() + "/tree", dir.path() + "/CPM.ISO");
+
+    TagRun run(dir.path());
+    ASSERT_NO_FATAL_FAILURE(run.toMenu("cpm.iso"));
+    ASSERT_NO_FATAL_FAILURE(searchAndAnswer(run, "pac", "TT"));
+    ASSERT_NO_FATAL_FAILURE(run.quitFromMenu());
+    EXPECT_EQ(headerLines(test::readBytes(dir.path() + "/CPM.TAG")),
+              headerOf("CPM.ISO") +
+                  "path: \\BEEHIVE\\GAMES\r\nPACMAN.LBR  pac\r\npath: \\BEEHIVE\\UTILS\r\nPACKER.COM  packer\r\n");
+}
+
+struct ArchiveCase {
+    std::string name;
+    std::vector<std::string> maker;  // run in the folder that holds A/ and B/
+    std::string tagName;
+};
+
+class DiscArchive : public testing::TestWithParam<ArchiveCase> {};
+
+TEST_P(DiscArchive, OpensInPlaceAsAListOfAreas) {
+    test::TemporaryDirectory dir;
+    test::writeTreeFile(dir.path() + "/A/FILES.BBS", "ZAP.COM  zapper\r\n");
+    test::writeTreeFile(dir.path() + "/B/FILES.BBS", "ZIP.COM  zipper\r\n");
+    test::runTool(GetParam().maker, dir.path());
+    std::filesystem::remove_all(dir.path() + "/A");
+    std::filesystem::remove_all(dir.path() + "/B");
+
+    TagRun run(dir.path());
+    ASSERT_NO_FATAL_FAILURE(run.toMenu(GetParam().name));
+    ASSERT_NO_FATAL_FAILURE(searchAndAnswer(run, "zipper", "T"));
+    ASSERT_NO_FATAL_FAILURE(run.quitFromMenu());
+    EXPECT_EQ(headerLines(test::readBytes(dir.path() + "/" + GetParam().tagName)),
+              headerOf(GetParam().name) + "path: \\B\r\nZIP.COM  zipper\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DiscArchive,
+    testing::Values(ArchiveCase{"AREAS.ZIP", {"zip", "-q", "-r", "AREAS.ZIP", "A", "B"}, "AREAS.TAG"},
+                    ArchiveCase{"OLD.LZH", {"lha", "-aq", "OLD.LZH", "A", "B"}, "OLD.TAG"},
+                    // Told by content: an archive named as a list is still an archive.
+                    ArchiveCase{"AREAS.TXT", {"zip", "-q", "-r", "AREAS.TXT", "A", "B"}, "AREAS.TAG"}),
+    [](const testing::TestParamInfo<ArchiveCase>& info) {
+        std::string name = info.param.name;
+        for (char& c : name) c = c == '.' ? '_' : c;
+        return name;
+    });
+
+TEST(DiscJourney, AListCompressedWholeIsTheListInsideTaggedAsThatList) {
+    test::TemporaryDirectory dir;
+    dir.writeFile("FILES.LST", "ZAP.COM  zapper\r\nZIP.COM  zipper\r\n");
+    test::runTool({"gzip", "FILES.LST"}, dir.path());
+
+    TagRun run(dir.path());
+    ASSERT_NO_FATAL_FAILURE(run.toMenu("files.lst.gz"));
+    ASSERT_NO_FATAL_FAILURE(searchAndAnswer(run, "zipper", "T"));
+    ASSERT_NO_FATAL_FAILURE(run.quitFromMenu());
+    EXPECT_EQ(headerLines(test::readBytes(dir.path() + "/FILES.TAG")),
+              headerOf("FILES.LST.GZ") + "ZIP.COM  zipper\r\n");
+}
+
+}  // namespace
+}  // namespace kelpin::e2e
