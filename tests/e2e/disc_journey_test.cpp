@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/disc_tools.h"
 #include "support/file_bytes.h"
@@ -21,20 +22,27 @@ Launch naming(const std::string& name) {
     return launch;
 }
 
-// Searches from the main menu and answers each hit in turn (T or S), then
-// waits for the end of the list and the menu. The first hit's row 4 must
-// hold firstFound.
-void searchAndAnswer(TagRun& run, const std::string& needle, const std::string& answers,
-                     const std::string& firstFound = "Found") {
+// A hit the search offers (the line on row 5) and the answer it gets.
+struct Hit {
+    std::string line;
+    char answer;
+};
+
+// Searches from the main menu and answers each hit in turn, then waits for
+// the end of the list and the menu. The first hit's row 4 must hold
+// firstFound.
+void searchAndAnswer(TagRun& run, const std::string& needle, const std::vector<Hit>& hits,
+                     const std::string& firstFound = "") {
     ASSERT_NO_FATAL_FAILURE(run.answer("B", prompt::searchString));
     run.session().type(needle + "\r");
-    for (std::size_t hit = 1; hit <= answers.size(); ++hit) {
-        ASSERT_NO_FATAL_FAILURE(run.expect("has been found " + std::to_string(hit) + " time(s)."));
-        ASSERT_NO_FATAL_FAILURE(run.expect(prompt::hit));
-        if (hit == 1) {
+    for (const Hit& hit : hits) {
+        ASSERT_TRUE(run.session().waitUntil([&] {
+            return run.session().rowText(5) == hit.line && run.session().findText(prompt::hit);
+        })) << run.session().screenText();
+        if (&hit == &hits.front()) {
             EXPECT_NE(run.session().rowText(4).find(firstFound), std::string::npos) << run.session().screenText();
         }
-        run.session().type(std::string(1, answers[hit - 1]) + "\r");
+        run.session().type(std::string(1, hit.answer) + "\r");
     }
     ASSERT_NO_FATAL_FAILURE(run.expect(prompt::endOfList));
     run.session().type("\r");
@@ -78,7 +86,9 @@ TEST(DiscJourney, AFolderTreeIsOneListOfAreasSearchedAndTaggedUnderItsHeadings) 
             << run.session().screenText();
     }
     ASSERT_NO_FATAL_FAILURE(run.answer("X", prompt::mainMenu));
-    ASSERT_NO_FATAL_FAILURE(searchAndAnswer(run, "chess", "TST"));
+    ASSERT_NO_FATAL_FAILURE(searchAndAnswer(
+        run, "chess",
+        {{"CHESS.ARC  Chess for Z80", 'T'}, {"CHESSDB.LBR  chess database", 'S'}, {"CHESSCLK.COM  chess clock", 'T'}}));
     ASSERT_NO_FATAL_FAILURE(run.quitFromMenu());
     const std::string tagged = headerOf("CPM") +
                                "path: \\GAMES\r\nCHESS.ARC  Chess for Z80\r\n"
@@ -88,7 +98,8 @@ TEST(DiscJourney, AFolderTreeIsOneListOfAreasSearchedAndTaggedUnderItsHeadings) 
     // Another run tags in the area the tag file ends with: no second heading.
     TagRun again(dir.path(), naming("CPM/"));
     ASSERT_NO_FATAL_FAILURE(again.expect(prompt::mainMenu));
-    ASSERT_NO_FATAL_FAILURE(searchAndAnswer(again, "clock", "T", foundAt(areas, "CHESSCLK.COM  chess clock")));
+    ASSERT_NO_FATAL_FAILURE(searchAndAnswer(again, "clock", {{"CHESSCLK.COM  chess clock", 'T'}},
+                                            foundAt(areas, "CHESSCLK.COM  chess clock")));
     ASSERT_NO_FATAL_FAILURE(again.quitFromMenu());
     EXPECT_EQ(headerLines(test::readBytes(dir.path() + "/CPM.TAG")), tagged + "CHESSCLK.COM  chess clock\r\n");
 }
@@ -105,7 +116,7 @@ TEST(DiscJourney, AnImageWithAMasterListIsThatListTaggedUnderItsOwnHeadings) {
 
     TagRun run(dir.path());
     ASSERT_NO_FATAL_FAILURE(run.toMenu("cpm.iso"));
-    ASSERT_NO_FATAL_FAILURE(searchAndAnswer(run, "pac", "TT"));
+    ASSERT_NO_FATAL_FAILURE(searchAndAnswer(run, "pac", {{"PACMAN.LBR  pac", 'T'}, {"PACKER.COM  packer", 'T'}}));
     ASSERT_NO_FATAL_FAILURE(run.quitFromMenu());
     EXPECT_EQ(headerLines(test::readBytes(dir.path() + "/CPM.TAG")),
               headerOf("CPM.ISO") +
@@ -130,7 +141,7 @@ TEST_P(DiscArchive, OpensInPlaceAsAListOfAreas) {
 
     TagRun run(dir.path());
     ASSERT_NO_FATAL_FAILURE(run.toMenu(GetParam().name));
-    ASSERT_NO_FATAL_FAILURE(searchAndAnswer(run, "zipper", "T"));
+    ASSERT_NO_FATAL_FAILURE(searchAndAnswer(run, "zipper", {{"ZIP.COM  zipper", 'T'}}));
     ASSERT_NO_FATAL_FAILURE(run.quitFromMenu());
     EXPECT_EQ(headerLines(test::readBytes(dir.path() + "/" + GetParam().tagName)),
               headerOf(GetParam().name) + "path: \\B\r\nZIP.COM  zipper\r\n");
@@ -155,7 +166,7 @@ TEST(DiscJourney, AListCompressedWholeIsTheListInsideTaggedAsThatList) {
 
     TagRun run(dir.path());
     ASSERT_NO_FATAL_FAILURE(run.toMenu("files.lst.gz"));
-    ASSERT_NO_FATAL_FAILURE(searchAndAnswer(run, "zipper", "T"));
+    ASSERT_NO_FATAL_FAILURE(searchAndAnswer(run, "zipper", {{"ZIP.COM  zipper", 'T'}}));
     ASSERT_NO_FATAL_FAILURE(run.quitFromMenu());
     EXPECT_EQ(headerLines(test::readBytes(dir.path() + "/FILES.TAG")),
               headerOf("FILES.LST.GZ") + "ZIP.COM  zipper\r\n");
