@@ -2,8 +2,12 @@
 // line into the tag file leaves part of the line there, without its line
 // end. The next run must leave the tag file whole: the part cut off, its own
 // tag after what was finished, and a line on standard error that says how
-// many bytes went.
+// many bytes went. While it writes, the lock keeps every other open out.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -37,6 +41,14 @@ TEST(TagKilled, LeavesAPartThatTheNextRunCutsOffAndNames) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (test::sizeOfFile(tagPath) < std::ssize(before) + grownBeforeTheKill &&
            std::chrono::steady_clock::now() < giveUp) {
+    }
+    // While the line is written, the lock keeps out any other open of the
+    // file, one that asks to share it too.
+    {
+        const int other = ::open(tagPath.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        EXPECT_NE(::flock(other, LOCK_SH | LOCK_NB), 0) << "the lock was shared while a line was written";
+        ::close(other);
     }
     killed.session().sendSignal(SIGKILL);
     const auto end = killed.session().waitForExit();

@@ -122,6 +122,40 @@ TEST_F(LockHeldElsewhere, GivesUpAfterItsPatience) {
     EXPECT_NO_THROW(FileLock(waiter, "LIST.TAG", std::chrono::milliseconds(50)));
 }
 
+// The lock the program holds keeps every other open of the file out, one
+// that asks for a shared lock (as a reader would) too.
+TEST_F(LockHeldElsewhere, HeldByTheProgramKeepsOutEveryOtherOpenOfTheFile) {
+    ::flock(holder, LOCK_UN);
+    const FileLock held(holder, "LIST.TAG");
+    EXPECT_THROW(FileLock(waiter, "LIST.TAG", std::chrono::milliseconds(50)), FileError);
+    EXPECT_NE(::flock(waiter, LOCK_SH | LOCK_NB), 0);
+    EXPECT_EQ(errno, EWOULDBLOCK);
+}
+
+struct NoticeCase {
+    const char* name;
+    std::string fileName;
+    std::string shown;
+};
+
+class LockNotice : public ::testing::TestWithParam<NoticeCase> {};
+
+// The notice fits its row: a name too long for it gives up its start, so
+// that the file's own name still shows.
+TEST_P(LockNotice, NamesTheFileWithinItsRow) {
+    const std::string notice = lockWaitNotice(GetParam().fileName);
+    EXPECT_EQ(notice, std::string(lockWaitOpening) + GetParam().shown + std::string(lockWaitClosing));
+    EXPECT_LE(notice.size(), static_cast<std::size_t>(screenColumns));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LockNotice,
+                         ::testing::Values(NoticeCase{"Short", "FILES.TAG", "FILES.TAG"},
+                                           NoticeCase{"AsLongAsTheRoom", "/srv/bbs/lists/upl/FILES.TAG",
+                                                      "/srv/bbs/lists/upl/FILES.TAG"},
+                                           NoticeCase{"LongPath", "/home/sysop/bbs/lists/uploads/FILES.TAG",
+                                                      "...s/lists/uploads/FILES.TAG"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A terminal whose clock lets another program's lock go at a given time.
 class LockReleasingTerminal : public ScriptedTerminal {
 public:
