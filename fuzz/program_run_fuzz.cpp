@@ -110,11 +110,11 @@ void checkTagFile(const std::string& before, const std::string& list) {
     const auto listLines = linesOf(list);
     const std::string_view text = after;
     // Kept from before the run, or begun again with a header line (a new, an
-    // empty or an erased tag file). Earlier content without a final line
-    // end gets one before the first line tagged, so that nothing is glued.
-    std::string_view added = text.substr(std::min(before.size(), text.size()));
-    if (!before.empty() && !before.ends_with('\n') && added.starts_with("\r\n")) added.remove_prefix(2);
-    const bool kept = !before.empty() && text.starts_with(before) && isTaggedLines(added, listLines);
+    // empty or an erased tag file). Earlier content after its last line end
+    // is an unfinished tag: the run cuts it off before it tags anything.
+    const std::string_view finished = std::string_view(before).substr(0, before.rfind('\n') + 1);
+    const bool kept = !finished.empty() && text.starts_with(finished) &&
+                      isTaggedLines(text.substr(std::min(finished.size(), text.size())), listLines);
     const std::size_t header = headerLength(text);
     const bool begunAgain = header > 0 && isTaggedLines(text.substr(header), listLines);
     if (!kept && !begunAgain) {
