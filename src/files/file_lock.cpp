@@ -7,6 +7,7 @@
 #include <sys/file.h>
 
 #include "console/console.h"
+#include "console/fitted_name.h"
 #include "console/terminal_signals.h"
 #include "files/posix_io.h"
 
@@ -23,12 +24,7 @@ Console* waitConsole = nullptr;
 
 }  // namespace
 
-std::string lockWaitNotice(const std::string& name) {
-    // A long name gives up its start: the end names the file.
-    const std::size_t room = screenColumns - lockWaitOpening.size() - lockWaitClosing.size();
-    const std::string shown = name.size() <= room ? name : "..." + name.substr(name.size() - (room - 3));
-    return std::string(lockWaitOpening) + shown + std::string(lockWaitClosing);
-}
+std::string lockWaitNotice(const std::string& name) { return withNameFitted(lockWaitOpening, name, lockWaitClosing); }
 
 FileLock::FileLock(int fd, const std::string& name, std::chrono::milliseconds patience) : fd_(fd) {
     if (waitConsole != nullptr) {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "console/colours.h"
+#include "console/fitted_name.h"
+#include "state/tag_file_rules.h"
 #include "state/text.h"
 
 namespace kelpin {
@@ -12,6 +14,10 @@ namespace {
 
 // The size figure: kilobytes, rounded up.
 std::int64_t kilobytes(std::int64_t bytes) { return (bytes + 1023) / 1024; }
+
+// Where a command's letter stands, and the width left to its text.
+constexpr std::size_t commandIndent = 15;
+constexpr std::size_t commandTextWidth = screenColumns - commandIndent - std::string_view("<A>  ").size();
 
 // One command of the menu: the letter that chooses it, its row and colour, its
 // text after the letter, and the screen it leads to. The question goes below
@@ -26,15 +32,23 @@ struct MenuRow {
 };
 
 constexpr std::array<MenuRow, 6> menuRows{{
-    {'A', 9, colour::lightRed, [](const AppState& s) { return "View " + s.listName + " And Tag Files For Your List"; },
+    {'A', 9, colour::lightRed,
+     [](const AppState& s) {
+         return withNameFitted("View ", s.listName, " And Tag Files For Your List", commandTextWidth);
+     },
      NextScreen::ViewAndTagList},
-    {'B', 10, colour::brightWhite, [](const AppState& s) { return "Search For Any String In " + s.listName; },
+    {'B', 10, colour::brightWhite,
+     [](const AppState& s) { return withNameFitted("Search For Any String In ", s.listName, "", commandTextWidth); },
      NextScreen::SearchList},
-    {'C', 11, colour::lightBlue, [](const AppState& s) { return "View Your Tagged Information In " + s.tagName; },
+    {'C', 11, colour::lightBlue,
+     [](const AppState& s) {
+         return withNameFitted("View Your Tagged Information In ", shownTagName(s), "", commandTextWidth);
+     },
      NextScreen::ViewTagFile},
     {'D', 12, colour::lightRed, [](const AppState&) { return std::string("Print Your Tagged Files To Local Printer"); },
      NextScreen::PrintTagFile},
-    {'E', 13, colour::brightWhite, [](const AppState& s) { return "Erase Existing " + s.tagName; },
+    {'E', 13, colour::brightWhite,
+     [](const AppState& s) { return withNameFitted("Erase Existing ", shownTagName(s), "", commandTextWidth); },
      NextScreen::EraseTagFile},
     {'F', 14, colour::lightBlue, [](const AppState&) { return std::string("Exit KelPin And Return To Dos"); },
      NextScreen::Closing},
@@ -55,7 +69,7 @@ void drawMenu(Console& console, AppState& state) {
     console.printLine(centred(listStatusLine(state.listName, kilobytes(state.listFile.length()))));
     console.moveTo(5, 1);
     console.setColour(colour::lightGreen, colour::black);
-    console.printLine(centred(tagTargetLine(state.tagName)));
+    console.printLine(centred(tagTargetLine(shownTagName(state))));
     console.moveTo(7, 1);
     console.setColour(colour::brightWhite, colour::black);
     console.printLine(spaces(32) + std::string(mainMenuTitle));
@@ -63,19 +77,19 @@ void drawMenu(Console& console, AppState& state) {
     for (const MenuRow& command : menuRows) {
         console.moveTo(command.row, 1);
         console.setColour(command.colour, colour::black);
-        console.printLine(spaces(15) + commandLine(command, state));
+        console.printLine(spaces(commandIndent) + commandLine(command, state));
     }
 }
 
 }  // namespace
 
 std::string listStatusLine(std::string_view listName, std::int64_t kilobytes) {
-    return "KelPin Is Working On The " + std::string(listName) + " File.  File Size Is " + numberText(kilobytes) +
-           " K!";
+    return withNameFitted("KelPin Is Working On The ", listName,
+                          " File.  File Size Is " + numberText(kilobytes) + " K!");
 }
 
 std::string tagTargetLine(std::string_view tagName) {
-    return "KelPin Will Write Your Tagged Files To " + std::string(tagName) + "!";
+    return withNameFitted("KelPin Will Write Your Tagged Files To ", tagName, "!");
 }
 
 std::string mainMenuCommand(char letter, const AppState& state) {

@@ -1,5 +1,7 @@
 #include "state/tag_file_rules.h"
 
+#include <cstdlib>
+
 #include "discs/disc_tree.h"
 #include "state/text.h"
 
@@ -10,7 +12,23 @@ namespace {
 constexpr std::string_view headerStart = "<<<  Files Tagged From ";
 constexpr std::string_view headerEnd = "  >>>";
 
+// The path with ~ in place of the home folder it lies in.
+std::string withHomeAsTilde(const std::string& path) {
+    const char* set = std::getenv("HOME");
+    std::string_view home = set != nullptr ? set : "";
+    while (home.size() > 1 && home.back() == '/') home.remove_suffix(1);
+    if (!home.starts_with('/') || home == "/" || !path.starts_with(home) || path.size() == home.size() ||
+        path[home.size()] != '/') {
+        return path;
+    }
+    return "~" + path.substr(home.size());
+}
+
 }  // namespace
+
+std::string shownTagName(const AppState& state) {
+    return state.tagPlace.inUserData() ? withHomeAsTilde(state.tagPlace.name) : state.tagName;
+}
 
 std::string headerLineFor(std::string_view listName, std::string_view date, std::string_view time) {
     std::string header(headerStart);

@@ -8,6 +8,10 @@
 
 namespace kelpin {
 
+// The tag file in use as the screens name it: the name built from the
+// list's where it lies beside the list, else its path in the user's data
+// folder, with ~ for the home folder.
+std::string shownTagName(const AppState& state);
 std::string headerLineFor(std::string_view listName, std::string_view date, std::string_view time);
 // Whether a line has the header line's form, for any list, date and time.
 bool isHeaderLine(std::string_view line);

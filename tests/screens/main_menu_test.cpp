@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <filesystem>
 #include <string>
 
 #include "screens/closing_screen.h"
 #include "screens/main_menu.h"
 #include "state/text.h"
+#include "support/case_name.h"
 #include "support/file_bytes.h"
+#include "support/home_folder.h"
 #include "support/program_run.h"
 #include "support/screen_assertions.h"
 #include "support/temporary_directory.h"
@@ -13,6 +18,8 @@
 namespace kelpin {
 namespace {
 
+using test::NameShown;
+using test::PrintTo;
 using test::ProgramRun;
 using test::rowFrom;
 using test::writeBytes;
@@ -61,26 +68,99 @@ TEST_F(MainMenu, StatusLinesOf79To81CharactersBeginInColumnOne) {
         writeBytes(name, "x");
         run.terminal.line(name);
         EXPECT_FALSE(run.run());
+        // One that would be longer than the row is shortened to fill it.
         const std::string status = listStatusLine(name, 1);
-        ASSERT_EQ(status.size(), length);
+        ASSERT_EQ(status.size(), std::min<std::size_t>(length, screenColumns));
         EXPECT_EQ(rowFrom(run.console.screen(), 3), firstChars(status, screenColumns));
     }
 }
 
-TEST_F(MainMenu, LongLinesContinueOnTheNextRowWhichIsThenWrittenFromColumnOne) {
-    const std::string name = std::string(70, 'L') + ".LST";
-    start(name, 10, {});
-    EXPECT_FALSE(program.run());
-    const ScreenModel& screen = program.console.screen();
-    // The status line runs over into row 4, from its column 1.
-    const std::string status = centred(listStatusLine(name, 1));
-    ASSERT_GT(status.size(), std::size_t{screenColumns});
-    EXPECT_EQ(rowFrom(screen, 3), status.substr(0, screenColumns));
-    EXPECT_EQ(rowFrom(screen, 4), status.substr(screenColumns));
-    // Row 9's line wraps into row 10, then row 10's own line overwrites it from column 16.
-    const std::string commandA = mainMenuCommand('A', program.session.state);
-    ASSERT_GT(commandA.size(), std::size_t{screenColumns - 15});
-    EXPECT_EQ(rowFrom(screen, 10, 16), firstChars(mainMenuCommand('B', program.session.state), screenColumns - 15));
+// The rows that name the list, and those that name the tag file.
+constexpr int listNameRows[] = {3, 9, 10};
+constexpr int tagNameRows[] = {5, 11, 13};
+// The rows that name neither.
+constexpr int namelessRows[] = {1, 2, 4, 6, 7, 8, 12, 14, 15, 16};
+
+// The menu as a run on the list leaves it, the list holding one byte.
+ScreenModel menuOn(const std::string& listName) {
+    if (const auto folder = std::filesystem::path(listName).parent_path(); !folder.empty()) {
+        std::filesystem::create_directories(folder);
+    }
+    writeBytes(listName, "x");
+    ProgramRun run;
+    run.terminal.line(listName);
+    EXPECT_FALSE(run.run());
+    return run.console.screen();
+}
+
+struct LongNameCase {
+    const char* name;
+    std::string listName;
+    // Rows 3, 9 and 10, then rows 5, 11 and 13.
+    std::array<NameShown, 3> listRows;
+    std::array<NameShown, 3> tagRows;
+};
+
+class LongName : public MainMenu, public ::testing::WithParamInterface<LongNameCase> {};
+
+// A name too long for its row gives up its start, so that no row runs into
+// the next; one that fits stays whole, up to a row of 80 characters.
+TEST_P(LongName, IsShortenedFromItsLeftWhereItsRowCannotHoldItWhole) {
+    const ScreenModel plain = menuOn("FILES.LST");
+    const std::string& listName = GetParam().listName;
+    const ScreenModel named = menuOn(listName);
+    const std::string tagName = listName.substr(0, listName.size() - 4) + ".TAG";
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(test::showsNameInRow(plain, "FILES.LST", named, listName, listNameRows[i], GetParam().listRows[i]));
+        EXPECT_TRUE(test::showsNameInRow(plain, "FILES.TAG", named, tagName, tagNameRows[i], GetParam().tagRows[i]));
+    }
+    for (const int row : namelessRows) EXPECT_EQ(rowFrom(named, row), rowFrom(plain, row)) << "row " << row;
+}
+
+constexpr NameShown whole = NameShown::Whole;
+constexpr NameShown shortened = NameShown::Shortened;
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LongName,
+    ::testing::Values(
+        // 27 characters fill row 9 to column 80 and row 11 to column 79.
+        LongNameCase{"of27Characters", "FOLDER_OF_TWENTY1/FILES.LST", {whole, whole, whole}, {whole, whole, whole}},
+        LongNameCase{
+            "of28Characters", "FOLDER_OF_TWENTY12/FILES.LST", {whole, shortened, whole}, {whole, whole, whole}},
+        LongNameCase{
+            "of29Characters", "FOLDER_OF_TWENTY123/FILES.LST", {whole, shortened, whole}, {whole, shortened, whole}},
+        // Row 3 holds names of 30 characters, row 10 of 35, row 5 of 40, row 13 of 45.
+        LongNameCase{"of31Characters",
+                     "FOLDER_OF_TWENTY12345/FILES.LST",
+                     {shortened, shortened, whole},
+                     {whole, shortened, whole}},
+        LongNameCase{"of45Characters",
+                     "A_FOLDER_WITH_A_RATHER_LONG_NAME_12/FILES.LST",
+                     {shortened, shortened, shortened},
+                     {shortened, shortened, whole}},
+        LongNameCase{"of110Characters",
+                     std::string(100, 'D') + "/FILES.LST",
+                     {shortened, shortened, shortened},
+                     {shortened, shortened, shortened}}),
+    test::caseName);
+
+// Where the tags go to the user's data folder, the rows name the file there,
+// the home folder as ~, and not the one beside the list.
+TEST_F(MainMenu, NamesTheTagFileInTheUsersDataFolderWhereTheTagsGoThere) {
+    const ScreenModel plain = menuOn("FILES.LST");
+    const test::HomeFolder home;
+    ProgramRun run;
+    run.openFiles("FILES.LST", "FILES.TAG");
+    run.session.state.tagPlace = home.tagPlace("/RO", "FILES.TAG");
+    run.terminal.line("F");
+    EXPECT_EQ(showMainMenu(run.session), NextScreen::Closing);
+    const ScreenModel& named = *run.lastFrameShowing(mainMenuTitle);
+    // 39 characters: too long for row 11 alone.
+    const std::string shown = "~/.local/share/kelpin/tags/RO/FILES.TAG";
+    const NameShown how[] = {whole, shortened, whole};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(test::showsNameInRow(plain, "FILES.TAG", named, shown, tagNameRows[i], how[i]));
+    }
 }
 
 TEST_F(MainMenu, UnknownAnswersBeepOnceEachAndRedrawTheWholeMenu) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "state/tag_file_rules.h"
@@ -55,6 +56,44 @@ TEST(HeaderLine, IsTheSevenPiecesInOrder) {
     const std::string header = headerLineFor("C:\\BBS\\FILES.LST", "03-07-1993", "21:05:09");
     EXPECT_EQ(header, "<<<  Files Tagged From C:\\BBS\\FILES.LST On 03-07-1993 At 21:05:09  >>>");
     EXPECT_EQ(header.size(), 54u + 16u);
+}
+
+// The screens name the tag file in use: beside the list the name built from
+// the list's, in the user's data folder its path, the home folder as ~.
+TEST(ShownTagName, IsTheBuiltNameBesideAndThePathWithTildeElsewhere) {
+    const char* const previous = std::getenv("HOME");
+    const std::string previousHome = previous != nullptr ? previous : "";
+    const struct {
+        const char* home;  // nullptr: unset
+        std::string path;  // in the user's data folder, else beside
+        std::string shown;
+    } cases[] = {
+        {"/home/u", "", "FILES.TAG"},
+        {"/home/u", "/home/u/.local/share/kelpin/tags/RO/FILES.TAG", "~/.local/share/kelpin/tags/RO/FILES.TAG"},
+        {"/home/u/", "/home/u/.local/share/kelpin/tags/RO/FILES.TAG", "~/.local/share/kelpin/tags/RO/FILES.TAG"},
+        // A folder whose name only begins with the home folder's is not in it.
+        {"/home/u", "/home/user/data/kelpin/tags/RO/FILES.TAG", "/home/user/data/kelpin/tags/RO/FILES.TAG"},
+        {"/", "/data/kelpin/tags/RO/FILES.TAG", "/data/kelpin/tags/RO/FILES.TAG"},
+        {"relative", "relative/kelpin/tags/RO/FILES.TAG", "relative/kelpin/tags/RO/FILES.TAG"},
+        {nullptr, "/home/u/.local/share/kelpin/tags/RO/FILES.TAG", "/home/u/.local/share/kelpin/tags/RO/FILES.TAG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        if (c.home != nullptr) {
+            ::setenv("HOME", c.home, 1);
+        } else {
+            ::unsetenv("HOME");
+        }
+        AppState state;
+        state.tagName = "FILES.TAG";
+        if (!c.path.empty()) state.tagPlace = AppendPlace{c.path, "/data", {"kelpin", "tags", "RO"}, "FILES.TAG"};
+        EXPECT_EQ(shownTagName(state), c.shown);
+    }
+    if (previous != nullptr) {
+        ::setenv("HOME", previousHome.c_str(), 1);
+    } else {
+        ::unsetenv("HOME");
+    }
 }
 
 TEST(Upper, ChangesOnlyAsciiLetters) {

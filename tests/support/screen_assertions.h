@@ -58,6 +58,14 @@ inline ::testing::AssertionResult screenShows(const ScreenModel& screen, const s
     return asAssertion(checkPicture(screen, picture));
 }
 
+// The row names `name` where `shown`'s names `shownName`, whole or shortened
+// from its left (checkNameInRow).
+inline ::testing::AssertionResult showsNameInRow(const ScreenModel& shown, std::string_view shownName,
+                                                 const ScreenModel& named, std::string_view name, int row,
+                                                 NameShown how) {
+    return asAssertion(checkNameInRow(shown, shownName, named, name, row, how));
+}
+
 // Two screens alike in every cell, the cursor and the colour in force.
 inline ::testing::AssertionResult sameScreen(const ScreenModel& shown, const ScreenModel& expected) {
     return asAssertion(checkSameScreen(shown, expected));

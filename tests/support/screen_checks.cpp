@@ -1,8 +1,10 @@
 #include "support/screen_checks.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "console/cp437.h"
+#include "console/fitted_name.h"
 #include "console/utf8.h"
 #include "support/screen_text.h"
 
@@ -60,6 +62,33 @@ std::string checkCell(const ScreenModel& screen, int row, int column, std::optio
 
 std::string checkPicture(const ScreenModel& screen, const std::vector<std::string>& picture) {
     return pictureDifference(picture, screenPicture(screen));
+}
+
+std::string checkNameInRow(const ScreenModel& shown, std::string_view shownName, const ScreenModel& named,
+                           std::string_view name, int row, NameShown how) {
+    const std::string model = rowFrom(shown, row);
+    const std::size_t at = model.find(shownName);
+    if (at == std::string::npos || model.find(shownName, at + 1) != std::string::npos) {
+        return "row " + std::to_string(row) + " " + quoted(model) + " does not name " + quoted(shownName) + " once";
+    }
+    const std::size_t lead = model.find_first_not_of(' ');
+    const std::string before = model.substr(lead, at - lead);
+    const std::string after = model.substr(at + shownName.size());
+    const std::string drawn = rowFrom(named, row);
+    const std::string text = drawn.substr(std::min(drawn.size(), drawn.find_first_not_of(' ')));
+    const std::string whole = before + std::string(name) + after;
+    const auto differs = [&](const std::string& expected) {
+        return "row " + std::to_string(row) + " shows " + quoted(drawn) + ", expected " + expected;
+    };
+    if (how == NameShown::Whole) return text == whole ? "" : differs(quoted(whole));
+    const std::string start = before + std::string(shortenedMark);
+    const std::size_t kept = text.size() - std::min(text.size(), start.size() + after.size());
+    const bool shortened = drawn.size() == static_cast<std::size_t>(screenColumns) && text.starts_with(start) &&
+                           text.ends_with(after) && kept > 0 && kept < name.size() &&
+                           name.ends_with(std::string_view(text).substr(start.size(), kept));
+    return shortened ? ""
+                     : differs(quoted(start) + ", the end of " + quoted(name) + ", " + quoted(after) +
+                               " up to column " + std::to_string(screenColumns));
 }
 
 std::string checkSameScreen(const ScreenModel& shown, const ScreenModel& expected) {

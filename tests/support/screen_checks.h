@@ -28,6 +28,16 @@ std::string checkCell(const ScreenModel& screen, int row, int column, std::optio
 // The whole screen as a picture of text (screen_text.h).
 std::string checkPicture(const ScreenModel& screen, const std::vector<std::string>& picture);
 
+// How a row shows a name: whole, or shortened from its left behind the mark
+// (console/fitted_name.h) so that the row ends in column 80.
+enum class NameShown { Whole, Shortened };
+
+// Row `row` of `named` is row `row` of `shown` with `name` in place of
+// `shownName` (which must stand in it once), as `how` says; the blanks
+// before the row's text may differ (a centred row).
+std::string checkNameInRow(const ScreenModel& shown, std::string_view shownName, const ScreenModel& named,
+                           std::string_view name, int row, NameShown how);
+
 // Every cell, the cursor (and whether it waits at a row's end) and the colour
 // in force, which decide all that a present shows and the next write does.
 std::string checkSameScreen(const ScreenModel& shown, const ScreenModel& expected);

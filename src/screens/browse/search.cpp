@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/colours.h"
+#include "console/fitted_name.h"
 #include "screens/browse/search_progress.h"
 #include "screens/browse/search_rows.h"
 #include "search/list_scanner.h"
@@ -91,8 +92,9 @@ private:
 
 }  // namespace
 
-std::string progressHeading(std::string_view listName, std::string_view shownString) {
-    return "Searching " + std::string(listName) + " For [ " + std::string(shownString) + " ] At Byte ";
+std::string progressHeading(std::string_view listName, std::string_view shownString, std::int64_t listLength) {
+    return withNameFitted("Searching ", listName, " For [ " + std::string(shownString) + " ] At Byte ",
+                          screenColumns - numberText(listLength + 1).size());
 }
 
 std::string hitHeading(std::string_view shownString, std::int64_t position, std::int64_t foundCount) {
@@ -111,7 +113,7 @@ NextScreen searchList(Session& session) {
     console.clearScreen();
 
     const std::string shownString = upper(searchString);
-    SearchProgress progress(console, progressHeading(state.listName, shownString));
+    SearchProgress progress(console, progressHeading(state.listName, shownString, list.length()));
     ProgressLines passed(console, progress);
     ListScanner scanner(list, searchString, passed);
     for (;;) {

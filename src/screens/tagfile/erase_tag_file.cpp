@@ -1,10 +1,19 @@
 #include "screens/tagfile/erase_tag_file.h"
 
-#include "state/text.h"
+#include "console/fitted_name.h"
+#include "state/tag_file_rules.h"
 
 namespace kelpin {
 
-std::string erasedLine(std::string_view tagName) { return std::string(tagName) + " Has Been Erased!"; }
+namespace {
+
+constexpr int erasedColumn = 25;
+
+}  // namespace
+
+std::string erasedLine(std::string_view tagName) {
+    return withNameFitted("", tagName, " Has Been Erased!", screenColumns - erasedColumn + 1);
+}
 
 NextScreen eraseTagFile(Session& session) {
     Console& console = session.console;
@@ -18,8 +27,8 @@ NextScreen eraseTagFile(Session& session) {
     state.tagFile = openForAppending(state.tagPlace, state.headerLine, &state.endNotes);
 
     // No colour of its own: the menu's question left light magenta in force.
-    console.moveTo(10, 25);
-    console.printLine(erasedLine(upper(state.tagName)));
+    console.moveTo(10, erasedColumn);
+    console.printLine(erasedLine(shownTagName(state)));
     console.pause(2);
     return NextScreen::MainMenu;
 }

@@ -8,7 +8,8 @@
 
 namespace kelpin {
 
-// The line that says the tag file of that name is erased.
+// The line that says the tag file of that name is erased, from column 25 on:
+// a name too long for the row shortened from its left.
 std::string erasedLine(std::string_view tagName);
 
 // Command E: erases the tag file back to its header line.

@@ -70,7 +70,7 @@ NextScreen searchDrawingEveryStep(Session& session) {
         if (upper(line).find(shown) == std::string::npos) {
             console.moveTo(1, 1);
             console.setColour(9, 0);
-            console.printLine(progressHeading(state.listName, shown) + numberText(position));
+            console.printLine(progressHeading(state.listName, shown, state.listFile.length()) + numberText(position));
             console.moveTo(2, 1);
             console.printLine(line + spaces(30));
             continue;
@@ -187,7 +187,7 @@ Outcome runSearch(const EquivalenceCase& c, const std::function<NextScreen(Sessi
     run.openFiles("FILES.LST", "FILES.TAG");
     session.state.listName = c.listName;
     if constexpr (std::is_same_v<Terminal, FingerprintingRacingClock>) {
-        terminal.progressShown = progressHeading(c.listName, upper(c.searchString));
+        terminal.progressShown = progressHeading(c.listName, upper(c.searchString), session.state.listFile.length());
     }
     Outcome outcome;
     try {
@@ -315,12 +315,23 @@ std::vector<EquivalenceCase> cases(bool withTags) {
         // Enough lines for the search to offer the console a present.
         {"ThousandsOfLines", "FILES.LST", "zip", [] { return mixedList(7, 4000, false); }, answersOver(400, decide)},
         {"QuitHalfWay", "FILES.LST", "zip", [] { return mixedList(4, 300, false); }, {"S", "S", "S", "q"}},
-        // A first row that wraps into the second.
+        // A name shortened to fill the first row.
         {"LongListName", "C:\\" + std::string(90, 'D') + "\\FILES.LST", "zip", [] { return mixedList(5, 200, false); },
          answersOver(60, decide)},
-        // A first row too long ever to hold back.
         {"VeryLongListName", std::string(470, 'N'), "zip", [] { return mixedList(6, 120, false); },
          answersOver(60, decide)},
+        // A first row that wraps into the second.
+        {"LongSearchString",
+         "FILES.LST",
+         "zip" + std::string(60, 'y'),
+         [] { return mixedList(5, 200, false) + "LAST.ZIP zip" + std::string(60, 'y') + "\r\n"; },
+         {"S"}},
+        // A first row too long ever to hold back.
+        {"VeryLongSearchString",
+         "FILES.LST",
+         "zip" + std::string(470, 'y'),
+         [] { return mixedList(6, 120, false) + "LAST.ZIP zip" + std::string(470, 'y') + "\r\n"; },
+         {"S"}},
         // Bytes that end lines, typed as characters: they run across line
         // ends in the file's bytes but occur in no line.
         {"StringOfLineEndBytes", "FILES.LST", "a\r\nZIP",

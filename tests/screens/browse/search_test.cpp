@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -29,8 +30,11 @@ const std::string workedExample = "Games\r\nZIPPER.EXE  Archiver\r\nZip tools\r\
 
 std::string blanks(std::size_t count) { return spaces(count); }
 
-// The progress display's first row and the hit's heading, for ZIP in FILES.LST.
-std::string progress(std::int64_t position) { return progressHeading("FILES.LST", "ZIP") + numberText(position); }
+// The progress display's first row and the hit's heading, for ZIP in FILES.LST
+// (a name that fits the row whatever the list's length).
+std::string progress(std::int64_t position) {
+    return progressHeading("FILES.LST", "ZIP", position) + numberText(position);
+}
 std::string found(std::int64_t position, std::int64_t count) { return hitHeading("ZIP", position, count); }
 
 class Search : public test::SearchFixture {};
@@ -336,6 +340,44 @@ TEST_F(Search, LongTextsWrapOntoTheNextRowsAndLaterWritesOverwriteThem) {
     EXPECT_TRUE(rowStartsWith(hit, 6, hitLine.substr(80) + blanks(35), white));
     EXPECT_TRUE(rowIs(hit, 7, hitChoices, green));
 }
+
+struct ListNameCase {
+    const char* name;
+    std::size_t length;  // of the list's name
+    test::NameShown shown;
+};
+
+class SearchOnListName : public test::SearchFixture, public ::testing::WithParamInterface<ListNameCase> {};
+
+// The heading and the position after it keep to row 1, the list's name
+// giving up its start where the row cannot hold it whole, so that the line
+// passed over stays on row 2. The list's 38 bytes take two digits.
+TEST_P(SearchOnListName, IsShortenedSoThatTheHeadingKeepsToItsRow) {
+    const std::string list = "Games and such\r\nZIPPER.EXE  Archiver\r\n";
+    openList(list);
+    terminal.line("zip").line("Q");
+    ASSERT_TRUE(search());
+    const std::string listName = std::string(GetParam().length - 10, 'D') + "/FILES.LST";
+    std::filesystem::create_directory(listName.substr(0, listName.size() - 10));
+    test::writeBytes(listName, list);
+    test::writeBytes(listName.substr(0, listName.size() - 4) + ".TAG", test::searchHeader);
+    test::ProgramRun named;
+    named.openFiles(listName, listName.substr(0, listName.size() - 4) + ".TAG");
+    named.terminal.line("zip").line("Q");
+    EXPECT_EQ(searchList(named.session), NextScreen::MainMenu);
+
+    const ScreenModel& plainHit = *lastFrameShowing(test::hitPrompt);
+    const ScreenModel& namedHit = *named.lastFrameShowing(test::hitPrompt);
+    EXPECT_TRUE(test::showsNameInRow(plainHit, "FILES.LST", namedHit, listName, 1, GetParam().shown));
+    for (int row = 2; row <= 9; ++row) EXPECT_EQ(test::rowFrom(namedHit, row), test::rowFrom(plainHit, row)) << row;
+}
+
+// The row holds names of 47 characters.
+INSTANTIATE_TEST_SUITE_P(Names, SearchOnListName,
+                         ::testing::Values(ListNameCase{"of47Characters", 47, test::NameShown::Whole},
+                                           ListNameCase{"of48Characters", 48, test::NameShown::Shortened},
+                                           ListNameCase{"of110Characters", 110, test::NameShown::Shortened}),
+                         test::caseName);
 
 }  // namespace
 }  // namespace kelpin

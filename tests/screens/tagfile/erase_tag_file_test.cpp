@@ -9,14 +9,18 @@
 #include "screens/tagfile/print_tag_file.h"
 #include "screens/tagfile/tag_file_fixture.h"
 #include "screens/tagfile/view_tag_file.h"
+#include "support/case_name.h"
 #include "support/file_bytes.h"
+#include "support/home_folder.h"
 #include "support/screen_assertions.h"
 #include "support/stand_in_lp.h"
 
 namespace kelpin {
 namespace {
 
+using test::NameShown;
 using test::numberedTagFile;
+using test::PrintTo;
 using test::readBytes;
 using test::rowFrom;
 using test::StandInLp;
@@ -99,6 +103,43 @@ TEST_F(EraseTagFile, FindsATagFileStoredUnderAnotherCase) {
     EXPECT_FALSE(std::filesystem::exists("files.tag"));
     EXPECT_EQ(readBytes(TagFileSession::tagName), headerOnly);
 }
+
+struct ErasedPlaceCase {
+    const char* name;
+    const char* listFolder;
+    NameShown shown;
+};
+
+class ErasedInUserData : public EraseTagFile, public ::testing::WithParamInterface<ErasedPlaceCase> {
+protected:
+    const test::HomeFolder home;
+};
+
+// Where the tags go to the user's data folder, that file is erased and
+// named, the home folder as ~; the one beside the list is left alone. From
+// column 25 the row holds 56 characters.
+TEST_P(ErasedInUserData, ErasesTheFileThereAndNamesIt) {
+    tags.open(numberedTagFile(5));
+    erase();
+    const ScreenModel plain = tags.terminal.waits().back().screen;
+    test::writeBytes(TagFileSession::tagName, numberedTagFile(5));
+    AppState& state = tags.session.state;
+    state.tagFile.close();
+    state.tagPlace = home.tagPlace(GetParam().listFolder, TagFileSession::tagName);
+    state.tagFile = openForAppending(state.tagPlace, TagFileSession::headerLine);
+    tags.tag("LINE2.ZIP  Tagged line");
+    erase();
+    EXPECT_EQ(readBytes(state.tagPlace.name), headerOnly);
+    EXPECT_EQ(readBytes(TagFileSession::tagName), numberedTagFile(5));
+    const std::string shown = "~/.local/share/kelpin/tags" + std::string(GetParam().listFolder) + "/FILES.TAG";
+    EXPECT_TRUE(test::showsNameInRow(plain, TagFileSession::tagName, tags.terminal.waits().back().screen, shown, 10,
+                                     GetParam().shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, ErasedInUserData,
+                         ::testing::Values(ErasedPlaceCase{"fillingTheRow", "/RO", NameShown::Whole},
+                                           ErasedPlaceCase{"pastTheRow", "/RO/X", NameShown::Shortened}),
+                         test::caseName);
 
 // Through the program: the header keeps the start-up's time, however much
 // later the erasing comes.
