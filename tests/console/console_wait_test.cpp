@@ -31,7 +31,7 @@ TEST_F(ConsoleWait, DroppingTypedKeysDropsTheKeyAPauseKept) {
 
 TEST_F(ConsoleWait, AMessageAfterDroppedKeysStandsItsFullTime) {
     terminal.line("c");
-    console.printLine("Printer Not Found Or Not Ready!");
+    console.printLine("A failure the user must see");
     console.dropTypedKeys();
     console.pause(3);
     EXPECT_EQ(terminal.monotonicMillis(), 3000);

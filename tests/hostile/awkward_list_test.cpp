@@ -15,6 +15,12 @@
 #include "console/scripted_terminal.h"
 #include "files/line_reader.h"
 #include "files/text_file.h"
+#include "screens/browse/page_viewer.h"
+#include "screens/browse/search.h"
+#include "screens/closing_screen.h"
+#include "screens/main_menu.h"
+#include "screens/not_found.h"
+#include "state/text.h"
 #include "support/case_name.h"
 #include "support/child_run.h"
 #include "support/file_bytes.h"
@@ -68,14 +74,14 @@ TEST(AwkwardList, BinaryBytesAreShownAndTaggedAsTheyAre) {
     program.terminal.line("files.lst").line("A").line("A").idle(3000).line("B").idle(3000).line("X");
     program.terminal.line("B").line("nul").line("T").idle(3000).idle(3000).line("F");
     ASSERT_TRUE(program.run());
-    const ScreenModel* page = program.lastFrameShowing("What Is Your Decision");
+    const ScreenModel* page = program.lastFrameShowing(pageQuestion);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->rowText(1).substr(0, 2 + first.size()), "A " + first);
     EXPECT_EQ(page->rowText(2).substr(0, 2 + second.size()), "B " + second);
-    const ScreenModel* hit = program.lastFrameShowing("What Do You Want To Do With This File");
+    const ScreenModel* hit = program.lastFrameShowing(hitQuestion);
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->rowText(5).substr(0, first.size()), first);
-    EXPECT_TRUE(test::showsText(lastFrame(program.terminal), "Thanks For Using Kelpin"));
+    EXPECT_TRUE(test::showsText(lastFrame(program.terminal), closingThanks));
     EXPECT_EQ(readBytes("FILES.TAG"), header + first + "\r\n" + second + "\r\n" + first + "\r\n");
 }
 
@@ -83,15 +89,15 @@ TEST(AwkwardList, RemovedWhileOpenItIsStillReadToItsEnd) {
     test::TemporaryDirectory dir{test::asCurrentDirectory};
     writeBytes("FILES.LST", longList(300));
     RunWithAction program;
-    program.terminal.whenShown("What Is Your Decision", [] { ::unlink("FILES.LST"); });
+    program.terminal.whenShown(std::string(pageQuestion), [] { ::unlink("FILES.LST"); });
     // Page 1, page 2 and a tag on it, then every page to the end of the list.
     program.terminal.line("files.lst").line("A").line("Y").line("C").idle(3000);
     for (int page = 3; page <= 16; ++page) program.terminal.line("Y");
     ASSERT_TRUE(program.run());
-    const ScreenModel* last = program.lastFrameShowing("What Is Your Decision");
+    const ScreenModel* last = program.lastFrameShowing(pageQuestion);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->rowText(20), "T " + longListLine(300).substr(0, 78));
-    EXPECT_TRUE(test::showsText(lastFrame(program.terminal), "Thanks For Using Kelpin"));
+    EXPECT_TRUE(test::showsText(lastFrame(program.terminal), closingThanks));
     EXPECT_EQ(readBytes("FILES.TAG"), header + longListLine(23) + "\r\n");
 }
 
@@ -103,21 +109,21 @@ TEST(AwkwardList, CutShortWhileOpenThePagePastTheCutIsNotFoundAndTheNextViewingS
     writeBytes("FILES.LST", longList(300));
     RunWithAction program;
     const off_t fiveLines = 5 * 2002;
-    program.terminal.whenShown("What Is Your Decision", [&] { ASSERT_EQ(::truncate("FILES.LST", fiveLines), 0); });
+    program.terminal.whenShown(std::string(pageQuestion), [&] { ASSERT_EQ(::truncate("FILES.LST", fiveLines), 0); });
     program.terminal.line("files.lst").line("A").line("Y").idle(1000).line("C").line("files.lst").line("A");
     ASSERT_FALSE(program.run());
 
-    EXPECT_NE(program.lastFrameShowing("Was Not Found"), nullptr);
+    EXPECT_NE(program.lastFrameShowing(notFoundLine), nullptr);
     EXPECT_EQ(program.lastFrameShowing(longListLine(21).substr(0, 11)), nullptr);
-    const ScreenModel* menu = program.lastFrameShowing("File Size Is");
+    const ScreenModel* menu = program.lastFrameShowing(mainMenuTitle);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(rowFrom(*menu, 3, 11), "KelPin Is Working On The FILES.LST File.  File Size Is 10 K!");
+    EXPECT_EQ(rowFrom(*menu, 3), centred(listStatusLine("FILES.LST", 10)));
     const ScreenModel& page = lastFrame(program.terminal);
     for (int row = 1; row <= 5; ++row) {
         const std::string label(1, static_cast<char>('A' + row - 1));
         EXPECT_EQ(page.rowText(row).substr(0, 13), label + " " + longListLine(row).substr(0, 11));
     }
-    EXPECT_EQ(rowFrom(page, 6), "Press <A-T> To Tag A File To FileList Or <Y> For More Or <X> To Quit!");
+    EXPECT_EQ(rowFrom(page, 6), pageChoicesLine);
 }
 
 // The long list with the search string on the first and the `second` line
@@ -134,19 +140,17 @@ std::string listWithTwoNeedles(int lines = 300, int second = 200) {
     return list;
 }
 
-constexpr const char* hitQuestion = "What Do You Want To Do With This File";
-
 TEST(AwkwardList, RemovedDuringASearchTheSearchGoesOnToTheEnd) {
     test::TemporaryDirectory dir{test::asCurrentDirectory};
     writeBytes("FILES.LST", listWithTwoNeedles());
     RunWithAction program;
-    program.terminal.whenShown(hitQuestion, [] { ::unlink("FILES.LST"); });
+    program.terminal.whenShown(std::string(hitQuestion), [] { ::unlink("FILES.LST"); });
     program.terminal.line("files.lst").line("B").line("needle").line("S").line("S").idle(3000).line("F");
     ASSERT_TRUE(program.run());
     const ScreenModel* hit = program.lastFrameShowing(hitQuestion);
     ASSERT_NE(hit, nullptr);
     EXPECT_TRUE(hit->rowText(5).starts_with("NEEDLE2.ZIP  the second")) << hit->rowText(5);
-    EXPECT_NE(program.lastFrameShowing("End Of FIle"), nullptr);
+    EXPECT_NE(program.lastFrameShowing(searchEndLine), nullptr);
 }
 
 // What the reader had read before the cut is searched; reading on past the
@@ -160,14 +164,14 @@ TEST(AwkwardList, CutShortDuringASearchTheReadPastTheCutGoesToTheNotFoundScreen)
     writeBytes("FILES.LST", list);
     const auto fiveLines = static_cast<off_t>(list.find("FILE006.ZIP"));
     RunWithAction program;
-    program.terminal.whenShown(hitQuestion, [&] { ASSERT_EQ(::truncate("FILES.LST", fiveLines), 0); });
+    program.terminal.whenShown(std::string(hitQuestion), [&] { ASSERT_EQ(::truncate("FILES.LST", fiveLines), 0); });
     program.terminal.line("files.lst").line("B").line("needle").line("S").idle(1000).line("X");
     ASSERT_TRUE(program.run());
     const ScreenModel* hit = program.lastFrameShowing(hitQuestion);
     ASSERT_NE(hit, nullptr);
     EXPECT_TRUE(hit->rowText(5).starts_with("NEEDLE1.ZIP  the first")) << hit->rowText(5);
-    EXPECT_NE(program.lastFrameShowing("Was Not Found"), nullptr);
-    EXPECT_TRUE(test::showsText(lastFrame(program.terminal), "Thanks For Using Kelpin"));
+    EXPECT_NE(program.lastFrameShowing(notFoundLine), nullptr);
+    EXPECT_TRUE(test::showsText(lastFrame(program.terminal), closingThanks));
 }
 
 // A value of /proc/self/status in KiB, such as VmRSS or VmHWM.
@@ -195,8 +199,8 @@ constexpr off_t listSize = test::addressSanitizer ? gibibyte / 2 : gibibyte;
 struct GibibyteCase {
     const char* name;
     void (*script)(ScriptedTerminal& terminal);
-    const char* frameShowing;  // the last frame showing this
-    int row;                   // has this row, unless 0
+    std::string_view frameShowing;  // the last frame showing this
+    int row;                        // has this row, unless 0
     std::string rowText;
     std::int64_t taggedBytesAfterHeader;  // the whole list and its CR LF, or none
 };
@@ -204,10 +208,10 @@ struct GibibyteCase {
 const GibibyteCase gibibyteCases[] = {
     // One line, its first 78 bytes on the page, tagged whole; Y then ends
     // the run, and the page's row 10 is blank.
-    {"Paged", [](ScriptedTerminal& terminal) { terminal.line("A").line("A").idle(3000).line("Y"); },
-     "What Is Your Decision", 10, std::string(80, ' '), listSize + 2},
+    {"Paged", [](ScriptedTerminal& terminal) { terminal.line("A").line("A").idle(3000).line("Y"); }, pageQuestion, 10,
+     std::string(80, ' '), listSize + 2},
     // The line does not hold the string, and the search comes to the end.
-    {"Searched", [](ScriptedTerminal& terminal) { terminal.line("B").line("x").idle(3000).line("F"); }, "End Of FIle",
+    {"Searched", [](ScriptedTerminal& terminal) { terminal.line("B").line("x").idle(3000).line("F"); }, searchEndLine,
      0, "", 0},
 };
 

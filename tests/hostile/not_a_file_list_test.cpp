@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "files/posix_io.h"
+#include "screens/not_found.h"
 #include "support/case_name.h"
 #include "support/child_run.h"
 #include "support/file_bytes.h"
@@ -26,7 +27,7 @@ using test::readBytes;
 using test::RunAs;
 using test::writeBytes;
 
-const std::string notFoundRow = "The File Name You Entered Was Not Found.  Please Try Again!";
+const std::string notFoundRow{notFoundLine};
 const std::string aList = "KELP.ZIP  Seaweed recipes\r\n";
 const std::string oldTags = "<<<  old header  >>>\r\nOLD.ZIP  kept\r\n";
 
@@ -117,7 +118,7 @@ std::string runToNotFound(const std::string& typedName) {
     test::ProgramRun program;
     program.terminal.line(typedName).idle(1000).line("x");
     const bool ended = program.run();
-    const ScreenModel* notFound = program.lastFrameShowing("Was Not Found");
+    const ScreenModel* notFound = program.lastFrameShowing(notFoundLine);
     return std::string(ended ? "ended" : "still waiting") + " | " +
            (notFound != nullptr ? test::rowFrom(*notFound, 6) : "no not-found screen");
 }

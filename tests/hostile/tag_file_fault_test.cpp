@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "screens/not_found.h"
 #include "support/case_name.h"
 #include "support/child_run.h"
 #include "support/file_bytes.h"
@@ -104,7 +105,7 @@ RunReport tagAndLeave(const std::string& letters, const std::string& after) {
     program.terminal.type(after);
     RunReport report;
     report.ended = program.run();
-    report.notFoundShown = program.lastFrameShowing("Was Not Found") != nullptr;
+    report.notFoundShown = program.lastFrameShowing(notFoundLine) != nullptr;
     report.tags = readBytes("DISK/FILES.TAG");
     return report;
 }
@@ -162,7 +163,7 @@ TEST(TagFileFaultAtStartUp, AHeaderThatDoesNotFitLeavesAnEmptyTagFile) {
         test::ProgramRun next;
         next.terminal.line("disk\\files.lst").line("F");
         const bool nextEnded = next.run();
-        return std::string(faulty.lastFrameShowing("Was Not Found") ? "not found" : "no not-found screen") +
+        return std::string(faulty.lastFrameShowing(notFoundLine) ? "not found" : "no not-found screen") +
                (firstEnded ? ", ended" : ", still waiting") + " [" + afterFault + "] then " +
                (nextEnded ? "ended" : "still waiting") + " [" + readBytes("DISK/FILES.TAG") + "]";
     });

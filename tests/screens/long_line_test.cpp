@@ -12,7 +12,10 @@
 
 #include "files/held_line.h"
 #include "files/line_reader.h"
+#include "screens/browse/page_viewer.h"
+#include "screens/browse/search.h"
 #include "screens/browse/search_progress.h"
+#include "screens/tagfile/view_tag_file.h"
 #include "search/list_scanner.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
@@ -115,21 +118,21 @@ TEST_P(LongLine, IsOneLineWhenPagedSearchedTaggedViewedAndPrinted) {
     program.terminal.line("D").line("F");
     ASSERT_TRUE(program.run());
 
-    const ScreenModel* hit = program.lastFrameShowing("What Do You Want To Do With This File");
+    const ScreenModel* hit = program.lastFrameShowing(hitQuestion);
     ASSERT_NE(hit, nullptr);
     // The found line and its position, unless the line takes more than a screen and scrolls them away.
     if (line.size() < 1500) {
-        EXPECT_TRUE(test::showsText(*hit, "Found [ NEEDLE ] At Byte " + std::to_string(after) + "."));
+        EXPECT_TRUE(test::showsText(*hit, hitHeading("NEEDLE", after, 1)));
     }
 
-    const ScreenModel* page = program.lastFrameShowing("What Is Your Decision");
+    const ScreenModel* page = program.lastFrameShowing(pageQuestion);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(test::rowFrom(*page, 2), "B " + line.substr(0, 78));
     EXPECT_EQ(test::rowFrom(*page, 3), "C LAST.TXT  last");
 
-    EXPECT_NE(program.lastFrameShowing("Press Any Key To Continue!"), nullptr);
+    EXPECT_NE(program.lastFrameShowing(tagFileEndLine), nullptr);
     if (prompts == 0) {
-        EXPECT_EQ(program.lastFrameShowing("Rub A Key For More"), nullptr) << "three lines fit a screen";
+        EXPECT_EQ(program.lastFrameShowing(tagFileMoreLine), nullptr) << "three lines fit a screen";
     }
     EXPECT_TRUE(program.terminal.beeps().empty()) << "each key at the viewer ended one of its waits";
 

@@ -10,7 +10,7 @@
 namespace kelpin::test {
 
 // One wait of a viewing: how many rows of the lines it shows from row 1,
-// with the prompt ("Rub A Key For More" or the closing one) on the next row.
+// with the prompt (the page-full one or the closing one) on the next row.
 struct ViewerScreenful {
     int rows;
     bool pageFull;

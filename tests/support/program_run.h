@@ -31,7 +31,7 @@ void openAsStartUpLeavesThem(AppState& state, const std::string& listName, const
 //     test::ProgramRun program;
 //     program.terminal.line("files.lst").line("f");
 //     EXPECT_TRUE(program.run());
-//     EXPECT_TRUE(test::showsText(program.console.screen(), "Thanks For Using Kelpin"));
+//     EXPECT_TRUE(test::showsText(program.console.screen(), closingThanks));
 template <typename TerminalType>
 struct ProgramRunOn {
     TerminalType terminal;

@@ -5,8 +5,8 @@
 // where. Rows and columns are 1-based; colours are IBM palette numbers
 // (console/colours.h), on black unless a background is given.
 //
-//     EXPECT_TRUE(rowIs(screen, 9, "End Of FIle", colour::lightGreen));
-//     EXPECT_TRUE(screenShows(screen, {"HEADER", "LAST.ZIP", "Press Any Key To Continue!"}));
+//     EXPECT_TRUE(rowIs(screen, 9, searchEndLine, colour::lightGreen));
+//     EXPECT_TRUE(screenShows(screen, {"HEADER", "LAST.ZIP", std::string(tagFileEndLine)}));
 //
 // Plain text of a row, for EXPECT_EQ, is rowFrom() (screen_text.h).
 

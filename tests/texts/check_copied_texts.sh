@@ -24,7 +24,6 @@ wording_test=tests/screens/wording_test.cpp
 mapfile -d '' texts < <(find "${text_sources[@]}" -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
 # Test files that still write screen texts out; each leaves as it changes over.
 unconverted=(
-    tests/console/console_wait_test.cpp
     tests/e2e/command_line_test.cpp
     tests/e2e/journey_test.cpp
     tests/e2e/list_cut_short_test.cpp
@@ -44,16 +43,6 @@ unconverted=(
     tests/e2e/terminal_fault_test.cpp
     tests/e2e/terminal_typing_test.cpp
     tests/e2e/vector_width_test.cpp
-    tests/hostile/awkward_list_test.cpp
-    tests/hostile/not_a_file_list_test.cpp
-    tests/hostile/tag_file_fault_test.cpp
-    tests/screens/long_line_test.cpp
-    tests/screens/tagfile/erase_tag_file_test.cpp
-    tests/screens/tagfile/print_tag_file_test.cpp
-    tests/screens/tagfile/view_tag_file_test.cpp
-    tests/support/long_tag_lines.h
-    tests/support/program_run.h
-    tests/support/screen_assertions.h
 )
 is_unconverted() {
     local file

@@ -64,7 +64,7 @@ TEST_F(EraseTagFile, ShowsTheNameOnRowTenForTwoSeconds) {
     EXPECT_EQ(wait.limit, std::optional<Millis>(2000));
     EXPECT_EQ(tags.terminal.monotonicMillis() - wait.at, 2000);
     std::vector<std::string> picture(10);
-    picture[9] = std::string(24, ' ') + "FILES.TAG Has Been Erased!";
+    picture[9] = std::string(24, ' ') + erasedLine("FILES.TAG");
     EXPECT_TRUE(test::screenShows(wait.screen, picture));
     EXPECT_TRUE(test::cellHasColour(wait.screen, 10, 25, 13));
 }
@@ -83,7 +83,7 @@ TEST_F(EraseTagFile, ViewAndPrintRightAfterShowTheHeaderAlone) {
     tags.pressKeys(1);
     viewTagFile(tags.session);
     const ScreenModel& screen = tags.terminal.waits().back().screen;
-    EXPECT_TRUE(test::screenShows(screen, {TagFileSession::headerLine, "Press Any Key To Continue!"}));
+    EXPECT_TRUE(test::screenShows(screen, {TagFileSession::headerLine, std::string(tagFileEndLine)}));
 
     StandInLp printer(StandInLp::Behaviour::Prints);
     printTagFile(tags.session);
@@ -150,10 +150,11 @@ TEST(EraseInTheProgram, WritesTheHeaderOfTheStartUp) {
     tags.terminal.line("files.lst").idle(3'600'000).line("e").idle(5000).line("f");
     EXPECT_TRUE(tags.run());
     EXPECT_EQ(readBytes(TagFileSession::tagName), headerOnly);
-    const auto erased = std::find_if(tags.terminal.waits().begin(), tags.terminal.waits().end(),
-                                     [](const auto& wait) { return test::showsText(wait.screen, "Has Been Erased!"); });
+    const auto erased = std::find_if(tags.terminal.waits().begin(), tags.terminal.waits().end(), [](const auto& wait) {
+        return test::showsText(wait.screen, erasedLine("FILES.TAG"));
+    });
     ASSERT_NE(erased, tags.terminal.waits().end());
-    EXPECT_EQ(rowFrom(erased->screen, 10, 25), "FILES.TAG Has Been Erased!");
+    EXPECT_EQ(rowFrom(erased->screen, 10, 25), erasedLine("FILES.TAG"));
     EXPECT_TRUE(test::cellHasColour(erased->screen, 10, 25, 13));
 }
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "files/file_error.h"
+#include "screens/closing_screen.h"
+#include "screens/not_found.h"
 #include "screens/tagfile/erase_tag_file.h"
 #include "screens/tagfile/print_tag_file.h"
 #include "screens/tagfile/tag_file_fixture.h"
@@ -27,7 +29,7 @@ using test::rowFrom;
 using test::StandInLp;
 using test::TagFileSession;
 
-const std::string failureText = spaces(22) + "Printer Not Found Or Not Ready!";
+const std::string failureText = spaces(22) + std::string(printerFailureLine);
 
 // Far more than a pipe holds, so a printer that stops reading fails a write.
 const std::string longTagFile = numberedTagFile(4000);
@@ -136,7 +138,7 @@ TEST_P(PrintFailure, ShowsTheFailureScreenAndTheTagFileGoesOn) {
     tags.pressKeys(200);  // enough for every screen of the longest tag file
     viewTagFile(tags.session);
     const ScreenModel& lastScreen = tags.terminal.waits().back().screen;
-    EXPECT_EQ(rowFrom(lastScreen, lastScreen.cursorRow() - 1), "Press Any Key To Continue!");
+    EXPECT_EQ(rowFrom(lastScreen, lastScreen.cursorRow() - 1), tagFileEndLine);
     EXPECT_EQ(rowFrom(lastScreen, lastScreen.cursorRow() - 2), "AFTER.ZIP  Tagged after the failure");
     eraseTagFile(tags.session);
     EXPECT_EQ(readBytes(TagFileSession::tagName), std::string(TagFileSession::headerLine) + "\r\n");
@@ -174,22 +176,19 @@ TEST(PrintFailureInTheProgram, LeavesLaterFailuresToTheNotFoundScreen) {
     test::writeBytes(TagFileSession::listName, TagFileSession::listBytes);
     test::writeBytes(TagFileSession::tagName, numberedTagFile(2));
     StandInLp missing(StandInLp::Behaviour::Missing);
-    tags.terminal.whenShown("Printer Not Found Or Not Ready!",
-                            [] { std::filesystem::remove(TagFileSession::tagName); });
+    tags.terminal.whenShown(std::string(printerFailureLine), [] { std::filesystem::remove(TagFileSession::tagName); });
     tags.terminal.line("files.lst").line("d").idle(5000).line("c").idle(1000).line("x");
 
     EXPECT_TRUE(tags.run());
 
     const auto& waits = tags.terminal.waits();
-    const auto failure = std::find_if(waits.begin(), waits.end(), [](const auto& wait) {
-        return test::showsText(wait.screen, "Printer Not Found Or Not Ready!");
-    });
+    const auto failure = std::find_if(
+        waits.begin(), waits.end(), [](const auto& wait) { return test::showsText(wait.screen, printerFailureLine); });
     ASSERT_NE(failure, waits.end());
-    const auto notFound = std::find_if(failure, waits.end(), [](const auto& wait) {
-        return test::showsText(wait.screen, "The File Name You Entered Was Not Found.  Please Try Again!");
-    });
+    const auto notFound =
+        std::find_if(failure, waits.end(), [](const auto& wait) { return test::showsText(wait.screen, notFoundLine); });
     EXPECT_NE(notFound, waits.end());
-    EXPECT_TRUE(test::showsText(tags.console.screen(), "Thanks For Using Kelpin From Quarvel BBS"));
+    EXPECT_TRUE(test::showsText(tags.console.screen(), closingThanks));
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ using test::PrintTo;
 using test::rowFrom;
 using test::TagFileSession;
 
-const std::string pressAnyKey = "Press Any Key To Continue!";
-const std::string pageFull = spaces(20) + "Rub A Key For More";
+const std::string pressAnyKey{tagFileEndLine};
+const std::string pageFull = spaces(20) + std::string(tagFileMoreLine);
 
 std::vector<std::string> linesOf(const std::string& bytes) {
     std::vector<std::string> lines;
