@@ -14,6 +14,7 @@ namespace kelpin {
 namespace {
 
 constexpr std::size_t readBlock = 64 * 1024;
+constexpr const char* damaged = "is damaged or cut short";
 
 void supportFormat(struct archive* archive, ContentKind kind) {
     switch (kind) {
@@ -35,7 +36,7 @@ ArchiveReader::ArchiveReader(UniqueFd fd, std::string name, ContentKind kind)
     : fd_(std::move(fd)), name_(std::move(name)), kind_(kind), archive_(archive_read_new()) {
     if (!archive_) throw FileError(name_ + ": out of memory");
     supportFormat(archive_, kind_);
-    if (archive_read_open_fd(archive_, fd_.get(), readBlock) != ARCHIVE_OK) fail("cannot be read");
+    if (archive_read_open_fd(archive_, fd_.get(), readBlock) != ARCHIVE_OK) fail(damaged);
 }
 
 ArchiveReader::~ArchiveReader() { archive_read_free(archive_); }
@@ -53,7 +54,7 @@ bool ArchiveReader::next(ArchiveMember& member) {
     struct archive_entry* entry = nullptr;
     const int status = archive_read_next_header(archive_, &entry);
     if (status == ARCHIVE_EOF) return false;
-    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) fail("is damaged or cut short");
+    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) fail(damaged);
     const char* path = archive_entry_pathname(entry);
     memberPath_ = isCompressed(kind_) ? std::string() : std::string(path ? path : "");
     if (archive_entry_is_encrypted(entry)) fail("is encrypted");
@@ -75,7 +76,7 @@ void ArchiveReader::read(const std::function<void(std::string_view)>& take) {
         la_int64_t offset = 0;
         const int status = archive_read_data_block(archive_, &block, &size, &offset);
         if (status == ARCHIVE_EOF) return;
-        if (status != ARCHIVE_OK && status != ARCHIVE_WARN) fail("is damaged or cut short");
+        if (status != ARCHIVE_OK && status != ARCHIVE_WARN) fail(damaged);
         given += static_cast<std::int64_t>(size);
         if (given > disc_limit::memberBytes) fail("would expand past 1 GiB");
         const std::int64_t packed =

@@ -108,7 +108,7 @@ public:
         while (reader.next(member)) {
             std::vector<std::string> components = componentsOf(member.path);
             if (member.isFolder) {
-                countFolder(shown);
+                countFolder();
                 continue;
             }
             if (!member.isFile || components.empty()) continue;
@@ -130,8 +130,8 @@ private:
         enum class Kind { file, folder, image } kind;
     };
 
-    void countFolder(const std::string& shown) {
-        if (++folders_ >= disc_limit::folders) throw FileError(shown + ": holds 100,000 folders or more");
+    void countFolder() {
+        if (++folders_ >= disc_limit::folders) throw FileError(disc_.given + ": holds 100,000 folders or more");
     }
     [[noreturn]] static void tooDeep(const std::string& shown) {
         throw FileError(shown + ": folders lie more than 64 deep");
@@ -196,7 +196,7 @@ private:
     }
 
     void walkFolder(int folder, const std::string& shown) {
-        countFolder(shown);
+        countFolder();
         const struct stat status = statusOf(folder, shown);
         const std::pair<dev_t, ino_t> identity{status.st_dev, status.st_ino};
         if (std::find(onPath_.begin(), onPath_.end(), identity) != onPath_.end()) {
