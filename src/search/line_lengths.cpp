@@ -111,6 +111,8 @@ std::size_t latestLineEndingIn(std::string_view region, std::size_t index, std::
     if (exactEnds && after < region.size() && region[after] == lineFeed &&
         lineHolds(region, lineBelow(after), after, wanted))
         return contentEndBefore(region, after);
+    // A line longer than any inside a block can only be its first.
+    if (wanted > LineEndSummary::longestInside) lineFeeds &= -lineFeeds;
     while (lineFeeds != 0) {
         const int top = highestBit(lineFeeds);
         lineFeeds &= ~(std::uint64_t{1} << top);
