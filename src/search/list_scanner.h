@@ -46,7 +46,7 @@
 //     block, short lines four blocks a step (line_lengths.cpp); where the
 //     latest line covers, one cheap test of the rest (stretch_lines.cpp).
 //   - A big view in two halves at once, each byte read by one thread
-//     (view_halves.h, with its scan thread in scan_thread.h).
+//     (view_halves.h: the split, the scan thread and the join).
 //   - A long line: the matcher's steps look for the LF as they read
 //     (CaseBlindMatcher::findBeforeLineFeed).
 

@@ -3,11 +3,18 @@
 // needle and the longer lines on either side of the split and across it.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <ostream>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <pthread.h>
 
 #include "files/line_format.h"
 #include "search/case_blind_matcher.h"
@@ -158,6 +165,60 @@ TEST(ViewHalves, SummarizesForLinesLongerThanTheViewBeforeHad) {
             expectHalvesAsWhole(halves, matcher, namesWithOneLine(length, at), 0);
         }
     }
+}
+
+// The scan thread runs each piece begun exactly once, on itself or on the
+// caller where it had not started it, passes on what the piece threw, and
+// takes no asynchronous signal while it leaves its own faults to itself.
+TEST(ScanThread, RunsEachPieceBegunOnceAndNoneUnbegun) {
+    int runs = 0;
+    ScanThread thread([&] { ++runs; });
+    thread.finish();
+    EXPECT_EQ(runs, 0);
+    for (int round = 1; round <= 200; ++round) {
+        thread.begin();
+        // Now at once, now after the thread had time to start it.
+        if (round % 2 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        thread.finish();
+        ASSERT_EQ(runs, round);
+    }
+    thread.finish();
+    EXPECT_EQ(runs, 200);
+}
+
+TEST(ScanThread, PassesOnWhatThePieceThrewAndGoesOn) {
+    bool fail = true;
+    ScanThread thread([&] {
+        if (fail) throw std::runtime_error("piece failed");
+    });
+    thread.begin();
+    EXPECT_THROW(thread.finish(), std::runtime_error);
+    fail = false;
+    thread.begin();
+    EXPECT_NO_THROW(thread.finish());
+}
+
+TEST(ScanThread, TakesNoAsynchronousSignalButItsOwnFaults) {
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> onThread{0};
+    bool terminationBlocked = true;
+    bool faultBlocked = false;
+    ScanThread thread([&] {
+        if (std::this_thread::get_id() == caller) return;
+        sigset_t mask;
+        pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+        terminationBlocked = terminationBlocked && sigismember(&mask, SIGTERM) && sigismember(&mask, SIGINT);
+        faultBlocked = faultBlocked || sigismember(&mask, SIGBUS) || sigismember(&mask, SIGSEGV);
+        ++onThread;
+    });
+    for (int round = 0; round < 50 && onThread == 0; ++round) {
+        thread.begin();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        thread.finish();
+    }
+    ASSERT_GT(onThread, 0) << "the thread never started a piece";
+    EXPECT_TRUE(terminationBlocked);
+    EXPECT_FALSE(faultBlocked);
 }
 
 }  // namespace
