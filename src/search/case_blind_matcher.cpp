@@ -100,6 +100,7 @@ std::size_t CaseBlindMatcher::findSummarizing(std::string_view text, LineEndSumm
     // Exact line ends look at the byte after a step, which must be the text's.
     const std::size_t stepsEnd = Inside ? std::min(takenEnd, text.empty() ? 0 : text.size() - 1) : takenEnd;
     Taking<LineEndSummary::Taker<Inside>> taking{summary.taker<Inside>(), stepsEnd};
+    taking.cursor.returnBeforeText = from > 0 && text.data()[-1] == carriageReturn;
     const std::size_t found = findTakingSteps(text, &taking);
     summary.moveTo(taking.cursor);
     if (found == std::string_view::npos) {
@@ -165,7 +166,12 @@ void takeBlock(LineEndSummary::Taker<Inside>& taker, const unsigned char* bytes,
     if constexpr (Inside) {
         taker.take(blockEndingBits<Bytes>(block, lineFeed, carriageReturn));
     } else {
-        taker.take(blockEqualBits<Bytes>(block, lineFeed));
+        // One byte, not a compare of the block for CRs: a line longer than
+        // any inside a block ends at its block's first LF.
+        const std::uint64_t lineFeeds = blockEqualBits<Bytes>(block, lineFeed);
+        const std::size_t first = at + static_cast<std::size_t>(std::countr_zero(lineFeeds));
+        taker.take(lineFeeds, first != 0 ? bytes[first - 1] == static_cast<unsigned char>(carriageReturn)
+                                         : taker.returnBeforeText);
     }
 }
 

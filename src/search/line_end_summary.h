@@ -24,10 +24,11 @@ inline std::uint64_t endsOfLines(std::uint64_t lineFeeds, std::uint64_t returns,
 //
 // A block's line ends are where lines' contents end in it: its LFs and the
 // CRs of its CR LFs, or for a summary that tells only lines longer than any
-// inside one block, its LFs alone (so a CR LF's CR counts as content). A
-// block's entry: 0 for a block where no line ends; else the bytes of the
-// line that ends first in it, at most 255, raised to 62 where a line of the
-// summary's shortest length or more may lie inside the block. So no line
+// inside one block, its LFs alone, with a look at the byte before the first
+// (the CR of a CR LF just across a block's start then counts in the LF's
+// block). A block's entry: 0 for a block where no line ends; else the
+// length of the line that ends first in it, at most 255, raised to 62 where
+// a line of the summary's shortest length or more may lie inside the block. So no line
 // that ends in a block is longer than its entry (or the 255 it stands at),
 // for the lengths the summary tells (shortestTold and more).
 class LineEndSummary {
@@ -52,11 +53,16 @@ public:
         unsigned widen1, widen2, widen3, widen4;
         // The bits from which a run of the shortest length lies in a block.
         std::uint64_t fitting;
+        // Whether the byte before the text the scan goes through is a CR,
+        // for a scan that does not look before it; false at its start.
+        bool returnBeforeText = false;
 
         // The next block, bit i of lineEnds set where its byte i is a line
-        // end (exact where Inside, else its LFs).
-        void take(std::uint64_t lineEnds) {
-            std::size_t longest = sinceLineEnd + static_cast<std::size_t>(std::countr_zero(lineEnds));
+        // end (exact where Inside, else its LFs); returnBefore: where not
+        // Inside, whether a CR comes right before its first LF.
+        void take(std::uint64_t lineEnds, bool returnBefore = false) {
+            std::size_t longest = sinceLineEnd + static_cast<std::size_t>(std::countr_zero(lineEnds)) -
+                                  static_cast<std::size_t>(returnBefore);
             if constexpr (Inside) {
                 std::uint64_t covered = lineEnds;
                 covered |= covered >> widen1;

@@ -95,8 +95,8 @@ bool lineHolds(std::string_view region, std::size_t start, std::size_t lineFeedA
 // Of the lines whose content ends in the block at `index`, whose entry is
 // `entry`, where the content of the latest of at least `wanted` bytes ends,
 // or npos. With exact line ends, a line whose CR ends the block has its LF
-// just after it; with LFs alone, an entry short of the most is the bytes
-// from the block's first line's start to its LF.
+// just after it; with LFs alone, an entry short of the most is the length
+// of the line whose LF is the block's first.
 template <typename Bytes>
 std::size_t latestLineEndingIn(std::string_view region, std::size_t index, std::size_t wanted, std::size_t entry,
                                bool exactEnds) {
@@ -105,7 +105,8 @@ std::size_t latestLineEndingIn(std::string_view region, std::size_t index, std::
     const auto lineBelow = [&](std::size_t lineFeedAt) {
         if (lineFeeds != 0) return low + static_cast<std::size_t>(highestBit(lineFeeds)) + 1;
         // The block's first line starts before it.
-        return !exactEnds && entry < LineEndSummary::mostCounted ? lineFeedAt - entry : lineStartOf(region, lineFeedAt);
+        if (!exactEnds && entry < LineEndSummary::mostCounted) return contentEndBefore(region, lineFeedAt) - entry;
+        return lineStartOf(region, lineFeedAt);
     };
     const std::size_t after = low + block;
     if (exactEnds && after < region.size() && region[after] == lineFeed &&

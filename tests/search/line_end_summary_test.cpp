@@ -27,10 +27,10 @@ bool endsLine(const std::string& text, std::size_t at, bool exact) {
     return exact && text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n';
 }
 
-// For each block: 0 where no line ends in it; else the bytes of the line
+// For each block: 0 where no line ends in it; else the length of the line
 // that ends first in it, raised to 62 where it holds `shortest` bytes in a
 // row none of which ends a line (bytes past the text's end among them), at
-// most 255.
+// most 255. Without exact line ends a line ends at its LF.
 std::vector<std::uint8_t> plainEntries(const std::string& text, std::size_t shortest) {
     const bool exact = shortest <= LineEndSummary::longestLookedInside;
     std::vector<std::uint8_t> entries;
@@ -44,7 +44,8 @@ std::vector<std::uint8_t> plainEntries(const std::string& text, std::size_t shor
             run = end ? 0 : run + 1;
             if (exact && run >= shortest) entry = std::max<std::size_t>(entry, 62);
             if (!end) continue;
-            if (!ended) entry = std::max(entry, at - lineStart);
+            const bool afterReturn = !exact && at > lineStart && text[at - 1] == '\r';
+            if (!ended) entry = std::max(entry, at - lineStart - (afterReturn ? 1 : 0));
             ended = true;
             lineStart = at + 1;
         }
