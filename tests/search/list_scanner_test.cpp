@@ -141,6 +141,18 @@ std::vector<ScanCase> cases() {
         {"ShortLinesWith43", [=] { return linesWithLonger(12, 43); }, "kelp"},
         {"ShortLinesWith43AndTheNeedle",
          [=] { return linesWithLonger(12, 43) + "KELP.ZIP\r\n" + linesWithLonger(12, 43); }, "kelp"},
+        // One longer than the last line covers, its LF alone the end of its
+        // run, in the part block after the last whole block before the last
+        // line: only the cheap test's exact tail sees it.
+        {"OneLongerThanCoveredInThePartBlock",
+         [=] {
+             std::string file;
+             while (file.size() < 2 * 64 - 4) file += "SHORT.ZIP\r\n";
+             file += std::string(2 * 64 + 8 - 2 - file.size(), 'P') + "\r\n";
+             // The line after the stretch's last one settles it.
+             return file + filler(41) + "\n" + filler(10) + "\r\nEND.ZIP\r\n";
+         },
+         "kelp"},
         {"LinesOf35With64", [=] { return linesWithLonger(35, 64); }, "kelp"},
         {"LinesOf35With65", [=] { return linesWithLonger(35, 65); }, "kelp"},
         {"LinesOf35With66", [=] { return linesWithLonger(35, 66); }, "kelp"},
