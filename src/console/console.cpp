@@ -1,11 +1,32 @@
 #include "console/console.h"
 
+#include <cctype>
 #include <cstdio>
 #include <utility>
 
 #include "console/colours.h"
 
 namespace kelpin {
+
+namespace {
+
+// Letters, digits, the underscore and every byte beyond ASCII (a code page
+// 437 letter) make up a word.
+bool inWord(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 || std::isalnum(byte) || c == '_';
+}
+
+// Where the last word of an answer starts. As Linux's own line editing, what
+// follows the last word goes with it.
+std::size_t lastWordStart(std::string_view typed) {
+    std::size_t start = typed.size();
+    while (start > 0 && !inWord(typed[start - 1])) --start;
+    while (start > 0 && inWord(typed[start - 1])) --start;
+    return start;
+}
+
+}  // namespace
 
 Console::Console(Terminal& terminal) : terminal_(terminal) {}
 
@@ -50,12 +71,9 @@ std::string Console::readLine(std::string_view prompt) {
             screen_.lineEnd();
             lastPresent_ = terminal_.monotonicMillis();
             return typed;
-        case Key::Kind::Backspace:
-            if (!typed.empty()) {
-                typed.pop_back();
-                screen_.eraseBack();
-            }
-            break;
+        case Key::Kind::Backspace: eraseTyped(typed, typed.empty() ? 0 : 1); break;
+        case Key::Kind::EraseLine: eraseTyped(typed, typed.size()); break;
+        case Key::Kind::EraseWord: eraseTyped(typed, typed.size() - lastWordStart(typed)); break;
         case Key::Kind::Character:
             if (typed.size() < maxTypedLength) {
                 typed.push_back(static_cast<char>(key->byte));
@@ -65,6 +83,13 @@ std::string Console::readLine(std::string_view prompt) {
         case Key::Kind::Escape:
         case Key::Kind::Other: break;
         }
+    }
+}
+
+void Console::eraseTyped(std::string& typed, std::size_t count) {
+    for (; count > 0; --count) {
+        typed.pop_back();
+        screen_.eraseBack();
     }
 }
 

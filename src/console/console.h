@@ -35,7 +35,8 @@ public:
     void printLine(std::string_view text);
     void printText(std::string_view text);
     // Writes the prompt, echoes what is typed and returns it on Enter, the
-    // cursor then at column 1 of the next row.
+    // cursor then at column 1 of the next row. Backspace takes back a
+    // character, Ctrl-U all that was typed, Ctrl-W the last word.
     std::string readLine(std::string_view prompt);
     // As readLine after the prompt and "? ", without leading and trailing
     // blanks; an answer of blanks alone comes back as a single blank.
@@ -97,6 +98,8 @@ public:
 
 private:
     void drawPending();
+    // Takes the last `count` characters back off an answer and the screen.
+    void eraseTyped(std::string& typed, std::size_t count);
     // The key kept from a pause, else the terminal's next key.
     std::optional<Key> nextKey(std::optional<Millis> deadline);
 

@@ -116,6 +116,8 @@ Key keyForTypedCharacter(char32_t character) {
     case U'\n': return Key::enter();
     case U'\b':
     case U'\x7f': return Key::backspace();
+    case U'\x15': return Key::eraseLine();
+    case U'\x17': return Key::eraseWord();
     case U'\x1b': return Key::escape();
     default: break;
     }

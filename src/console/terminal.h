@@ -12,13 +12,17 @@ class ScreenModel;
 // A key as the console understands it. Typed characters arrive already as
 // code page 437 bytes; everything the console has no use for is Other.
 struct Key {
-    enum class Kind { Character, Enter, Backspace, Escape, Other };
+    // EraseLine and EraseWord edit an answer as the terminal's own line
+    // editing does with Ctrl-U and Ctrl-W.
+    enum class Kind { Character, Enter, Backspace, EraseLine, EraseWord, Escape, Other };
     Kind kind = Kind::Other;
     unsigned char byte = 0;
 
     static Key character(unsigned char byte) { return {Kind::Character, byte}; }
     static Key enter() { return {Kind::Enter, 0}; }
     static Key backspace() { return {Kind::Backspace, 0}; }
+    static Key eraseLine() { return {Kind::EraseLine, 0}; }
+    static Key eraseWord() { return {Kind::EraseWord, 0}; }
     static Key escape() { return {Kind::Escape, 0}; }
     static Key other() { return {Kind::Other, 0}; }
     bool operator==(const Key&) const = default;

@@ -98,6 +98,7 @@ std::string usageText() {
            "              Y next page (after the last page it leaves kelpin)\n"
            "  search hit  T tag, S skip, Q quit the search; any other answer (x, no) tags\n"
            "  not found   X quit; anything else asks for a name again\n"
+           "Ctrl-U erases what was typed, Ctrl-W the last word.\n"
            "A key ends a wait or a message; Ctrl-L draws the screen again.\n"
            "\n"
            "Tagged lines go to the tag file beside the list (its name with the last four\n"

@@ -25,7 +25,7 @@ protected:
 
 struct TypingCase {
     const char* name;
-    std::string keys;   // '\b' is Backspace, '\r' Enter
+    std::string keys;   // '\b' is Backspace, '\x15' Ctrl-U, '\x17' Ctrl-W, '\r' Enter
     std::string line;   // what readLine returns
     std::string shown;  // row 5 afterwards, prompt included
 };
@@ -34,7 +34,15 @@ class ReadLineTest : public ConsoleTest, public ::testing::WithParamInterface<Ty
 
 TEST_P(ReadLineTest, ReturnsWhatWasTypedAndShowsIt) {
     console.moveTo(5, 1);
-    terminal.type(GetParam().keys);
+    for (const char c : GetParam().keys) {
+        if (c == '\x15') {
+            terminal.key(Key::eraseLine());
+        } else if (c == '\x17') {
+            terminal.key(Key::eraseWord());
+        } else {
+            terminal.type(std::string(1, c));
+        }
+    }
     EXPECT_EQ(console.readLine("Name: "), GetParam().line);
     EXPECT_EQ(row(5), GetParam().shown);
     EXPECT_EQ(console.screen().cursorRow(), 6);
@@ -44,13 +52,22 @@ TEST_P(ReadLineTest, ReturnsWhatWasTypedAndShowsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ReadLineTest,
-    ::testing::Values(TypingCase{"plain", "Ada\r", "Ada", "Name: Ada"}, TypingCase{"empty", "\r", "", "Name:"},
-                      TypingCase{"blanksKept", "  a b  \r", "  a b  ", "Name:   a b"},
-                      TypingCase{"backspaceEdits", "Adx\ba\r", "Ada", "Name: Ada"},
-                      TypingCase{"backspaceEmptiesTheLine", "ab\b\b\r", "", "Name:"},
-                      // Backspace never eats into the prompt.
-                      TypingCase{"backspaceOnNothing", "\b\b\bok\r", "ok", "Name: ok"},
-                      TypingCase{"controlBytesAsGlyphs", "a\x1b\x07\r", "a\x1b\x07", "Name: a\x1b\x07"}),
+    ::testing::Values(
+        TypingCase{"plain", "Ada\r", "Ada", "Name: Ada"}, TypingCase{"empty", "\r", "", "Name:"},
+        TypingCase{"blanksKept", "  a b  \r", "  a b  ", "Name:   a b"},
+        TypingCase{"backspaceEdits", "Adx\ba\r", "Ada", "Name: Ada"},
+        TypingCase{"backspaceEmptiesTheLine", "ab\b\b\r", "", "Name:"},
+        // Backspace never eats into the prompt.
+        TypingCase{"backspaceOnNothing", "\b\b\bok\r", "ok", "Name: ok"},
+        TypingCase{"controlBytesAsGlyphs", "a\x1b\x07\r", "a\x1b\x07", "Name: a\x1b\x07"},
+        TypingCase{"controlUErasesAll", "C:\\LISTS\\X.LST\x15ok\r", "ok", "Name: ok"},
+        TypingCase{"controlUOnNothing", "\x15\x15ok\r", "ok", "Name: ok"},
+        // The word and what follows it: blanks, a path's separators.
+        TypingCase{"controlWErasesTheLastWord", "the name\x17list\r", "the list", "Name: the list"},
+        TypingCase{"controlWTakesTheBlanksAfterTheWord", "the name  \x17\r", "the ", "Name: the"},
+        TypingCase{"controlWStopsAtASeparator", "lists/files.lst\x17\x17tag\r", "lists/tag", "Name: lists/tag"},
+        TypingCase{"controlWOnNothing", "\x17ok\r", "ok", "Name: ok"},
+        TypingCase{"controlWTakesLettersBeyondAscii", "caf\x82 cr\x88me\x17\r", "caf\x82 ", "Name: caf\x82"}),
     test::caseName);
 
 TEST_F(ConsoleTest, OtherKeysAreIgnoredWhileTyping) {

@@ -14,6 +14,8 @@ TEST(TypedKey, CharactersBecomeTheKeysTheConsoleKnows) {
         {U'\n', Key::enter()},
         {U'\b', Key::backspace()},
         {U'\x7f', Key::backspace()},
+        {U'\x15', Key::eraseLine()},  // Ctrl-U
+        {U'\x17', Key::eraseWord()},  // Ctrl-W
         {U'a', Key::character('a')},
         {U' ', Key::character(' ')},
         {U'~', Key::character('~')},

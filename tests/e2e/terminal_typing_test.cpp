@@ -95,5 +95,21 @@ TEST_F(TypingAhead, EscapeEndsAPauseBeforeTheNextKeyComes) {
     EXPECT_EQ(session->bellCount(), 0);
 }
 
+// Ctrl-U and Ctrl-W edit an answer as the terminal's own line editing does:
+// Ctrl-U takes back all that was typed, Ctrl-W the last word.
+TEST_F(TypingAhead, ControlUAndControlWEditTheAnswer) {
+    dir.writeFile("files.lst", numberedList(5));
+    session = std::make_unique<PtySession>(KELPIN_BINARY, dir.path());
+    ASSERT_TRUE(session->waitForText(prompt::listName)) << session->screenText();
+    session->type("no such list\x15");
+    ASSERT_TRUE(session->waitUntil([&] { return session->rowText(9) == prompt::listName; })) << session->screenText();
+    session->type("files.tmp\x17");
+    ASSERT_TRUE(session->waitUntil([&] { return session->rowText(9) == prompt::listNameTyped("files."); }))
+        << session->screenText();
+    session->type("lst\r");
+    ASSERT_TRUE(session->waitForText(prompt::mainMenu)) << session->screenText();
+    EXPECT_EQ(session->bellCount(), 0);
+}
+
 }  // namespace
 }  // namespace kelpin::e2e
