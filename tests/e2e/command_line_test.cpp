@@ -103,10 +103,9 @@ TEST_F(CommandLineJourney, AListNamedAtTheStartOpensTheMainMenuAtOnce) {
         dir.writeFile(name, numberedList(3));
         launch({name});
         ASSERT_TRUE(session->waitForText(prompt::mainMenu)) << session->screenText();
-        EXPECT_EQ(session->rawOutput().find("Enter the name"), std::string::npos);
+        EXPECT_EQ(session->rawOutput().find(prompt::listName), std::string::npos);
         const std::string upperName = name == "files.lst" ? "FILES" : "CAF\xC3\xA9";
-        EXPECT_NE(session->findText("Working On The " + upperName + ".LST File"), std::nullopt)
-            << session->screenText();
+        EXPECT_NE(session->findText(prompt::listStatus(upperName + ".LST", 1)), std::nullopt) << session->screenText();
         quitFromMenu();
     }
 }
@@ -116,7 +115,7 @@ TEST_F(CommandLineJourney, AMissingListShowsNotFoundThenTheNamePrompt) {
     launch({"missing.lst"});
     ASSERT_TRUE(session->waitForText(prompt::notFound)) << session->screenText();
     EXPECT_EQ(session->bellCount(), 1);
-    EXPECT_EQ(session->rawOutput().find("Enter the name"), std::string::npos);
+    EXPECT_EQ(session->rawOutput().find(prompt::listName), std::string::npos);
     session->type("\r");
     ASSERT_TRUE(session->waitForText(prompt::listName)) << session->screenText();
     session->type("files.lst\r");
@@ -132,7 +131,7 @@ TEST_F(CommandLineJourney, AUtf8NameTypedIsFoundAndItsTagFileIsNamedInUtf8) {
     ASSERT_TRUE(session->waitForText(prompt::listName)) << session->screenText();
     session->type("caf\xC3\xA9.lst\r");  // é as a UTF-8 terminal sends it
     ASSERT_TRUE(session->waitForText(prompt::mainMenu)) << session->screenText();
-    EXPECT_NE(session->findText("Working On The CAF\xC3\xA9.LST File"), std::nullopt) << session->screenText();
+    EXPECT_NE(session->findText(prompt::listStatus("CAF\xC3\xA9.LST", 1)), std::nullopt) << session->screenText();
     answer("A", prompt::page);
     tag("B", "FILE2.ZIP  Archive number 2");
     answer("X", prompt::mainMenuTitle);

@@ -11,6 +11,7 @@
 
 #include "journey.h"
 #include "screen_prompts.h"
+#include "state/text.h"
 #include "support/tag_file_header.h"
 
 namespace kelpin::e2e {
@@ -18,25 +19,28 @@ namespace {
 
 TEST_F(Journey, MenuAsTheTerminalShowsItThenTheClosingScreenStaysAfterExit) {
     startWith(numberedList(3));
+    AppState names;
+    names.listName = "FILES.LST";
+    names.tagName = "FILES.TAG";
     struct Row {
         int row;
-        int column;
         int colour;
-        std::string text;
+        std::string text;  // as the row shows it, from column 1
     };
     const Row rows[] = {
-        {1, 3, ansi::brightRed, "KelPin BBS File View \\ Tag Utility From Trevanik, Sysop Quarvel BBS"},
-        {3, 11, ansi::brightWhite, "KelPin Is Working On The FILES.LST File.  File Size Is 1 K!"},
-        {5, 17, ansi::brightGreen, "KelPin Will Write Your Tagged Files To FILES.TAG!"},
-        {7, 33, ansi::brightWhite, prompt::mainMenuTitle},
-        {9, 16, ansi::brightRed, "<A>  View FILES.LST And Tag Files For Your List"},
-        {11, 16, ansi::brightBlue, "<C>  View Your Tagged Information In FILES.TAG"},
-        {15, 16, ansi::brightMagenta, "<?>  Rub A Key <A - F> ?"},
+        {1, ansi::brightRed, spaces(2) + std::string(mainMenuBanner)},
+        {3, ansi::brightWhite, centred(listStatusLine("FILES.LST", 1))},
+        {5, ansi::brightGreen, centred(tagTargetLine("FILES.TAG"))},
+        {7, ansi::brightWhite, spaces(32) + prompt::mainMenuTitle},
+        {9, ansi::brightRed, spaces(15) + mainMenuCommand('A', names)},
+        {11, ansi::brightBlue, spaces(15) + mainMenuCommand('C', names)},
+        {15, ansi::brightMagenta, spaces(15) + mainMenuQuestion() + "?"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
-        EXPECT_EQ(session->rowText(row.row), std::string(row.column - 1, ' ') + row.text);
-        EXPECT_EQ(session->cellForeground(row.row, row.column), row.colour);
+        EXPECT_EQ(session->rowText(row.row), row.text);
+        const auto column = static_cast<int>(row.text.find_first_not_of(' ')) + 1;
+        EXPECT_EQ(session->cellForeground(row.row, column), row.colour);
     }
     quitFromMenu();
     EXPECT_TRUE(
@@ -96,8 +100,8 @@ TEST_F(Journey, TagViewPrintEraseAndViewAgain) {
     ASSERT_TRUE(session->waitUntil([&] { return printed() == tags; })) << printed();
     ASSERT_TRUE(session->waitForText(prompt::mainMenuTitle));
 
-    answer("E", "FILES.TAG Has Been Erased!");
-    EXPECT_EQ(session->findText("FILES.TAG Has Been Erased!"), (Position{10, 25}));
+    answer("E", prompt::erased("FILES.TAG"));
+    EXPECT_EQ(session->findText(prompt::erased("FILES.TAG")), (Position{10, 25}));
     ASSERT_TRUE(session->waitForText(prompt::mainMenuTitle)) << session->screenText();
     EXPECT_EQ(tagLinesAfterHeader(), "");
 

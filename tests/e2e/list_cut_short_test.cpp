@@ -25,7 +25,7 @@ TEST_F(ListCutShort, DuringASearchGoesToTheNotFoundScreenAndTheProgramGoesOn) {
     const std::string list = dir.path() + "/files.lst";
     ASSERT_EQ(::truncate(list.c_str(), off_t{64} << 30), 0);
     ASSERT_NO_FATAL_FAILURE(answer("B", prompt::searchString));
-    ASSERT_NO_FATAL_FAILURE(answer("found nowhere", "Searching FILES.LST For [ FOUND NOWHERE ] At Byte"));
+    ASSERT_NO_FATAL_FAILURE(answer("found nowhere", prompt::searching("FILES.LST", "FOUND NOWHERE", off_t{64} << 30)));
     ASSERT_EQ(::truncate(list.c_str(), static_cast<off_t>(lines.size())), 0);
     ASSERT_TRUE(session->waitForText(prompt::notFound)) << session->screenText();
     ASSERT_NO_FATAL_FAILURE(answer("X", prompt::closing));

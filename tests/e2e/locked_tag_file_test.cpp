@@ -21,7 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string notice = "Waiting: Another Program Has Locked FILES.TAG  (Ctrl-C Quits)";
+const std::string notice = prompt::lockWait("FILES.TAG");
 const std::string oldTags = test::tagFileHeader("FILES.LST") + "OLD.ZIP  kept\r\n";
 
 // Another process that holds an exclusive flock on the file until release().

@@ -67,7 +67,7 @@ TEST_P(LongLineTag, WritesTheLineAsReadOrNothing) {
     if (GetParam().rewritten) {
         ASSERT_TRUE(session->waitForText(prompt::notFound)) << session->screenText();
         EXPECT_EQ(dir.readFile("FILES.TAG"), header);
-        ASSERT_NO_FATAL_FAILURE(answer("X", "Thanks For Using Kelpin From Quarvel BBS"));
+        ASSERT_NO_FATAL_FAILURE(answer("X", prompt::closing));
         const auto end = session->waitForExit();
         ASSERT_TRUE(end && end->exited) << session->screenText();
         EXPECT_EQ(end->code, 0);

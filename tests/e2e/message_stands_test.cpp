@@ -16,7 +16,7 @@ namespace {
 using test::StandInLp;
 using namespace std::chrono_literals;
 
-const std::string failureText = "Printer Not Found Or Not Ready!";
+const std::string failureText = prompt::printerFailure;
 const std::string notFoundText = prompt::notFound;
 
 class MessageStands : public Journey {
@@ -41,7 +41,7 @@ TEST_F(MessageStands, ThePrinterFailureAfterTheNextCommandWasTypedAhead) {
     session->type("D\rC\r");
     ASSERT_TRUE(session->waitForText(failureText)) << session->screenText();
     EXPECT_TRUE(staysFor(failureText, 2500ms)) << session->screenText();
-    ASSERT_TRUE(session->waitForText("KelPin Main Menu")) << session->screenText();
+    ASSERT_TRUE(session->waitForText(prompt::mainMenuTitle)) << session->screenText();
     ASSERT_NO_FATAL_FAILURE(quitFromMenu());
 }
 
@@ -56,14 +56,14 @@ TEST_F(MessageStands, ThePrinterFailureAfterEnterWasPressedDuringTheWaitForAStuc
     session->type("\r");
     ASSERT_TRUE(session->waitForText(failureText, 45s)) << session->screenText();
     EXPECT_TRUE(staysFor(failureText, 2500ms)) << session->screenText();
-    ASSERT_TRUE(session->waitForText("KelPin Main Menu")) << session->screenText();
+    ASSERT_TRUE(session->waitForText(prompt::mainMenuTitle)) << session->screenText();
     ASSERT_NO_FATAL_FAILURE(quitFromMenu());
 }
 
 // x would quit at once; typed with the name, it is gone with the failure.
 TEST_F(MessageStands, TheNotFoundScreenAfterItsAnswerWasTypedAhead) {
     session = std::make_unique<PtySession>(KELPIN_BINARY, dir.path());
-    ASSERT_TRUE(session->waitForText("Enter the name of the file to search:")) << session->screenText();
+    ASSERT_TRUE(session->waitForText(prompt::listName)) << session->screenText();
     session->type("nothere.lst\rx\r");
     ASSERT_TRUE(session->waitForText(notFoundText)) << session->screenText();
     EXPECT_TRUE(staysFor(notFoundText, 2500ms)) << session->screenText();

@@ -252,7 +252,7 @@ TEST_F(RealSpooler, PrintsBoxDrawingShadingAndAccentsAsTheScreenShowsThem) {
     session->type("D\r");
     ASSERT_TRUE(session->waitUntil([&] { return cups.jobsDone(1); }, 30s)) << cups.pageLog();
     ASSERT_TRUE(session->waitForText(prompt::mainMenuTitle)) << session->screenText();
-    EXPECT_EQ(session->findText("Printer Not Found Or Not Ready!"), std::nullopt);
+    EXPECT_EQ(session->findText(prompt::printerFailure), std::nullopt);
 
     // The filter ends the page with a form feed.
     std::string printed = dir.readFile("printed.txt");

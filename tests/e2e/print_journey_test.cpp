@@ -26,7 +26,7 @@ using test::StandInLp;
 using namespace std::chrono_literals;
 
 const std::string storedHeader = test::tagFileHeaderLine("FILES.LST", "07-03-1993", "21:05:09");
-const std::string failureText = "Printer Not Found Or Not Ready!";
+const std::string failureText = prompt::printerFailure;
 
 // A tag file of more than 200 KB, three times what a pipe holds.
 std::string bigTagFile() {

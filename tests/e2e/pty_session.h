@@ -10,10 +10,10 @@
 //     test::TemporaryDirectory dir;                  // every test its own files
 //     dir.writeFile("FILES.LST", "A.ZIP  first\r\n");
 //     PtySession session(KELPIN_BINARY, dir.path()); // TERM=xterm-256color, C.UTF-8, 25x80
-//     ASSERT_TRUE(session.waitForText("File List")) << session.screenText();
+//     ASSERT_TRUE(session.waitForText(prompt::listName)) << session.screenText();
 //     session.type("FILES.LST\r");                   // "\r" Enter, "\x7f" Backspace, "\x03" Ctrl-C
 //     session.press(SpecialKey::Up);                 // as the terminal encodes it
-//     ASSERT_TRUE(session.waitForText("Main Menu")) << session.screenText();
+//     ASSERT_TRUE(session.waitForText(prompt::mainMenu)) << session.screenText();
 //     EXPECT_EQ(session.cellForeground(3, 1), ansi::brightRed); // IBM light red (12), ansi_colours.h
 //     session.type("F\r");
 //     const auto end = session.waitForExit();

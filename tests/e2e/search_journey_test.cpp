@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <regex>
 #include <string>
 
@@ -16,9 +17,16 @@
 namespace kelpin::e2e {
 namespace {
 
+const std::string zipList = "Games\r\nZIPPER.EXE  Archiver\r\nZip tools\r\nPKZ.ZIP  Another zip\r\nUtilities\r\n";
+
+// The progress display's first row of the search for zip in that list.
+std::string searching(std::int64_t position) {
+    return progressHeading("FILES.LST", "ZIP", static_cast<std::int64_t>(zipList.size())) + std::to_string(position);
+}
+
 TEST(SearchJourney, TagsOneHitSkipsOneAndReachesTheEndOfTheList) {
     test::TemporaryDirectory dir;
-    dir.writeFile("FILES.LST", "Games\r\nZIPPER.EXE  Archiver\r\nZip tools\r\nPKZ.ZIP  Another zip\r\nUtilities\r\n");
+    dir.writeFile("FILES.LST", zipList);
     PtySession session(KELPIN_BINARY, dir.path());
     ASSERT_TRUE(session.waitForText(prompt::listName)) << session.screenText();
     session.type("files.lst\r");
@@ -28,10 +36,10 @@ TEST(SearchJourney, TagsOneHitSkipsOneAndReachesTheEndOfTheList) {
     session.type("zip\r");
 
     // The question is drawn last; once it shows, the rows above it are complete.
-    ASSERT_TRUE(session.waitForText("has been found 1 time(s).")) << session.screenText();
+    ASSERT_TRUE(session.waitForText(prompt::found("ZIP", 30, 1))) << session.screenText();
     ASSERT_TRUE(session.waitForText(prompt::hit)) << session.screenText();
-    EXPECT_EQ(session.rowText(1), "Searching FILES.LST For [ ZIP ] At Byte 8");
-    EXPECT_EQ(session.rowText(4), "Found [ ZIP ] At Byte 30.  ZIP has been found 1 time(s).");
+    EXPECT_EQ(session.rowText(1), searching(8));
+    EXPECT_EQ(session.rowText(4), prompt::found("ZIP", 30, 1));
     EXPECT_EQ(session.cellForeground(4, 1), ansi::brightGreen);
     EXPECT_EQ(session.rowText(5), "ZIPPER.EXE  Archiver");
     EXPECT_EQ(session.cellForeground(5, 1), ansi::brightWhite);
@@ -40,15 +48,15 @@ TEST(SearchJourney, TagsOneHitSkipsOneAndReachesTheEndOfTheList) {
     ASSERT_TRUE(session.waitUntil([&] { return session.rowText(9) == "ZIPPER.EXE  Archiver"; }))
         << session.screenText();
 
-    ASSERT_TRUE(session.waitForText("has been found 2 time(s).")) << session.screenText();
+    ASSERT_TRUE(session.waitForText(prompt::found("ZIP", 63, 2))) << session.screenText();
     ASSERT_TRUE(session.waitForText(prompt::hit)) << session.screenText();
-    EXPECT_EQ(session.rowText(4), "Found [ ZIP ] At Byte 63.  ZIP has been found 2 time(s).");
+    EXPECT_EQ(session.rowText(4), prompt::found("ZIP", 63, 2));
     EXPECT_EQ(session.rowText(5), "PKZ.ZIP  Another zip");
     session.type("s\r");
 
     ASSERT_TRUE(session.waitForText(prompt::endOfList)) << session.screenText();
     ASSERT_TRUE(session.waitUntil([&] { return session.rowText(2) == "Utilities"; })) << session.screenText();
-    EXPECT_EQ(session.rowText(1), "Searching FILES.LST For [ ZIP ] At Byte 74");
+    EXPECT_EQ(session.rowText(1), searching(74));
     EXPECT_EQ(session.rowText(2), "Utilities");
     ASSERT_TRUE(session.waitForText(prompt::mainMenu)) << session.screenText();
     session.type("f\r");
@@ -68,17 +76,18 @@ TEST(SearchJourney, AProcFileAsTheListIsSearchedToTheEndOfTheList) {
     test::TemporaryDirectory dir;
     ASSERT_EQ(::symlink("/proc/self/status", (dir.path() + "/STATUS.LST").c_str()), 0);
     PtySession session(KELPIN_BINARY, dir.path());
-    ASSERT_TRUE(session.waitForText("Enter the name of the file to search:")) << session.screenText();
+    ASSERT_TRUE(session.waitForText(prompt::listName)) << session.screenText();
     session.type("status.lst\r");
-    ASSERT_TRUE(session.waitForText("Rub A Key <A - F>")) << session.screenText();
+    ASSERT_TRUE(session.waitForText(prompt::mainMenu)) << session.screenText();
     session.type("b\r");
-    ASSERT_TRUE(session.waitForText("Enter The String to Search For:")) << session.screenText();
+    ASSERT_TRUE(session.waitForText(prompt::searchString)) << session.screenText();
     session.type("kelpin\r");
-    ASSERT_TRUE(session.waitUntil([&] { return session.findText("End Of FIle") || session.findText("Not Found"); }))
-        << session.screenText();
-    EXPECT_TRUE(session.findText("End Of FIle")) << session.screenText();
+    ASSERT_TRUE(session.waitUntil([&] {
+        return session.findText(prompt::endOfList) || session.findText(prompt::notFound);
+    })) << session.screenText();
+    EXPECT_TRUE(session.findText(prompt::endOfList)) << session.screenText();
     session.type("\r");
-    ASSERT_TRUE(session.waitForText("Rub A Key <A - F>")) << session.screenText();
+    ASSERT_TRUE(session.waitForText(prompt::mainMenu)) << session.screenText();
     session.type("f\r");
     const auto end = session.waitForExit();
     ASSERT_TRUE(end && end->exited) << session.screenText();

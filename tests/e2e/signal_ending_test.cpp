@@ -26,15 +26,16 @@ protected:
     // A page of the list waits for an answer.
     void startAtAPage(const Launch& launch = {}) {
         ASSERT_NO_FATAL_FAILURE(startWith(numberedList(45), launch));
-        ASSERT_NO_FATAL_FAILURE(answer("A", "What Is Your Decision"));
+        ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page));
     }
     // A search that reads for far longer than any wait here: a few lines and
     // then 64 GiB of a hole, which costs no disk.
     void startEndlessSearch(const Launch& launch) {
         ASSERT_NO_FATAL_FAILURE(startWith(numberedList(5), launch));
         ASSERT_EQ(::truncate((dir.path() + "/files.lst").c_str(), off_t{64} << 30), 0);
-        ASSERT_NO_FATAL_FAILURE(answer("B", "Enter The String to Search For:"));
-        ASSERT_NO_FATAL_FAILURE(answer("found nowhere", "Searching FILES.LST For [ FOUND NOWHERE ] At Byte"));
+        ASSERT_NO_FATAL_FAILURE(answer("B", prompt::searchString));
+        ASSERT_NO_FATAL_FAILURE(
+            answer("found nowhere", prompt::searching("FILES.LST", "FOUND NOWHERE", off_t{64} << 30)));
     }
 };
 

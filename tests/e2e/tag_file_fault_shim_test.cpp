@@ -47,8 +47,8 @@ TEST(TagFileFault, ALinkPlantedBetweenTheLookAndTheOpenIsRefused) {
     const std::string target = dir.path() + "/TARGET";
     TagRun run(dir.path(), withShim({{"KELPIN_SHIM_PLANT_LINK", target}}));
     ASSERT_NO_FATAL_FAILURE(run.name("files.lst"));
-    ASSERT_NO_FATAL_FAILURE(run.expect("Was Not Found"));
-    ASSERT_NO_FATAL_FAILURE(run.expect("What Do You Want To Do"));
+    ASSERT_NO_FATAL_FAILURE(run.expect(prompt::notFound));
+    ASSERT_NO_FATAL_FAILURE(run.expect(prompt::notFoundChoice));
     ASSERT_NO_FATAL_FAILURE(run.quitFromNotFound());
     struct stat status {};
     EXPECT_EQ(::lstat((dir.path() + "/FILES.TAG").c_str(), &status), 0) << "the shim planted no link";

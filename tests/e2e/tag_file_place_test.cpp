@@ -175,7 +175,7 @@ TEST_F(TagFilePlace, ATagFileBesideTheListThatTheUserMayOnlyReadIsLeftAlone) {
     ASSERT_EQ(::chmod(lists.c_str(), 0777), 0);
     // The viewer shows the tag file in use.
     const std::string output = tagBothAsNobody({}, [](TagRun& run) {
-        run.answer("C", "Press Any Key To Continue!");
+        run.answer("C", prompt::tagFileEnd);
         EXPECT_EQ(run.session().rowText(2), firstLine);
         EXPECT_EQ(run.session().rowText(3), secondLine);
         run.session().type(" ");
@@ -218,8 +218,8 @@ TEST_P(TagFileInUserDataPlanted, IsRefusedAndNothingIsMadeThrough) {
     launch.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", "--", KELPIN_BINARY, "files.lst"};
     launch.environment = {{"HOME", home}, {"XDG_DATA_HOME", ""}};
     TagRun run(lists, launch, setpriv);
-    ASSERT_NO_FATAL_FAILURE(run.expect("Was Not Found"));
-    ASSERT_NO_FATAL_FAILURE(run.expect("What Do You Want To Do"));
+    ASSERT_NO_FATAL_FAILURE(run.expect(prompt::notFound));
+    ASSERT_NO_FATAL_FAILURE(run.expect(prompt::notFoundChoice));
     ASSERT_NO_FATAL_FAILURE(run.quitFromNotFound());
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
     EXPECT_TRUE(std::filesystem::is_empty(dataHome + "/kelpin/tags"));

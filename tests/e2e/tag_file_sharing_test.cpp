@@ -156,7 +156,7 @@ const std::string elsewhere = "<<<  someone else's list  >>>\r\nSTRAY.ZIP  left 
 void eraseInAnotherRun(const test::TemporaryDirectory& dir) {
     TagRun eraser(dir.path());
     ASSERT_NO_FATAL_FAILURE(eraser.toMenu());
-    ASSERT_NO_FATAL_FAILURE(eraser.answer("E", "FILES.TAG Has Been Erased!"));
+    ASSERT_NO_FATAL_FAILURE(eraser.answer("E", prompt::erased("FILES.TAG")));
     ASSERT_NO_FATAL_FAILURE(eraser.expect(prompt::mainMenu));
     ASSERT_NO_FATAL_FAILURE(eraser.quitFromMenu());
 }

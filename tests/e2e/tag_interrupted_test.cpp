@@ -70,7 +70,7 @@ TEST_P(HugeTagInterrupted, StopsWithinASecondAndCutsBackWhatTheTagAdded) {
         ::close(fd);
     }
     session = std::make_unique<PtySession>(KELPIN_BINARY, shm.path(), Launch{});
-    ASSERT_TRUE(session->waitForText("Enter the name of the file to search:")) << session->screenText();
+    ASSERT_TRUE(session->waitForText(prompt::listName)) << session->screenText();
     session->type("files.lst\r");
     ASSERT_TRUE(session->waitForText(prompt::mainMenu)) << session->screenText();
     ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page));

@@ -15,8 +15,8 @@ namespace {
 
 using test::PrintTo;
 
-const std::string pageFull = std::string(20, ' ') + "Rub A Key For More";
-const std::string pressAnyKey = "Press Any Key To Continue!";
+const std::string pageFull = std::string(20, ' ') + prompt::tagFileMore;
+const std::string pressAnyKey = prompt::tagFileEnd;
 
 class TagViewerLongLines : public Journey, public ::testing::WithParamInterface<test::LongLineCase> {};
 

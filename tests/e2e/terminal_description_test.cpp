@@ -25,9 +25,9 @@ TEST_F(TerminalDescription, AVt52IsSentNoColourOrAttributeSequence) {
     const auto shows = [&](const std::string& text) {
         return session->waitUntil([&] { return session->rawOutput().find(text) != std::string::npos; });
     };
-    ASSERT_TRUE(shows("Enter the name of the file to search:")) << session->rawOutput();
+    ASSERT_TRUE(shows(prompt::listName)) << session->rawOutput();
     session->type("files.lst\r");
-    ASSERT_TRUE(shows("Rub A Key <A - F>")) << session->rawOutput();
+    ASSERT_TRUE(shows(prompt::mainMenu)) << session->rawOutput();
     session->type("A\r");
     ASSERT_TRUE(shows(numberedLine(20))) << session->rawOutput();
     session->type("\x03");

@@ -28,7 +28,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startWith(numberedList(5), launch));
         ASSERT_EQ(::truncate((dir.path() + "/files.lst").c_str(), off_t{64} << 30), 0);
         ASSERT_NO_FATAL_FAILURE(answer("B", prompt::searchString));
-        ASSERT_NO_FATAL_FAILURE(answer("found nowhere", "Searching FILES.LST For [ FOUND NOWHERE ] At Byte"));
+        ASSERT_NO_FATAL_FAILURE(
+            answer("found nowhere", prompt::searching("FILES.LST", "FOUND NOWHERE", off_t{64} << 30)));
     }
 };
 

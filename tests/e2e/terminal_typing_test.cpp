@@ -48,7 +48,9 @@ TEST_F(TypingAhead, TagThenSkipTypedAtOnceAtASearchHitAnswersTwoHits) {
     ASSERT_NO_FATAL_FAILURE(answer("number 1", prompt::hit));
     session->type("t\rs\r");
     // Line 1 tagged, line 10 skipped: the third hit asks.
-    ASSERT_TRUE(session->waitForText("NUMBER 1 has been found 3 time(s).")) << session->screenText();
+    ASSERT_TRUE(
+        session->waitForText(prompt::found("NUMBER 1", static_cast<std::int64_t>(numberedList(11).size()) + 1, 3)))
+        << session->screenText();
     ASSERT_TRUE(session->waitForText(prompt::hit)) << session->screenText();
     EXPECT_EQ(session->rowText(5), numberedLine(11));
     EXPECT_EQ(tagLinesAfterHeader(), numberedLine(1) + "\r\n");

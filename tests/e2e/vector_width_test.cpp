@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "journey.h"
+#include "state/text.h"
 
 namespace kelpin::e2e {
 namespace {
@@ -39,22 +41,22 @@ protected:
     // Each hit's heading and the start of its line, skipping each, to the end.
     std::vector<std::string> searchAllWith(const std::string& width) {
         startWith(listWithHits().text, "files.lst", {{"KELPIN_VECTOR_WIDTH", width}});
-        answer("B", "Enter The String to Search For:");
+        answer("B", prompt::searchString);
         session->type(std::string(needle) + "\r");
         std::vector<std::string> seen;
         for (int hits = 1;; ++hits) {
-            const std::string count = "has been found " + std::to_string(hits) + " time(s).";
             EXPECT_TRUE(session->waitUntil([&] {
-                return (session->findText(count) && session->findText("What Do You Want To Do With This File?")) ||
-                       session->findText("End Of FIle");
+                return (prompt::isHitHeading(session->rowText(4), upper(needle), hits) &&
+                        session->findText(prompt::hit)) ||
+                       session->findText(prompt::endOfList);
             })) << session->screenText();
-            if (session->findText("End Of FIle")) break;
+            if (session->findText(prompt::endOfList)) break;
             seen.push_back(session->rowText(4));
             seen.push_back(session->rowText(5));
             session->type("s\r");
             if (hits > 40) break;
         }
-        answer("", "Rub A Key <A - F>");
+        answer("", prompt::mainMenu);
         quitFromMenu();
         return seen;
     }
@@ -66,7 +68,8 @@ TEST_F(VectorWidthCap, PlainAndSse2FindTheSameHits) {
     ASSERT_EQ(plain.size(), 2 * hitLines.size()) << ::testing::PrintToString(plain);
     for (std::size_t hit = 0; hit < hitLines.size(); ++hit) {
         EXPECT_EQ(plain[2 * hit + 1], hitLines[hit]);
-        EXPECT_TRUE(plain[2 * hit].starts_with("Found [ NETFAX ] At Byte ")) << plain[2 * hit];
+        EXPECT_TRUE(prompt::isHitHeading(plain[2 * hit], upper(needle), static_cast<std::int64_t>(hit) + 1))
+            << plain[2 * hit];
     }
     session.reset();
     EXPECT_EQ(searchAllWith("sse2"), plain);

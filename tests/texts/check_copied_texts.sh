@@ -22,37 +22,8 @@ test_sources=(tests fuzz)
 wording_test=tests/screens/wording_test.cpp
 
 mapfile -d '' texts < <(find "${text_sources[@]}" -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
-# Test files that still write screen texts out; each leaves as it changes over.
-unconverted=(
-    tests/e2e/command_line_test.cpp
-    tests/e2e/journey_test.cpp
-    tests/e2e/list_cut_short_test.cpp
-    tests/e2e/locked_tag_file_test.cpp
-    tests/e2e/long_line_changed_test.cpp
-    tests/e2e/message_stands_test.cpp
-    tests/e2e/print_cups_test.cpp
-    tests/e2e/print_journey_test.cpp
-    tests/e2e/search_journey_test.cpp
-    tests/e2e/signal_ending_test.cpp
-    tests/e2e/tag_file_fault_shim_test.cpp
-    tests/e2e/tag_file_place_test.cpp
-    tests/e2e/tag_file_sharing_test.cpp
-    tests/e2e/tag_interrupted_test.cpp
-    tests/e2e/tag_viewer_long_lines_test.cpp
-    tests/e2e/terminal_description_test.cpp
-    tests/e2e/terminal_fault_test.cpp
-    tests/e2e/terminal_typing_test.cpp
-    tests/e2e/vector_width_test.cpp
-)
-is_unconverted() {
-    local file
-    for file in "${unconverted[@]}"; do [ "$file" = "$1" ] && return 0; done
-    return 1
-}
-tests=()
-while IFS= read -r -d '' file; do
-    is_unconverted "$file" || tests+=("$file")
-done < <(find "${test_sources[@]}" -type f \( -name '*.h' -o -name '*.cpp' \) ! -path "$wording_test" -print0)
+mapfile -d '' tests < <(find "${test_sources[@]}" -type f \( -name '*.h' -o -name '*.cpp' \) \
+    ! -path "$wording_test" -print0)
 [ "${#texts[@]}" -gt 0 ] || { echo "no text sources found under ${text_sources[*]}" >&2; exit 1; }
 
 awk -v window="$window" -v shortest="$shortest" -v textFiles="${#texts[@]}" '
