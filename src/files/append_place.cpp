@@ -18,17 +18,42 @@ namespace {
 
 bool isAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
+// What went wrong on the way to the file called name: the folder and the
+// system's reason.
+FileError folderError(const std::string& name, const char* what, const std::string& folder, int error) {
+    return FileError(name, what + folder + ": " + fileError(name, error).reason());
+}
+
+// The user's home folder as the password database names it; "" when it
+// names none.
+std::string homeFromPasswordDatabase(const std::string& name) {
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(1024);
+    for (;;) {
+        const int error = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found);
+        if (error != ERANGE) {
+            if (error != 0)
+                throw FileError(name, "the password database could not be read: " + fileError(name, error).reason());
+            return found != nullptr && isAbsolute(found->pw_dir) ? found->pw_dir : "";
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
 // $XDG_DATA_HOME when it is an absolute path (a relative one is ignored),
-// else ~/.local/share.
+// else ~/.local/share, the home folder being $HOME when that is absolute,
+// else the password database's.
 std::string dataHomeFor(const std::string& name) {
     if (const char* set = std::getenv("XDG_DATA_HOME"); isAbsolute(set)) return set;
-    const char* home = std::getenv("HOME");
-    if (!isAbsolute(home)) {
-        const passwd* user = ::getpwuid(::geteuid());
-        home = user != nullptr ? user->pw_dir : nullptr;
+    const char* set = std::getenv("HOME");
+    const std::string home = isAbsolute(set) ? std::string(set) : homeFromPasswordDatabase(name);
+    if (home.empty()) {
+        throw FileError(name,
+                        "its folder cannot hold it, and the user has no home folder (HOME is not an absolute "
+                        "path, and the password database names none)");
     }
-    if (!isAbsolute(home)) throw FileError(name + ": its folder cannot hold it, and the user has no home folder");
-    return std::string(home) + "/.local/share";
+    return home + "/.local/share";
 }
 
 // The non-empty parts of a path between slashes.
@@ -72,9 +97,9 @@ void makeDataHome(const std::string& dataHome, const std::string& name) {
     for (std::size_t slash = dataHome.find('/', 1);; slash = dataHome.find('/', slash + 1)) {
         const std::string folder = dataHome.substr(0, slash);
         if (::mkdir(folder.c_str(), 0700) == 0) {
-            if (::chmod(folder.c_str(), 0700) != 0) throw fileError(name, errno);
+            if (::chmod(folder.c_str(), 0700) != 0) throw folderError(name, "cannot make the folder ", folder, errno);
         } else if (errno != EEXIST) {
-            throw fileError(name, errno);
+            throw folderError(name, "cannot make the folder ", folder, errno);
         }
         if (slash == std::string::npos) return;
     }
@@ -89,17 +114,20 @@ UniqueFd enterOwnFolder(int parent, const std::string& folderName, const std::st
         if (folder.valid()) {
             const struct stat status = statusOf(folder.get(), name);
             if (status.st_uid != ::geteuid()) {
-                throw FileError(name + ": the folder " + folderName + " on the way is not the user's own");
+                throw FileError(name, "the folder " + folderName + " on the way is not the user's own");
             }
             // The umask may have narrowed the mode; it may not have widened it.
-            if (made && ::fchmod(folder.get(), 0700) != 0) throw fileError(name, errno);
+            if (made && ::fchmod(folder.get(), 0700) != 0)
+                throw folderError(name, "cannot make the folder ", folderName, errno);
             return folder;
         }
         if (errno == ELOOP || errno == ENOTDIR) {
-            throw FileError(name + ": the folder " + folderName + " on the way is a symbolic link or not a folder");
+            throw FileError(name, "the folder " + folderName + " on the way is a symbolic link or not a folder");
         }
-        if (errno != ENOENT || made) throw fileError(name, errno);
-        if (::mkdirat(parent, folderName.c_str(), 0700) != 0 && errno != EEXIST) throw fileError(name, errno);
+        if (errno != ENOENT || made) throw folderError(name, "cannot open the folder ", folderName, errno);
+        if (::mkdirat(parent, folderName.c_str(), 0700) != 0 && errno != EEXIST) {
+            throw folderError(name, "cannot make the folder ", folderName, errno);
+        }
         made = true;
     }
 }
@@ -123,7 +151,7 @@ AppendPlace placeForAppending(const std::string& name) {
 UniqueFd openUserDataFolder(const AppendPlace& place) {
     makeDataHome(place.dataHome, place.name);
     UniqueFd folder(::open(place.dataHome.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid()) throw fileError(place.name, errno);
+    if (!folder.valid()) throw folderError(place.name, "cannot open the folder ", place.dataHome, errno);
     for (const std::string& folderName : place.folders) folder = enterOwnFolder(folder.get(), folderName, place.name);
     return folder;
 }

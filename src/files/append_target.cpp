@@ -10,9 +10,8 @@ namespace kelpin {
 namespace {
 
 void refuseUnlessSoleRegularFile(const struct stat& status, const std::string& name) {
-    if (S_ISLNK(status.st_mode)) throw FileError(name + ": is a symbolic link");
-    if (!S_ISREG(status.st_mode)) throw FileError(name + ": not a regular file");
-    if (status.st_nlink > 1) throw FileError(name + ": has more than one hard link");
+    if (!S_ISREG(status.st_mode)) throw notARegularFile(name, status.st_mode);
+    if (status.st_nlink > 1) throw FileError(name, "has more than one hard link");
 }
 
 }  // namespace
@@ -30,7 +29,7 @@ UniqueFd openAppendTarget(int folder, const std::string& path, const std::string
     // the program, and the handle is checked again. The umask narrows 0666.
     UniqueFd fd(::openat(folder, path.c_str(),
                          O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
-    if (!fd.valid()) throw errno == ELOOP ? FileError(name + ": is a symbolic link") : fileError(name, errno);
+    if (!fd.valid()) throw errno == ELOOP ? FileError(name, "is a symbolic link") : fileError(name, errno);
     refuseUnlessSoleRegularFile(statusOf(fd.get(), name), name);
     makeBlocking(fd.get(), name);
     return fd;

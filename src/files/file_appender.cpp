@@ -173,7 +173,7 @@ void FileAppender::append(const LineBytes& lines, std::string_view heading) {
     // written of it goes again.
     auto cutBack = [&] {
         if (total.written > 0 && ::ftruncate(fd_.get(), sizeBefore) != 0) {
-            throw FileError(name_ + ": a line could not be cut off after it was stopped");
+            throw FileError(name_, "a line could not be cut off after it was stopped");
         }
     };
     try {
@@ -191,9 +191,9 @@ void FileAppender::append(const LineBytes& lines, std::string_view heading) {
         // Nobody else appends while the lock is held, so this cuts off only
         // what this write added.
         const bool cutOff = total.written == 0 || ::ftruncate(fd_.get(), sizeBefore) == 0;
-        std::string message = fileError(name_, total.error).what();
-        if (!cutOff) message += " (and the part written could not be cut off)";
-        throw FileError(message);
+        std::string reason = fileError(name_, total.error).reason();
+        if (!cutOff) reason += " (and the part written could not be cut off)";
+        throw FileError(name_, reason);
     }
     if (::fsync(fd_.get()) != 0) throw fileError(name_, errno);
 }

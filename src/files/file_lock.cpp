@@ -35,7 +35,7 @@ FileLock::FileLock(int fd, const std::string& name, std::chrono::milliseconds pa
     while (!tryLock(name)) {
         throwIfInterrupted();
         if (std::chrono::steady_clock::now() >= deadline) {
-            throw FileError(name + ": locked by another program for too long");
+            throw FileError(name, "locked by another program for too long");
         }
         ::poll(nullptr, 0, retryMilliseconds);
     }

@@ -63,7 +63,7 @@ LinePiece LineReader::readPiece() {
     }
     // The data ends without a line end.
     if (available() == 0) {
-        if (betweenLines_) throw FileError(name_ + ": read past the end of the file");
+        if (betweenLines_) throw FileError(name_, "read past the end of the file");
         // A line given in pieces ends with the file.
         return take({0, 0, true});
     }
@@ -106,7 +106,7 @@ bool LineReader::readMore() { return refill(); }
 bool LineReader::atEnd() { return available() == 0 && !refill(); }
 
 bool LineReader::refill() {
-    if (available() >= bufferSize) throw FileError(name_ + ": the read buffer is full");
+    if (available() >= bufferSize) throw FileError(name_, "the read buffer is full");
     return window_ ? mapFurther() : readFurther();
 }
 
@@ -179,7 +179,7 @@ void LineReader::confirmRead(std::size_t lookedAhead, bool zeroByte) {
         knownSize_ = fileSize(fd_.get(), name_);
         lost = knownSize_ < consumed_ + static_cast<std::int64_t>(lookedAhead);
     }
-    if (lost) throw FileError(name_ + ": bytes looked at are gone from the file (cut short, or not readable)");
+    if (lost) throw FileError(name_, "bytes looked at are gone from the file (cut short, or not readable)");
 }
 
 void LineReader::copyBytes(std::int64_t start, std::int64_t count,
@@ -191,7 +191,7 @@ void LineReader::copyBytes(std::int64_t start, std::int64_t count,
         const ssize_t got = ::pread(fd_.get(), chunk.get(), wanted, start);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) throw fileError(name_, errno);
-        if (got == 0) throw FileError(name_ + ": the file is shorter than the line it held");
+        if (got == 0) throw FileError(name_, "the file is shorter than the line it held");
         take({chunk.get(), static_cast<std::size_t>(got)});
         start += got;
         count -= got;

@@ -77,7 +77,7 @@ std::string resolvePath(const std::string& name) {
             if (found) {
                 entry = std::move(*found);
             } else if (i + 1 < parts.size()) {
-                throw FileError(name + ": no directory " + part);
+                throw FileError(name, "no directory " + part);
             } else {
                 entry = nameToMake(part);
             }

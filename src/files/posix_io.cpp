@@ -27,17 +27,27 @@ int UniqueFd::close() noexcept {
 }
 
 FileError fileError(const std::string& name, int error) {
-    return FileError(name + ": " + std::system_category().message(error));
+    return FileError(name, std::system_category().message(error));
+}
+
+FileError notARegularFile(const std::string& name, mode_t mode) {
+    const char* what = S_ISDIR(mode)                    ? "is a folder, not a file"
+                       : S_ISFIFO(mode)                 ? "is a FIFO (a named pipe), not a file"
+                       : S_ISSOCK(mode)                 ? "is a socket, not a file"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "is a device, not a file"
+                       : S_ISLNK(mode)                  ? "is a symbolic link"
+                                                        : "is not a regular file";
+    return FileError(name, what);
 }
 
 UniqueFd openRegularFileForReading(const std::string& path, const std::string& name) {
     struct stat seen {};
     if (::stat(path.c_str(), &seen) != 0) throw fileError(name, errno);
-    if (!S_ISREG(seen.st_mode)) throw FileError(name + ": not a regular file");
+    if (!S_ISREG(seen.st_mode)) throw notARegularFile(name, seen.st_mode);
     // Checked again on the handle: the name may have been replaced meanwhile.
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.valid()) throw fileError(name, errno);
-    if (!S_ISREG(statusOf(fd.get(), name).st_mode)) throw FileError(name + ": not a regular file");
+    if (const mode_t mode = statusOf(fd.get(), name).st_mode; !S_ISREG(mode)) throw notARegularFile(name, mode);
     makeBlocking(fd.get(), name);
     return fd;
 }

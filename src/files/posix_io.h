@@ -37,6 +37,9 @@ private:
 
 // A FileError of the form "NAME: reason" for the given errno.
 FileError fileError(const std::string& name, int error);
+// The FileError for a name that names something other than a regular file:
+// what it is (a folder, a FIFO, a socket, a device).
+FileError notARegularFile(const std::string& name, mode_t mode);
 
 // Opens path (symbolic links followed) for reading, refusing anything but a
 // regular file; a device or FIFO is refused before it is opened, since

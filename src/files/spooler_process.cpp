@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <system_error>
 
 #include <fcntl.h>
@@ -44,9 +45,12 @@ struct SpawnSetup {
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
-// Starts `lp -s -t title` reading from inputFd; 0 or the error that kept it
-// from starting.
-int spawnSpooler(int inputFd, const std::string& title, pid_t& child) {
+// How much of what lp says on its standard error a failure keeps.
+constexpr std::size_t keptWords = 400;
+
+// Starts `lp -s -t title` reading from inputFd and writing its errors to
+// errorFd; 0 or the error that kept it from starting.
+int spawnSpooler(int inputFd, int errorFd, const std::string& title, pid_t& child) {
     SpawnSetup setup;
     // Whatever this program ignores (SIGPIPE, SIGXFSZ) or blocks is not the
     // command's business; a session of its own has no controlling terminal.
@@ -60,7 +64,7 @@ int spawnSpooler(int inputFd, const std::string& title, pid_t& child) {
 
     posix_spawn_file_actions_adddup2(&setup.actions, inputFd, STDIN_FILENO);
     posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&setup.actions, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&setup.actions, errorFd, STDERR_FILENO);
     // Also any descriptor opened without O_CLOEXEC, the terminal's included.
     posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
 
@@ -91,7 +95,10 @@ void drainSignalWakeups(int wakeDescriptor) {
 
 // "" for exit status 0, otherwise what went wrong.
 std::string endFailure(int status) {
-    if (WIFSIGNALED(status)) return "lp was ended by signal " + std::to_string(WTERMSIG(status));
+    if (WIFSIGNALED(status)) {
+        return "lp was ended by signal " + std::to_string(WTERMSIG(status)) + " (" + ::strsignal(WTERMSIG(status)) +
+               ")";
+    }
     if (WEXITSTATUS(status) != 0) return "lp failed with exit status " + std::to_string(WEXITSTATUS(status));
     return "";
 }
@@ -107,11 +114,16 @@ SpoolerProcess::SpoolerProcess(const std::string& name, const std::string& title
     if (::pipe2(ends, O_CLOEXEC) != 0) throw fileError(name_, errno);
     const UniqueFd readEnd(ends[0]);
     pipe_ = UniqueFd(ends[1]);
-    // Only our end: lp reads as any program does, blocking.
-    if (::fcntl(pipe_.get(), F_SETFL, O_NONBLOCK) != 0) throw fileError(name_, errno);
-    if (const int error = spawnSpooler(readEnd.get(), title, child_)) {
+    if (::pipe2(ends, O_CLOEXEC) != 0) throw fileError(name_, errno);
+    errors_ = UniqueFd(ends[0]);
+    const UniqueFd errorWriteEnd(ends[1]);
+    // Only our ends: lp reads and writes as any program does, blocking.
+    if (::fcntl(pipe_.get(), F_SETFL, O_NONBLOCK) != 0 || ::fcntl(errors_.get(), F_SETFL, O_NONBLOCK) != 0) {
+        throw fileError(name_, errno);
+    }
+    if (const int error = spawnSpooler(readEnd.get(), errorWriteEnd.get(), title, child_)) {
         child_ = -1;
-        throw FileError(name_ + ": cannot start lp: " + std::system_category().message(error));
+        throw FileError(name_, "cannot start lp: " + std::system_category().message(error));
     }
     endDescriptor_ = UniqueFd(openEndDescriptor(child_));
 }
@@ -129,17 +141,23 @@ void SpoolerProcess::send(std::string_view bytes) {
             continue;
         }
         if (put < 0 && errno == EINTR) continue;
+        // lp has closed its input: how it ends tells why.
+        if (put < 0 && errno == EPIPE) failEndedEarly(deadline);
         if (put < 0 && errno != EAGAIN) failBecause(std::system_category().message(errno));
         switch (const Wakeup wakeup = await(true, true, deadline)) {
         case Wakeup::PipeWritable: break;
-        case Wakeup::CommandEnded:
-            reap();
-            failBecause(status_ && !endFailure(*status_).empty() ? endFailure(*status_)
-                                                                 : "lp ended before it had read the whole job");
+        case Wakeup::CommandEnded: failEndedEarly(deadline);
         case Wakeup::Signal:
         case Wakeup::TimedOut: giveUp(wakeup);
         }
     }
+}
+
+void SpoolerProcess::failEndedEarly(Clock::time_point deadline) {
+    if (const Wakeup wakeup = await(false, true, deadline); wakeup != Wakeup::CommandEnded) giveUp(wakeup);
+    reap();
+    failBecause(status_ && !endFailure(*status_).empty() ? endFailure(*status_)
+                                                         : "lp ended before it had read the whole job");
 }
 
 void SpoolerProcess::finish() {
@@ -147,8 +165,8 @@ void SpoolerProcess::finish() {
     const Wakeup wakeup = await(false, true, Clock::now() + stallLimit_);
     if (wakeup != Wakeup::CommandEnded) giveUp(wakeup);
     reap();
-    if (!status_) throw FileError(name_ + ": the exit status of lp was lost");
-    if (const std::string failure = endFailure(*status_); !failure.empty()) throw FileError(name_ + ": " + failure);
+    if (!status_) failBecause("the exit status of lp was lost");
+    if (const std::string failure = endFailure(*status_); !failure.empty()) failBecause(failure);
 }
 
 void SpoolerProcess::stop() noexcept {
@@ -175,18 +193,21 @@ SpoolerProcess::Wakeup SpoolerProcess::await(bool forPipe, bool forSignals, Cloc
         if (now >= deadline) return Wakeup::TimedOut;
         milliseconds wait = std::chrono::ceil<milliseconds>(deadline - now);
         if (!endDescriptor_.valid()) wait = std::min(wait, endLookInterval);
+        // What lp says is read as it comes, so that lp never waits to say it.
         pollfd watched[] = {
             {forPipe ? pipe_.get() : -1, POLLOUT, 0},
             {endDescriptor_.get(), POLLIN, 0},
             {forSignals ? signalWakeDescriptor() : -1, POLLIN, 0},
+            {errors_.get(), POLLIN, 0},
         };
         // A signal cuts the poll short (polls are never restarted).
         if (::poll(watched, std::size(watched), static_cast<int>(wait.count())) < 0 && errno != EINTR) {
             // Nothing to wait with: look again at short intervals.
-            watched[0].revents = watched[1].revents = watched[2].revents = 0;
+            for (pollfd& one : watched) one.revents = 0;
             ::usleep(static_cast<useconds_t>(endLookInterval.count() * 1000));
         }
         if (watched[2].revents != 0) drainSignalWakeups(watched[2].fd);
+        if (watched[3].revents != 0) readWhatLpSays();
         // An error or a hang-up on the pipe shows on the next write.
         if (watched[0].revents != 0) return Wakeup::PipeWritable;
     }
@@ -223,9 +244,30 @@ void SpoolerProcess::giveUp(Wakeup why) {
     failBecause("lp neither read nor ended for " + std::to_string(stallLimit_.count()) + " ms");
 }
 
+void SpoolerProcess::readWhatLpSays() noexcept {
+    char bytes[4096];
+    for (;;) {
+        const ssize_t got = ::read(errors_.get(), bytes, sizeof bytes);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            // Its end: nothing more to watch.
+            if (got == 0) errors_.close();
+            return;
+        }
+        const std::size_t room = keptWords - std::min(keptWords, said_.size());
+        said_.append(bytes, std::min(room, static_cast<std::size_t>(got)));
+    }
+}
+
 void SpoolerProcess::failBecause(const std::string& reason) {
     stop();
-    throw FileError(name_ + ": " + reason);
+    readWhatLpSays();
+    // One line: lp's lines are joined, its last line end dropped.
+    std::string words = said_.substr(0, said_.find_last_not_of(" \r\n") + 1);
+    for (std::size_t at = words.find('\n'); at != std::string::npos; at = words.find('\n', at))
+        words.replace(at, 1, " / ");
+    words.resize(std::min(words.size(), keptWords));
+    throw FileError(name_, words.empty() ? reason : reason + "; lp said: " + words);
 }
 
 }  // namespace kelpin

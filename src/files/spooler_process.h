@@ -14,8 +14,10 @@ namespace kelpin {
 // One run of the print spooler command `lp -s -t TITLE`, found on PATH and
 // started without a shell. It runs in a session of its own, so it has no
 // controlling terminal to write on; its standard input is the pipe this
-// object writes, its output is discarded, it holds no other descriptor of
-// ours and starts with every signal at its default and none blocked.
+// object writes, its output is discarded, what it says on its standard
+// error goes into the failure's reason (its start, bounded), it holds no
+// other descriptor of ours and starts with every signal at its default and
+// none blocked.
 //
 // Every wait gives way to the interrupting signals: the command is stopped
 // and Interrupted is thrown. A command that neither reads nor ends for the
@@ -54,11 +56,20 @@ private:
     void reap() noexcept;
     // Stop the command and throw: Interrupted for a signal, FileError else.
     [[noreturn]] void giveUp(Wakeup why);
+    // lp stopped reading before the job was whole: waits for its end, which
+    // says why.
+    [[noreturn]] void failEndedEarly(Clock::time_point deadline);
+    // The reason, then what lp said, if anything.
     [[noreturn]] void failBecause(const std::string& reason);
+    // Takes what lp has said since, up to the bound; the rest is dropped.
+    void readWhatLpSays() noexcept;
 
     const std::string name_;
     const std::chrono::milliseconds stallLimit_;
     UniqueFd pipe_;
+    // The read end of lp's standard error, until lp closes it.
+    UniqueFd errors_;
+    std::string said_;
     // Readable once the command has ended; not valid where the kernel has no
     // pidfd_open, and then the waits look with waitpid at short intervals.
     UniqueFd endDescriptor_;

@@ -18,7 +18,7 @@ namespace kelpin {
 namespace {
 
 TextFile::Impl& openHandle(const std::unique_ptr<TextFile::Impl>& impl) {
-    if (!impl) throw FileError("no file is open on this handle");
+    if (!impl) throw FileError("", "no file is open on this handle");
     return *impl;
 }
 
@@ -32,6 +32,8 @@ TextFile::TextFile(TextFile&&) noexcept = default;
 TextFile& TextFile::operator=(TextFile&&) noexcept = default;
 
 bool TextFile::isOpen() const { return impl_ != nullptr; }
+
+const std::string& TextFile::name() const { return openHandle(impl_).name(); }
 
 void TextFile::close() {
     // Taken out first, so the handle counts as released even when closing fails.
@@ -94,7 +96,7 @@ public:
             copied.add(piece);
             take(piece);
         });
-        if (copied.value() != line_.digest) throw FileError("the list has changed since the line was read");
+        if (copied.value() != line_.digest) throw FileError(source_.name(), "has changed since the line was read");
     }
 
 private:
@@ -121,7 +123,7 @@ void TextFile::writeLineUnder(std::string_view heading, const HeldLine& line, co
 }
 
 TextFile openForReading(const std::string& name, ReadingWay way) {
-    if (name == printerDevice) throw FileError(name + ": the printer cannot be read");
+    if (name == printerDevice) throw FileError(name, "the printer cannot be read");
     UniqueFd fd = openRegularFileForReading(resolvePath(name), name);
     return TextFile(std::make_unique<LineReader>(std::move(fd), name, way));
 }
@@ -131,7 +133,7 @@ TextFile openForReading(UniqueFd file, const std::string& name) {
 }
 
 TextFile openForAppending(const AppendPlace& place, std::string_view headerLine, EndNotes* notes) {
-    if (place.name == printerDevice) throw FileError(place.name + ": the printer takes print jobs, not appends");
+    if (place.name == printerDevice) throw FileError(place.name, "the printer takes print jobs, not appends");
     return TextFile(std::make_unique<FileAppender>(place, std::string(headerLine), notes));
 }
 
@@ -140,7 +142,7 @@ TextFile openPrinter(const std::string& jobTitle, std::chrono::milliseconds stal
 }
 
 void removeFile(const std::string& name) {
-    if (name == printerDevice) throw FileError(name + ": the printer cannot be removed");
+    if (name == printerDevice) throw FileError(name, "the printer cannot be removed");
     if (::unlink(resolvePath(name).c_str()) != 0) throw fileError(name, errno);
 }
 

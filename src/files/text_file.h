@@ -47,6 +47,8 @@ public:
     TextFile& operator=(TextFile&&) noexcept;
 
     bool isOpen() const;
+    // The name the handle was opened under, as messages give it.
+    const std::string& name() const;
 
     // Flushes, forces written data to disk and releases the handle; the
     // handle is released even when that fails, and then it throws.

@@ -19,6 +19,7 @@ struct TextFile::Impl {
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
+    const std::string& name() const { return name_; }
     virtual void close() = 0;
     virtual void closeQuietly() noexcept = 0;
 
@@ -44,7 +45,7 @@ struct TextFile::Impl {
 
 protected:
     [[noreturn]] void unsupported(const char* operation) const {
-        throw FileError(name_ + ": cannot " + operation + " through this handle");
+        throw FileError(name_, std::string("cannot ") + operation + " through this handle");
     }
 
     // The name as the program gave it, for messages.

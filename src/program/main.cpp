@@ -3,9 +3,9 @@
 #include <exception>
 #include <new>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/curses_terminal.h"
@@ -17,12 +17,21 @@
 
 namespace {
 
+// What the run has to say once the terminal is restored, so that nothing
+// is ever a mystery: where the tagged lines went that could not lie beside
+// their list, then the run's notes (why each failure failed, what it did to
+// a tag file that no screen tells), in the order met.
+std::vector<std::string> endLines(kelpin::Session& session) {
+    std::vector<std::string> lines;
+    for (const std::string& path : session.tagFilesElsewhere) lines.push_back("tagged lines are in " + path);
+    for (std::string& note : session.state.endNotes) lines.push_back(std::move(note));
+    return lines;
+}
+
 // Runs the program; every object of the run, the terminal among them, is
 // gone by the time an exception leaves, so the terminal is already restored
-// when main reports it. Collects the tag files put in the user's data folder
-// and the run's notes.
-int runOnTerminal(const kelpin::CommandLine& commandLine, std::set<std::string>& tagFilesElsewhere,
-                  kelpin::EndNotes& notes) {
+// when main reports it.
+int runOnTerminal(const kelpin::CommandLine& commandLine, std::vector<std::string>& lines) {
     kelpin::CursesTerminal terminal;
     kelpin::Console console(terminal);
     kelpin::Session session(console);
@@ -34,23 +43,17 @@ int runOnTerminal(const kelpin::CommandLine& commandLine, std::set<std::string>&
         // Every tagged line is already on disk.
         status = 128 + interrupted.signal;
     }
-    tagFilesElsewhere = std::move(session.tagFilesElsewhere);
-    notes = std::move(session.state.endNotes);
+    lines = endLines(session);
     return status;
 }
 
-// Where the tagged lines went is never a mystery: a tag file that could not
-// lie beside its list is named once the terminal is restored, and so is what
-// the run did to a tag file that no screen tells.
 int run(const kelpin::CommandLine& commandLine) {
-    std::set<std::string> tagFilesElsewhere;
-    kelpin::EndNotes notes;
-    const int status = runOnTerminal(commandLine, tagFilesElsewhere, notes);
-    for (const std::string& path : tagFilesElsewhere) {
-        std::fprintf(stderr, "kelpin: tagged lines are in %s\n", kelpin::escapedForTerminal(path).c_str());
+    std::vector<std::string> lines;
+    const int status = runOnTerminal(commandLine, lines);
+    // Names from the user, the files and the environment must not act on the terminal.
+    for (const std::string& line : lines) {
+        std::fprintf(stderr, "kelpin: %s\n", kelpin::escapedForTerminal(line).c_str());
     }
-    for (const std::string& note : notes)
-        std::fprintf(stderr, "kelpin: %s\n", kelpin::escapedForTerminal(note).c_str());
     return status;
 }
 

@@ -38,7 +38,8 @@ void runProgram(Session& session) {
     while (next != NextScreen::End) {
         try {
             next = runScreen(next, session);
-        } catch (const FileError&) {
+        } catch (const FileError& failure) {
+            noteFailure(session, failure);
             // What was under way is abandoned, never resumed.
             next =
                 session.state.failureRoute == FailureRoute::Printer ? NextScreen::PrinterFailure : NextScreen::NotFound;

@@ -1,5 +1,7 @@
 #include "state/session.h"
 
+#include <algorithm>
+
 namespace kelpin {
 
 void resetHandles(Session& session) {
@@ -9,6 +11,19 @@ void resetHandles(Session& session) {
     session.tagViewerHandle.closeQuietly();
     session.printReader.closeQuietly();
     session.printerHandle.closeQuietly();
+}
+
+namespace {
+
+constexpr std::size_t keptNotes = 16;
+
+}  // namespace
+
+void noteFailure(Session& session, const FileError& failure) {
+    EndNotes& notes = session.state.endNotes;
+    if (std::find(notes.begin(), notes.end(), failure.what()) != notes.end()) return;
+    if (notes.size() == keptNotes) notes.pop_back();
+    notes.emplace_back(failure.what());
 }
 
 }  // namespace kelpin

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "files/file_error.h"
 #include "files/text_file.h"
 #include "state/app_state.h"
 #include "state/page_buffer.h"
@@ -35,5 +36,10 @@ struct Session {
 
 // Closes whatever a failed attempt left open, so a retry starts clean.
 void resetHandles(Session& session);
+
+// Keeps why the failure failed, "NAME: reason", among the run's end notes,
+// once: the failure screens say no more than that something failed. Bounded:
+// a user who retries for ever keeps the first reasons and the latest.
+void noteFailure(Session& session, const FileError& failure);
 
 }  // namespace kelpin

@@ -56,7 +56,8 @@ protected:
     }
     // Waits until the stand-in waits in its sleep and checks how the program
     // started it: a session of its own without a terminal, only the pipe as
-    // input and its output discarded, no signal ignored or blocked.
+    // input, its output discarded and its errors read by the program, no
+    // signal ignored or blocked.
     void expectLpRunningOnItsOwn() {
         ASSERT_TRUE(session->waitUntil([&] { return lp->running().has_value(); })) << session->screenText();
         running = *lp->running();
@@ -73,7 +74,7 @@ protected:
         EXPECT_EQ(running.descriptors.size(), 3u);
         EXPECT_EQ(running.descriptors[0].rfind("pipe:", 0), 0u) << running.descriptors[0];
         EXPECT_EQ(running.descriptors[1], "/dev/null");
-        EXPECT_EQ(running.descriptors[2], "/dev/null");
+        EXPECT_EQ(running.descriptors[2].rfind("pipe:", 0), 0u) << running.descriptors[2];
     }
 
     std::unique_ptr<StandInLp> lp;
@@ -101,10 +102,23 @@ TEST_F(PrintJourney, TheSpoolerGetsTheScreensGlyphsInUtf8AndTheTagFilesNameAsTit
     ASSERT_TRUE(session->waitUntil([&] { return lp->pid() && lp->received() == printed; })) << lp->received();
     ASSERT_TRUE(session->waitForText(prompt::mainMenuTitle)) << session->screenText();
     EXPECT_EQ(lp->arguments(), "-s\n-t\nFILES.TAG\n");
-    EXPECT_EQ(lp->outputs(), "/dev/null\n/dev/null\n");
+    EXPECT_TRUE(lp->outputs().starts_with("/dev/null\npipe:")) << lp->outputs();
     EXPECT_EQ(dir.readFile("FILES.TAG"), tagBytes);
     ASSERT_NO_FATAL_FAILURE(quitFromMenu());
     EXPECT_TRUE(lp->gone());
+}
+
+// The failure screen says no more than ever; once the program has ended,
+// standard error says how lp ended and what it said.
+TEST_F(PrintJourney, AFailedJobIsNamedWithHowLpEndedAndWhatItSaid) {
+    ASSERT_NO_FATAL_FAILURE(startWithTagFile(StandInLp::Behaviour::Fails, storedHeader + "\r\nONE.ZIP  one\r\n"));
+    ASSERT_NO_FATAL_FAILURE(answer("D", failureText));
+    EXPECT_EQ(session->findText("lp"), std::nullopt) << session->screenText();
+    ASSERT_TRUE(session->waitForText(prompt::mainMenu)) << session->screenText();
+    ASSERT_NO_FATAL_FAILURE(quitFromMenu());
+    EXPECT_TRUE(session->rawOutput().ends_with(
+        "\r\nkelpin: LPT1: lp failed with exit status 1; lp said: lp: the printer is out of paper\r\n"))
+        << session->rawOutput().substr(session->rawOutput().size() - 300);
 }
 
 TEST_F(PrintJourney, AnEmptyTagFileStartsNoJob) {

@@ -22,7 +22,8 @@ extern char** environ;
 
 namespace kelpin::e2e {
 
-std::vector<std::string> childEnvironment(const std::map<std::string, std::string>& overrides) {
+std::vector<std::string> childEnvironment(const std::map<std::string, std::string>& overrides,
+                                          const std::vector<std::string>& unset) {
     std::map<std::string, std::string> variables;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
@@ -36,6 +37,7 @@ std::vector<std::string> childEnvironment(const std::map<std::string, std::strin
     variables["LANG"] = "C.UTF-8";
     variables["LC_ALL"] = "C.UTF-8";
     for (const auto& [name, value] : overrides) variables[name] = value;
+    for (const std::string& name : unset) variables.erase(name);
     std::vector<std::string> entries;
     for (const auto& [name, value] : variables) entries.push_back(name + "=" + value);
     return entries;
@@ -114,7 +116,7 @@ PtySession::PtySession(const std::string& binary, const std::string& workingDire
     : rows_(launch.rows), columns_(launch.columns) {
     const int rows = launch.rows;
     const int columns = launch.columns;
-    std::vector<std::string> variables = childEnvironment(launch.environment);
+    std::vector<std::string> variables = childEnvironment(launch.environment, launch.unsetVariables);
     std::vector<char*> envp;
     for (auto& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);

@@ -94,6 +94,8 @@ struct Launch {
     // The environment is this process's with TERM=xterm-256color,
     // LANG=LC_ALL=C.UTF-8 and without LINES and COLUMNS; these override any.
     std::map<std::string, std::string> environment;
+    // Variables taken out of that environment altogether.
+    std::vector<std::string> unsetVariables;
     int rows = 25;
     int columns = 80;
     // setrlimit(resource, {soft, hard}) in the child, as `ulimit` would.
@@ -107,8 +109,10 @@ struct Launch {
 
 // The environment a program under test starts with: this process's, with
 // TERM=xterm-256color, LANG=LC_ALL=C.UTF-8 and without LINES and COLUMNS,
-// then the overrides; as NAME=VALUE entries.
-std::vector<std::string> childEnvironment(const std::map<std::string, std::string>& overrides);
+// then the overrides, without the variables named in unset; as NAME=VALUE
+// entries.
+std::vector<std::string> childEnvironment(const std::map<std::string, std::string>& overrides,
+                                          const std::vector<std::string>& unset = {});
 
 class PtySession {
 public:

@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 
+#include "other_user.h"
 #include "screen_prompts.h"
 #include "support/file_bytes.h"
 #include "support/temporary_directory.h"
@@ -23,7 +24,6 @@
 namespace kelpin::e2e {
 namespace {
 
-constexpr uid_t nobody = 65534;
 const std::string firstLine = "KELP.ZIP  Seaweed recipes";
 const std::string secondLine = "DUNE.ZIP  Sand dune maps";
 const std::string list = firstLine + "\r\n" + secondLine + "\r\n";
@@ -32,14 +32,6 @@ const std::string bothTagged = headerOf("FILES.LST") + firstLine + "\r\n" + seco
 std::string realPath(const std::string& path) {
     char resolved[PATH_MAX];
     return ::realpath(path.c_str(), resolved) != nullptr ? resolved : path;
-}
-
-std::string setprivPath() {
-    for (const char* folder : {"/usr/bin", "/bin"}) {
-        const std::string candidate = std::string(folder) + "/setpriv";
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return "";
 }
 
 mode_t modeOf(const std::string& path) {
@@ -52,18 +44,12 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &status) == 0;
 }
 
-void giveToNobody(const std::string& path, mode_t mode) {
-    ASSERT_EQ(::chown(path.c_str(), nobody, nobody), 0) << path;
-    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
-}
-
 // A folder that nobody may read but not write, holding the list, and a
 // home folder of nobody's own.
 class TagFilePlace : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
-        if (setpriv.empty()) GTEST_SKIP() << "no setpriv";
+        if (const std::string why = whyNotAsNobody(); !why.empty()) GTEST_SKIP() << why;
         ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
         std::filesystem::create_directory(lists);
         test::writeBytes(lists + "/FILES.LST", list);
@@ -78,8 +64,7 @@ protected:
         std::map<std::string, std::string> environment = {},
         const std::function<void(TagRun&)>& atMenu = [](TagRun&) {}) {
         ::chmod(lists.c_str(), 0555);
-        Launch launch;
-        launch.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", "--", KELPIN_BINARY};
+        Launch launch = asNobody({});
         environment.emplace("HOME", home);
         launch.environment = std::move(environment);
         TagRun run(lists, launch, setpriv);
@@ -214,8 +199,9 @@ TEST_P(TagFileInUserDataPlanted, IsRefusedAndNothingIsMadeThrough) {
         ASSERT_EQ(::chmod((dataHome + "/kelpin/tags").c_str(), 0777), 0);
     }
     ::chmod(lists.c_str(), 0555);
-    Launch launch;
-    launch.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", "--", KELPIN_BINARY, "files.lst"};
+    Launch named;
+    named.arguments = {"files.lst"};
+    Launch launch = asNobody(named);
     launch.environment = {{"HOME", home}, {"XDG_DATA_HOME", ""}};
     TagRun run(lists, launch, setpriv);
     ASSERT_NO_FATAL_FAILURE(run.expect(prompt::notFound));

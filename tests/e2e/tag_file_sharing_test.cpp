@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "screen_prompts.h"
+#include "small_disk.h"
 #include "support/temporary_directory.h"
 #include "tag_file_runs.h"
 
@@ -34,43 +35,6 @@ const std::string secondLine = "DUNE.ZIP  Sand dune maps";
 // there, while the short lines fit into the tag file's last page.
 const std::string longLine = "TIDES.ARJ " + std::string(6000, 't');
 const std::string list = firstLine + "\r\n" + secondLine + "\r\n" + longLine + "\r\n";
-
-std::string systemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
-
-// A 64 KiB tmpfs on a folder, in a mount namespace of this test process's
-// own, so that nobody else sees it; the runs started from here inherit it.
-// Needs CAP_SYS_ADMIN.
-class SmallDisk {
-public:
-    explicit SmallDisk(std::string folder) : folder_(std::move(folder)) {
-        std::filesystem::create_directory(folder_);
-        if (::unshare(CLONE_NEWNS) != 0) {
-            why_ = systemError("unshare(CLONE_NEWNS)");
-        } else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            why_ = systemError("private mounts");
-        } else if (::mount("kelpin-test", folder_.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
-            why_ = systemError("mount tmpfs");
-        }
-    }
-    ~SmallDisk() {
-        if (why_.empty()) ::umount2(folder_.c_str(), MNT_DETACH);
-    }
-    // "" once mounted, otherwise why not.
-    const std::string& whyNot() const { return why_; }
-    // Writes a page at a time until the file system has no page left.
-    void fill() const {
-        const int fd = ::open((folder_ + "/FILLER").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const std::string page(4096, 'f');
-        while (fd >= 0 && ::write(fd, page.data(), page.size()) > 0) {
-        }
-        ::close(fd);
-    }
-    void empty() const { std::filesystem::remove(folder_ + "/FILLER"); }
-
-private:
-    std::string folder_;
-    std::string why_;
-};
 
 class SharedTagFile : public ::testing::Test {
 protected:

@@ -57,7 +57,7 @@ TEST(Printer, SendsEachByteAsItsScreenGlyphInUtf8AndEachLineWithCrLf) {
               "┌─┐ ░▒▓█ café naïve ² •←♪○ !\r\n"
               "⌂α\u00A0\r\n");
     EXPECT_EQ(lp.arguments(), "-s\n-t\nMY LIST.TAG\n");
-    EXPECT_EQ(lp.outputs(), "/dev/null\n/dev/null\n");
+    EXPECT_TRUE(lp.outputs().starts_with("/dev/null\npipe:")) << lp.outputs();
     EXPECT_TRUE(noChildLeft());
 }
 
@@ -122,7 +122,7 @@ TEST(Printer, RunsLpInASessionOfItsOwnWithOnlyItsInputAndDefaultSignals) {
     ASSERT_EQ(running->descriptors.size(), 3u);
     EXPECT_EQ(running->descriptors.at(0).rfind("pipe:", 0), 0u) << running->descriptors.at(0);
     EXPECT_EQ(running->descriptors.at(1), "/dev/null");
-    EXPECT_EQ(running->descriptors.at(2), "/dev/null");
+    EXPECT_EQ(running->descriptors.at(2).rfind("pipe:", 0), 0u) << running->descriptors.at(2);
 
     printer.closeQuietly();
     EXPECT_TRUE(lp.gone());
@@ -132,6 +132,8 @@ TEST(Printer, RunsLpInASessionOfItsOwnWithOnlyItsInputAndDefaultSignals) {
 struct FailingLp {
     const char* name;
     Behaviour behaviour;
+    // How the failure's reason starts: how lp ended, then what it said.
+    const char* reason;
 };
 
 class PrinterFails : public ::testing::TestWithParam<FailingLp> {
@@ -151,8 +153,12 @@ TEST_P(PrinterFails, OnAWriteOrOnClosing) {
     try {
         for (int i = 0; i < 4096; ++i) printer.writeLine(line);
         printer.close();
-    } catch (const FileError&) {
+    } catch (const FileError& error) {
         failed = true;
+        EXPECT_EQ(error.name(), "LPT1");
+        EXPECT_TRUE(error.reason().starts_with(GetParam().reason)) << error.reason();
+        // What lp says is kept bounded, whatever it says.
+        EXPECT_LT(error.reason().size(), 500u) << error.reason();
     }
     EXPECT_TRUE(failed);
     printer.closeQuietly();
@@ -161,9 +167,15 @@ TEST_P(PrinterFails, OnAWriteOrOnClosing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, PrinterFails,
-                         ::testing::Values(FailingLp{"ExitsWithStatus1", Behaviour::Fails},
-                                           FailingLp{"DiesOfASignal", Behaviour::IsKilled},
-                                           FailingLp{"StopsReadingEarly", Behaviour::StopsEarly}),
+                         ::testing::Values(FailingLp{"ExitsWithStatus1", Behaviour::Fails,
+                                                     "lp failed with exit status 1; lp said: lp: the printer is "
+                                                     "out of paper"},
+                                           FailingLp{"DiesOfASignal", Behaviour::IsKilled,
+                                                     "lp was ended by signal 15 (Terminated)"},
+                                           FailingLp{"StopsReadingEarly", Behaviour::StopsEarly,
+                                                     "lp ended before it had read the whole job"},
+                                           FailingLp{"SaysMuchAndFails", Behaviour::SaysMuchAndFails,
+                                                     "lp failed with exit status 3; lp said: wwwwwwww / wwwwwwww / "}),
                          test::caseName);
 
 struct StalledLp {

@@ -34,7 +34,9 @@ std::string scriptBody(StandInLp::Behaviour behaviour, const std::string& direct
                // Through a pipe: a redirection would change the shell's own fd 1.
                "readlink /proc/$$/fd/1 /proc/$$/fd/2 | cat > " +
                record + "outputs'\nexec cat > " + record + "received'\n";
-    case StandInLp::Behaviour::Fails: return "cat > /dev/null\nexit 1\n";
+    case StandInLp::Behaviour::Fails:
+        return "cat > /dev/null\nprintf 'lp: the printer is out of paper\\n' >&2\nexit 1\n";
+    case StandInLp::Behaviour::SaysMuchAndFails: return "yes wwwwwwww | head -c 1048576 >&2\ncat > /dev/null\nexit 3\n";
     case StandInLp::Behaviour::IsKilled: return "cat > /dev/null\nkill -TERM $$\n";
     case StandInLp::Behaviour::StopsEarly: return "head -c 16 > /dev/null\nexit 0\n";
     case StandInLp::Behaviour::ReadsSlowly:

@@ -15,7 +15,8 @@ class StandInLp {
 public:
     enum class Behaviour {
         Prints,            // records its arguments and where its output goes, and keeps its input, see received()
-        Fails,             // reads all its input, then exits with status 1
+        Fails,             // reads all its input, says why on its errors, then exits with status 1
+        SaysMuchAndFails,  // writes 1 MiB of lines on its errors, reads all its input, exits with status 3
         IsKilled,          // reads all its input, then dies of SIGTERM
         StopsEarly,        // reads 16 bytes, then exits with status 0
         ReadsSlowly,       // reads 64 KiB every tenth of a second, then exits with status 0
