@@ -34,7 +34,7 @@ void supportFormat(struct archive* archive, ContentKind kind) {
 
 ArchiveReader::ArchiveReader(UniqueFd fd, std::string name, ContentKind kind)
     : fd_(std::move(fd)), name_(std::move(name)), kind_(kind), archive_(archive_read_new()) {
-    if (!archive_) throw FileError(name_ + ": out of memory");
+    if (!archive_) throw FileError(name_, "out of memory");
     supportFormat(archive_, kind_);
     if (archive_read_open_fd(archive_, fd_.get(), readBlock) != ARCHIVE_OK) fail(damaged);
 }
@@ -43,11 +43,11 @@ ArchiveReader::~ArchiveReader() { archive_read_free(archive_); }
 
 void ArchiveReader::fail(const std::string& what) const {
     const char* reason = archive_error_string(archive_);
-    std::string message = name_;
-    if (!memberPath_.empty()) message += ": " + memberPath_;
-    message += ": " + what;
-    if (reason) message += std::string(" (") + reason + ")";
-    throw FileError(message);
+    std::string named = name_;
+    if (!memberPath_.empty()) named += ": " + memberPath_;
+    std::string because = what;
+    if (reason) because += std::string(" (") + reason + ")";
+    throw FileError(named, because);
 }
 
 bool ArchiveReader::next(ArchiveMember& member) {

@@ -60,7 +60,7 @@ std::string innerListName(const std::string& given) {
 UniqueFd openRegularAt(int folder, const std::string& name, const std::string& shown) {
     UniqueFd fd(::openat(folder, name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid()) throw fileError(shown, errno);
-    if (!S_ISREG(statusOf(fd.get(), shown).st_mode)) throw FileError(shown + ": not a regular file");
+    if (!S_ISREG(statusOf(fd.get(), shown).st_mode)) throw FileError(shown, "not a regular file");
     makeBlocking(fd.get(), shown);
     return fd;
 }
@@ -73,7 +73,7 @@ void readBounded(int fd, const std::string& shown, const std::function<void(std:
         const std::size_t count = readSome(fd, buffer.get(), block, shown);
         if (count == 0) return;
         given += static_cast<std::int64_t>(count);
-        if (given > disc_limit::memberBytes) throw FileError(shown + ": is larger than 1 GiB");
+        if (given > disc_limit::memberBytes) throw FileError(shown, "is larger than 1 GiB");
         take({buffer.get(), count});
     }
 }
@@ -131,10 +131,10 @@ private:
     };
 
     void countFolder() {
-        if (++folders_ >= disc_limit::folders) throw FileError(disc_.given + ": holds 100,000 folders or more");
+        if (++folders_ >= disc_limit::folders) throw FileError(disc_.given, "holds 100,000 folders or more");
     }
     [[noreturn]] static void tooDeep(const std::string& shown) {
-        throw FileError(shown + ": folders lie more than 64 deep");
+        throw FileError(shown, "folders lie more than 64 deep");
     }
 
     std::vector<Entry> entriesOf(int folder, const std::string& shown) {
@@ -167,7 +167,7 @@ private:
             if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
             struct stat status {};
             if (::fstatat(folder, name.c_str(), &status, 0) != 0) {
-                if (errno == ELOOP) throw FileError(shown + "/" + name + ": a loop of symbolic links");
+                if (errno == ELOOP) throw FileError(shown + "/" + name, "a loop of symbolic links");
                 continue;  // a link to nothing names no file
             }
             if (S_ISDIR(status.st_mode)) {
@@ -200,7 +200,7 @@ private:
         const struct stat status = statusOf(folder, shown);
         const std::pair<dev_t, ino_t> identity{status.st_dev, status.st_ino};
         if (std::find(onPath_.begin(), onPath_.end(), identity) != onPath_.end()) {
-            throw FileError(shown + ": a loop of symbolic links");
+            throw FileError(shown, "a loop of symbolic links");
         }
         onPath_.push_back(identity);
         for (const Entry& entry : entriesOf(folder, shown)) {
@@ -222,7 +222,7 @@ private:
                 enter(entry.name, path);
                 UniqueFd inner(::openat(folder, entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
                 if (!inner.valid()) {
-                    if (errno == ELOOP) throw FileError(path + ": a loop of symbolic links");
+                    if (errno == ELOOP) throw FileError(path, "a loop of symbolic links");
                     throw fileError(path, errno);
                 }
                 walkFolder(inner.get(), path);
@@ -279,7 +279,7 @@ void walkDisc(const DiscName& disc, const std::function<void(const DiscFile&)>& 
     } else if (disc.kind == NameKind::image) {
         walk.walkImage(openRegularFileForReading(disc.path, disc.given), disc.given, disc.content);
     } else {
-        throw FileError(disc.given + ": not a disc");
+        throw FileError(disc.given, "not a disc");
     }
 }
 
