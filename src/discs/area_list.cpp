@@ -33,7 +33,7 @@ public:
 
     void append(std::string_view bytes) {
         size_ += static_cast<std::int64_t>(bytes.size());
-        if (size_ > disc_limit::areaListBytes) throw FileError(name_ + ": its lists together pass 1 GiB");
+        if (size_ > disc_limit::areaListBytes) throw FileError(name_, "its lists together pass 1 GiB");
         if (const WriteOutcome outcome = writeAll(fd_.get(), bytes); outcome.error != 0) {
             throw fileError(name_, outcome.error);
         }
@@ -160,7 +160,7 @@ AreaList readAreaList(const DiscName& disc) {
         file.read([&](std::string_view block) { candidates.append(block); });
         best[area] = Candidate{*preference, offset, candidates.size() - offset};
     });
-    if (best.empty()) throw FileError(disc.given + ": holds no file list");
+    if (best.empty()) throw FileError(disc.given, "holds no file list");
 
     MemoryFile list(disc.given);
     AreaList areas;
