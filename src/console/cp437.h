@@ -1,14 +1,12 @@
 #pragma once
 
 #include <array>
-#include <optional>
-#include <string>
-#include <string_view>
 
 namespace kelpin {
 
 // The glyph of every byte as the IBM PC draws it (code page 437), control
-// bytes included, so no byte ever reaches a terminal as a control code.
+// bytes included, so no byte ever reaches a terminal as a control code. The
+// pictures of the control bytes serve every code page (code_page.h).
 // clang-format off
 inline constexpr std::array<char32_t, 256> cp437Glyphs = {
     // 0x00: NUL shows as a blank; 0x01-0x1F are the classic pictures.
@@ -50,12 +48,5 @@ inline constexpr std::array<char32_t, 256> cp437Glyphs = {
 static_assert(cp437Glyphs[0x7F] == U'\u2302' && cp437Glyphs[0xFF] == U'\u00A0');
 
 constexpr char32_t cp437Glyph(unsigned char byte) { return cp437Glyphs[byte]; }
-
-// The byte whose glyph a typed character is: printable ASCII stands for
-// itself; nothing for characters code page 437 cannot show.
-std::optional<unsigned char> cp437ByteFor(char32_t character);
-
-// The bytes as the glyphs the screen shows, in UTF-8.
-std::string cp437ToUtf8(std::string_view bytes);
 
 }  // namespace kelpin

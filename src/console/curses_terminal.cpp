@@ -26,7 +26,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/cp437.h"
+#include "console/code_page.h"
 #include "console/screen_transcript.h"
 #include "console/terminal_output.h"
 
@@ -121,7 +121,7 @@ Key keyForTypedCharacter(char32_t character) {
     case U'\x1b': return Key::escape();
     default: break;
     }
-    if (const auto byte = cp437ByteFor(character)) return Key::character(*byte);
+    if (const auto byte = pageInUse().byteFor(character)) return Key::character(*byte);
     return Key::other();
 }
 

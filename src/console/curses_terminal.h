@@ -19,8 +19,8 @@ struct screen;  // ncurses' SCREEN, kept out of this header with its macros
 namespace kelpin {
 
 // What a character that the terminal delivered means to the console: Enter
-// (CR, LF), Backspace (BS, DEL), Escape, a character that code page 437 can
-// show, or Other.
+// (CR, LF), Backspace (BS, DEL), Escape, a character that the code page in use
+// can show, or Other.
 Key keyForTypedCharacter(char32_t character);
 // The key a piece of typed input is: an escape sequence of a key, or bytes
 // that are no character, as Other; nothing for a report that no key sent
@@ -41,7 +41,7 @@ std::string sizeNotice(int rows, int columns);
 // or not; the frames are drawn by a FrameEncoder and sent through a
 // TerminalOutput, so that no write holds up a signal. Ctrl-L at any wait for a
 // key clears the terminal and draws every cell again. The 80x25 model is drawn
-// at the top left as code page 437 glyphs; a terminal smaller than 80x24 shows
+// at the top left as glyphs of the code page in use; a terminal smaller than 80x24 shows
 // the size notice instead, and keys wait unread until it is made large enough.
 //
 // The constructor sets LC_CTYPE from the environment (the glyphs follow it),

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cwchar>
 
-#include "console/cp437.h"
+#include "console/code_page.h"
 #include "console/utf8.h"
 
 namespace kelpin {
@@ -72,7 +72,7 @@ GlyphEncoding GlyphEncoding::utf8() {
     GlyphEncoding encoding;
     for (unsigned byte = 0; byte < 256; ++byte) {
         std::string bytes;
-        appendUtf8(bytes, cp437Glyph(static_cast<unsigned char>(byte)));
+        appendUtf8(bytes, glyphOf(static_cast<unsigned char>(byte)));
         Glyph& glyph = encoding.glyphs_[byte];
         glyph.length = static_cast<std::uint8_t>(bytes.copy(glyph.bytes.data(), glyph.bytes.size()));
     }
@@ -83,7 +83,7 @@ GlyphEncoding::GlyphEncoding(const ByteFor& localeByte, const LineDrawingSet& li
     : enterLineDrawing_(lineDrawing.enter), leaveLineDrawing_(lineDrawing.leave) {
     const std::array<unsigned char, 128> symbols = symbolBytes(lineDrawing);
     for (unsigned byte = 0; byte < 256; ++byte) {
-        const char32_t character = cp437Glyph(static_cast<unsigned char>(byte));
+        const char32_t character = glyphOf(static_cast<unsigned char>(byte));
         Glyph& glyph = glyphs_[byte];
         glyph.length = 1;
         const LineDrawingGlyph* drawing = lineDrawingGlyph(character);

@@ -17,7 +17,8 @@ struct LineDrawingSet {
     std::string symbols;
 };
 
-// How the glyph of each byte of the screen (code page 437) goes out to a
+// How the glyph of each byte of the screen (in the code page in use,
+// code_page.h) goes out to a
 // terminal. In a UTF-8 locale, as UTF-8. Elsewhere, a glyph goes out as the
 // byte that the locale's character set has for it (Latin-1's é); a box,
 // line or shade glyph through the terminal's line-drawing set, double lines

@@ -10,7 +10,7 @@ namespace kelpin {
 inline constexpr int screenRows = 25;
 inline constexpr int screenColumns = 80;
 
-// One character cell: the byte shown (drawn as its code page 437 glyph) and
+// One character cell: the byte shown (drawn as its glyph in the code page in use) and
 // its IBM palette colours.
 struct Cell {
     unsigned char byte = ' ';

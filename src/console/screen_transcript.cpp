@@ -2,14 +2,14 @@
 
 #include <optional>
 
-#include "console/cp437.h"
+#include "console/code_page.h"
 #include "console/terminal_colours.h"
 
 namespace kelpin {
 
 namespace {
 
-bool isBlank(const Cell& cell) { return cp437Glyph(cell.byte) == U' '; }
+bool isBlank(const Cell& cell) { return glyphOf(cell.byte) == U' '; }
 
 // The last column of the row that shows anything, 0 for a blank row.
 int lastShownColumn(const ScreenModel& screen, int row) {

@@ -10,7 +10,7 @@ namespace kelpin {
 class ScreenModel;
 
 // A key as the console understands it. Typed characters arrive already as
-// code page 437 bytes; everything the console has no use for is Other.
+// bytes of the code page in use; everything the console has no use for is Other.
 struct Key {
     // EraseLine and EraseWord edit an answer as the terminal's own line
     // editing does with Ctrl-U and Ctrl-W.

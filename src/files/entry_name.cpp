@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "console/cp437.h"
+#include "console/code_page.h"
 #include "console/utf8.h"
 
 namespace kelpin {
@@ -25,7 +25,7 @@ std::u32string folded(std::u32string text) {
 
 std::u32string glyphsOf(std::string_view bytes) {
     std::u32string glyphs;
-    for (const char byte : bytes) glyphs.push_back(cp437Glyph(static_cast<unsigned char>(byte)));
+    for (const char byte : bytes) glyphs.push_back(glyphOf(static_cast<unsigned char>(byte)));
     return glyphs;
 }
 
@@ -42,7 +42,7 @@ EntryMatch matchEntry(std::string_view component, std::string_view entry) {
 }
 
 std::string nameToMake(std::string_view component) {
-    return localeUsesUtf8() ? cp437ToUtf8(component) : std::string(component);
+    return localeUsesUtf8() ? pageInUse().toUtf8(component) : std::string(component);
 }
 
 }  // namespace kelpin

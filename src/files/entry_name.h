@@ -6,8 +6,9 @@
 namespace kelpin {
 
 // How well a directory entry's name fits one component of a built name. The
-// component's bytes are code page 437; an entry's name is read both as UTF-8
-// (where it is that) and byte by byte as code page 437.
+// component's bytes are in the code page in use (console/code_page.h); an
+// entry's name is read both as UTF-8 (where it is that) and byte by byte in
+// that page.
 enum class EntryMatch {
     None,
     // Equal once letters are folded to one case: the ASCII letters, and the

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "console/cp437.h"
+#include "console/code_page.h"
 #include "console/utf8.h"
 
 namespace kelpin {
@@ -10,12 +10,12 @@ namespace kelpin {
 namespace {
 
 // The text as the screen shows it, in UTF-8. Spoolers read plain text as
-// UTF-8: raw code page 437 bytes would print as other letters or swallow the
+// UTF-8: raw code page bytes would print as other letters or swallow the
 // rest of the line.
 std::string printedText(std::string_view text) {
     std::string printed;
     printed.reserve(text.size() * 3 + 2);
-    for (const char byte : text) appendUtf8(printed, cp437Glyph(static_cast<unsigned char>(byte)));
+    for (const char byte : text) appendUtf8(printed, glyphOf(static_cast<unsigned char>(byte)));
     return printed;
 }
 

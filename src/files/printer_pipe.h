@@ -12,7 +12,7 @@ namespace kelpin {
 
 // The printer: a print job on the system's spooler, titled as asked. The
 // paper shows what the screen shows: each byte of a line goes out as its
-// code page 437 glyph in UTF-8, and each line ends with CR LF. The spooler
+// glyph in the code page in use, in UTF-8, and each line ends with CR LF. The spooler
 // command starts with the first line, so a job without lines starts none.
 class PrinterPipe final : public TextFile::Impl {
 public:

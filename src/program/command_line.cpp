@@ -1,11 +1,13 @@
 #include "program/command_line.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <string_view>
 
+#include "console/code_page.h"
 #include "console/console.h"
-#include "console/cp437.h"
 #include "console/escaped_text.h"
 #include "program/standard_output.h"
 
@@ -30,15 +32,15 @@ CommandLine misuse(std::string complaint) {
 }
 
 // The bytes the prompt would hold had the name been typed there; nothing when
-// a character has no code page 437 byte or the locale cannot decode the name.
-std::optional<std::string> typedBytes(std::string_view argument) {
+// a character has no byte in the code page or the locale cannot decode it.
+std::optional<std::string> typedBytes(std::string_view argument, const CodePage& page) {
     std::string bytes;
     std::mbstate_t state{};
     while (!argument.empty()) {
         wchar_t character = 0;
         const std::size_t used = std::mbrtowc(&character, argument.data(), argument.size(), &state);
         if (used == 0 || used > argument.size()) return std::nullopt;
-        const std::optional<unsigned char> byte = cp437ByteFor(static_cast<char32_t>(character));
+        const std::optional<unsigned char> byte = page.byteFor(static_cast<char32_t>(character));
         if (!byte) return std::nullopt;
         bytes.push_back(static_cast<char>(*byte));
         argument.remove_prefix(used);
@@ -50,44 +52,108 @@ std::optional<std::string> typedBytes(std::string_view argument) {
 // or the misuse that keeps the argument from being one.
 CommandLine withListName(CommandLine commandLine, std::string_view argument) {
     if (argument.empty()) return misuse("the file list's name is empty");
-    std::optional<std::string> name = typedBytes(argument);
+    std::optional<std::string> name = typedBytes(argument, commandLine.codePage);
     if (!name) return misuse("the name " + std::string(argument) + " holds a character that cannot be typed");
     if (name->size() > Console::maxTypedLength) return misuse("the name is longer than the prompt takes");
     commandLine.listName = std::move(name);
     return commandLine;
 }
 
-CommandLine copyCommand(std::string_view destination, std::string_view listName) {
+CommandLine copyCommand(CommandLine copy, std::string_view destination, std::string_view listName) {
     if (destination.empty()) return misuse("the folder to copy to is empty");
-    CommandLine copy = answer(CommandLine::Action::Copy);
+    copy.action = CommandLine::Action::Copy;
     copy.destination = destination;
     return withListName(std::move(copy), listName);
+}
+
+constexpr std::string_view codePageOption = "--code-page";
+constexpr const char* codePageVariable = "KELPIN_CODE_PAGE";
+
+std::optional<CodePage> pageNumbered(std::string_view text) {
+    int number = 0;
+    const char* const end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, number);
+    if (text.empty() || error != std::errc{} || stop != end) return std::nullopt;
+    return CodePage::numbered(number);
+}
+
+// `asked` is the option or the variable with its value, as given.
+std::string unknownPage(const std::string& asked) {
+    std::string known;
+    for (const int number : knownCodePages()) known += (known.empty() ? "" : ", ") + std::to_string(number);
+    return asked + " names no code page kelpin knows; it knows " + known;
+}
+
+// Where the arguments give no code page, the variable's.
+std::optional<std::string> takeCodePageVariable(CommandLine& commandLine) {
+    const char* const variable = std::getenv(codePageVariable);
+    if (variable == nullptr || *variable == '\0') return std::nullopt;
+    const std::optional<CodePage> page = pageNumbered(variable);
+    if (!page) return unknownPage(std::string(codePageVariable) + "=" + variable);
+    commandLine.codePage = *page;
+    return std::nullopt;
 }
 
 }  // namespace
 
 CommandLine readCommandLine(std::span<char* const> arguments) {
-    if (arguments.empty()) return {};
-    const std::string_view first = arguments.front();
-    // After a command, every argument is an operand, a leading '-' or not.
-    if (first == "--tags") {
-        if (arguments.size() != 2) return misuse("--tags takes one file list's name");
-        return withListName(answer(CommandLine::Action::Tags), arguments[1]);
+    if (arguments.size() == 1) {
+        const std::string_view only = arguments.front();
+        if (only == "--help") return answer(CommandLine::Action::Help);
+        if (only == "--version") return answer(CommandLine::Action::Version);
     }
-    if (first == "--copy") {
-        if (arguments.size() != 3) return misuse("--copy takes a folder and a file list's name");
-        return copyCommand(arguments[1], arguments[2]);
+    CommandLine commandLine;
+    bool pageGiven = false;
+    std::optional<std::string_view> listArgument;
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::string_view argument = arguments[at];
+        const std::size_t operands = arguments.size() - at - 1;
+        if (argument == codePageOption || argument.starts_with(std::string(codePageOption) + "=")) {
+            std::string_view text;
+            if (argument != codePageOption) {
+                text = argument.substr(codePageOption.size() + 1);
+            } else if (operands > 0) {
+                text = arguments[++at];
+            } else {
+                return misuse(std::string(codePageOption) + " needs a code page's number");
+            }
+            const std::optional<CodePage> page = pageNumbered(text);
+            if (!page) return misuse(unknownPage(std::string(codePageOption) + " " + std::string(text)));
+            commandLine.codePage = *page;
+            pageGiven = true;
+            continue;
+        }
+        // After a command, every argument is an operand, a leading '-' or not.
+        if (argument == "--tags" || argument == "--copy") {
+            if (listArgument) return misuse(std::string(argument) + " takes the file list's name after it");
+            if (!pageGiven) {
+                if (std::optional<std::string> wrong = takeCodePageVariable(commandLine)) return misuse(*wrong);
+            }
+            if (argument == "--copy") {
+                if (operands != 2) return misuse("--copy takes a folder and a file list's name");
+                return copyCommand(std::move(commandLine), arguments[at + 1], arguments[at + 2]);
+            }
+            if (operands != 1) return misuse("--tags takes one file list's name");
+            commandLine.action = CommandLine::Action::Tags;
+            return withListName(std::move(commandLine), arguments[at + 1]);
+        }
+        if (argument == "--help" || argument == "--version") {
+            return misuse(std::string(argument) + " takes no other argument");
+        }
+        if (argument.starts_with('-')) return misuse("unknown option " + std::string(argument));
+        if (listArgument) return misuse("more than one file list");
+        listArgument = argument;
     }
-    if (arguments.size() > 1) return misuse("more than one argument");
-    if (first == "--help") return answer(CommandLine::Action::Help);
-    if (first == "--version") return answer(CommandLine::Action::Version);
-    if (first.starts_with('-')) return misuse("unknown option " + std::string(first));
-    return withListName(answer(CommandLine::Action::Run), first);
+    if (!pageGiven) {
+        if (std::optional<std::string> wrong = takeCodePageVariable(commandLine)) return misuse(*wrong);
+    }
+    if (!listArgument) return commandLine;
+    return withListName(std::move(commandLine), *listArgument);
 }
 
 // A key guide as well: the screens' letters are not those of a pager.
 std::string usageText() {
-    return "Usage: kelpin [FILE-LIST] | --tags FILE-LIST | --copy FOLDER FILE-LIST\n"
+    return "Usage: kelpin [OPTIONS] [FILE-LIST | --tags FILE-LIST | --copy FOLDER FILE-LIST]\n"
            "View, search and tag the file list of a bulletin-board system.\n"
            "Without FILE-LIST kelpin asks for its name; give -NAME as ./-NAME.\n"
            "\n"
@@ -106,10 +172,10 @@ std::string usageText() {
            "$XDG_DATA_HOME/kelpin/tags/ (~/.local/share/kelpin/tags/) and the list's\n"
            "absolute folder; kelpin names that place on standard error as it ends.\n"
            "\n"
-           "  --tags      write the list's tagged lines to standard output as text\n"
-           "  --copy      copy the files the tagged lines name into FOLDER, never over one\n"
-           "  --help      show this help and exit\n"
-           "  --version   show the version and exit\n";
+           "  --code-page N lists in DOS code page N, such as 850 or 866 (KELPIN_CODE_PAGE)\n"
+           "  --tags        write the list's tagged lines to standard output as text\n"
+           "  --copy        copy the files the tagged lines name into FOLDER, never over one\n"
+           "  --help        show this help and exit (--version: the version)\n";
 }
 
 std::string versionText() { return "kelpin " KELPIN_VERSION "\n"; }

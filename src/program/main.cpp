@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
     const kelpin::CommandLine commandLine = kelpin::readCommandLine({argv + 1, argv + argc});
     try {
         if (const std::optional<int> status = kelpin::answerWithoutRunning(commandLine)) return *status;
+        kelpin::usePage(commandLine.codePage);
         if (commandLine.action == kelpin::CommandLine::Action::Tags) {
             return kelpin::writeTaggedLines(*commandLine.listName);
         }

@@ -51,22 +51,6 @@ TEST(Cp437, OnlyNulSharesItsGlyphWithAnotherByte) {
     EXPECT_EQ(uses[U' '], 2);
 }
 
-TEST(Cp437, EveryByteWithAUniqueGlyphComesBackFromIt) {
-    for (unsigned byte = 1; byte < 256; ++byte) {
-        const auto back = cp437ByteFor(cp437Glyph(static_cast<unsigned char>(byte)));
-        ASSERT_TRUE(back.has_value()) << "byte " << byte;
-        EXPECT_EQ(*back, byte);
-    }
-    EXPECT_EQ(cp437ByteFor(U' '), 0x20);
-}
-
-TEST(Cp437, CharactersWithoutAGlyphHaveNoByte) {
-    for (char32_t character :
-         {U'\0', U'\t', U'\n', U'\r', U'\x1b', U'\x7f', U'\u0080', U'\u009b', U'\u20AC', U'\u4E2D', U'\U0001F600'}) {
-        EXPECT_FALSE(cp437ByteFor(character).has_value()) << "U+" << std::hex << static_cast<unsigned>(character);
-    }
-}
-
 // A glyph two cells wide, or one the locale cannot print, would push the
 // rest of its row out of place.
 TEST(Cp437, EveryGlyphTakesOneTerminalCell) {

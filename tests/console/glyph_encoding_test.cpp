@@ -13,6 +13,7 @@
 #include "console/utf8.h"
 #include "support/built_locale.h"
 #include "support/case_name.h"
+#include "support/code_page_in_use.h"
 
 namespace kelpin {
 namespace {
@@ -91,6 +92,16 @@ TEST(GlyphEncoding, InUtf8EveryByteIsItsGlyph) {
         ASSERT_TRUE(shown.has_value()) << "byte " << byte;
         EXPECT_EQ(*shown, std::u32string(1, cp437Glyph(static_cast<unsigned char>(byte)))) << "byte " << byte;
     }
+}
+
+// The glyphs are the code page's in use: in UTF-8 as they are; where the
+// locale's set lacks them (Cyrillic in Latin-1), the stand-in, and boxes
+// through the line-drawing set as in code page 437.
+TEST(GlyphEncoding, TheCodePageInUseDecidesTheGlyphs) {
+    const test::CodePageInUse cp866(866);
+    const std::string text = "\x84\xE0 \xC9\xCD \x1B \xFC";  // Др ╔═ ← №
+    EXPECT_EQ(encoded(GlyphEncoding::utf8(), text), "Др ╔═ ← №");
+    EXPECT_EQ(encoded(GlyphEncoding(latin1Byte, xterm), text), "?? \x1b(0lq\x1b(B < ?");
 }
 
 // Outside UTF-8 every glyph is one printable byte, in the usual set or the

@@ -28,7 +28,7 @@ Answer runWithoutTerminal(const std::vector<std::string>& arguments, bool closed
     return runPiped({KELPIN_BINARY, arguments, "", {}, closedOutput});
 }
 
-const std::string usageLine = "Usage: kelpin [FILE-LIST] ";
+const std::string usageLine = "Usage: kelpin [OPTIONS] [FILE-LIST ";
 
 TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputAndAMisuseOnStandardError) {
     const struct {
@@ -40,9 +40,15 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputAndAMisuseOnStandardError)
         {{"--help"}, 0, usageLine, ""},
         {{"--version"}, 0, "kelpin " KELPIN_VERSION "\n", ""},
         {{"--verbose"}, 2, "", "kelpin: unknown option --verbose\n" + usageLine},
-        {{"a.lst", "b.lst"}, 2, "", "kelpin: more than one argument\n" + usageLine},
+        {{"a.lst", "b.lst"}, 2, "", "kelpin: more than one file list\n" + usageLine},
         {{"--tags"}, 2, "", "kelpin: --tags takes one file list's name\n" + usageLine},
         {{"--copy", "files.lst"}, 2, "", "kelpin: --copy takes a folder and a file list's name\n" + usageLine},
+        {{"--code-page", "1252", "a.lst"},
+         2,
+         "",
+         "kelpin: --code-page 1252 names no code page kelpin knows; it knows 437, 737, 775, 850, 851, 852, 855, 856, "
+         "857, 858, 860, 861, 862, 863, 865, 866, 869, 1125\n" +
+             usageLine},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.front() + " " + std::to_string(c.arguments.size()));

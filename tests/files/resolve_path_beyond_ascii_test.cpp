@@ -1,5 +1,5 @@
-// Names with letters beyond ASCII: typed, they are code page 437 bytes; on
-// disk they are mostly UTF-8.
+// Names with letters beyond ASCII: typed, they are code page 437 bytes (or
+// another code page's, where one is in use); on disk they are mostly UTF-8.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "files/path_resolver.h"
 #include "files/text_file.h"
 #include "support/case_name.h"
+#include "support/code_page_in_use.h"
 #include "support/temporary_directory.h"
 
 namespace kelpin {
@@ -102,6 +103,19 @@ TEST(ResolvePathBeyondAscii, ATagFileMadeInUtf8IsAppendedToAgain) {
     std::setlocale(LC_CTYPE, previous.c_str());
     EXPECT_EQ(dir.readFile("CAF\xC3\xA9.TAG"), "first\r\nsecond\r\n");
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/CAF\x82.TAG"));
+}
+
+// Typed with another code page in use, a name holds that page's bytes: 866's
+// 0xA4 is д, found as the UTF-8 entry and made in UTF-8.
+TEST(ResolvePathBeyondAscii, TheCodePageInUseSpellsTheName) {
+    const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+    const test::CodePageInUse cp866(866);
+    test::TemporaryDirectory dir;
+    dir.writeFile("\xD0\xB4.lst", "");
+    EXPECT_EQ(resolvePath(dir.path() + "\\\xA4.LST"), dir.path() + "/\xD0\xB4.lst");
+    EXPECT_EQ(resolvePath(dir.path() + "\\\xA4.TAG"), dir.path() + "/\xD0\xB4.TAG");
+    std::setlocale(LC_CTYPE, previous.c_str());
 }
 
 }  // namespace

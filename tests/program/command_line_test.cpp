@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,7 @@ TEST(CommandLine, EachArgumentAsksForItsAction) {
         std::optional<std::string> listName;
         std::string complaint;
         std::string destination = "";
+        int codePage = 437;
     } cases[] = {
         {{}, Action::Run, std::nullopt, ""},
         {{"--help"}, Action::Help, std::nullopt, ""},
@@ -56,8 +58,30 @@ TEST(CommandLine, EachArgumentAsksForItsAction) {
         {{"--HELP"}, Action::Misuse, std::nullopt, "unknown option --HELP"},
         {{"-h"}, Action::Misuse, std::nullopt, "unknown option -h"},
         {{"-"}, Action::Misuse, std::nullopt, "unknown option -"},
-        {{"--help", "files.lst"}, Action::Misuse, std::nullopt, "more than one argument"},
-        {{"a.lst", "b.lst"}, Action::Misuse, std::nullopt, "more than one argument"},
+        {{"--help", "files.lst"}, Action::Misuse, std::nullopt, "--help takes no other argument"},
+        {{"files.lst", "--version"}, Action::Misuse, std::nullopt, "--version takes no other argument"},
+        {{"a.lst", "b.lst"}, Action::Misuse, std::nullopt, "more than one file list"},
+        // The code page, before or after the name, decides the bytes typing
+        // the name gives.
+        {{"--code-page", "850", "files.lst"}, Action::Run, "files.lst", "", "", 850},
+        {{"--code-page=866", "\xD0\xB4.lst"}, Action::Run, "\xA4.lst", "", "", 866},
+        {{"\xD0\xB4.lst", "--code-page", "866"}, Action::Run, "\xA4.lst", "", "", 866},
+        {{"--code-page", "866"}, Action::Run, std::nullopt, "", "", 866},
+        {{"--code-page", "850", "--code-page", "866"}, Action::Run, std::nullopt, "", "", 866},
+        {{"--code-page", "866", "caf\xC3\xA9.lst"},
+         Action::Misuse,
+         std::nullopt,
+         "holds a character that cannot be typed"},
+        {{"\xD0\xB4.lst"}, Action::Misuse, std::nullopt, "holds a character that cannot be typed"},
+        {{"--code-page", "1252"},
+         Action::Misuse,
+         std::nullopt,
+         "--code-page 1252 names no code page kelpin knows; it knows 437, "},
+        {{"--code-page", "85O"}, Action::Misuse, std::nullopt, "--code-page 85O names no code page"},
+        {{"--code-page="}, Action::Misuse, std::nullopt, "--code-page  names no code page"},
+        {{"--code-page", "-850"}, Action::Misuse, std::nullopt, "--code-page -850 names no code page"},
+        {{"--code-page"}, Action::Misuse, std::nullopt, "--code-page needs a code page's number"},
+        {{"--code-pages=850"}, Action::Misuse, std::nullopt, "unknown option --code-pages=850"},
         {{""}, Action::Misuse, std::nullopt, "the file list's name is empty"},
         {{"\xE6\x97\xA5.lst"}, Action::Misuse, std::nullopt, "holds a character that cannot be typed"},
         {{"caf\xE9.lst"}, Action::Misuse, std::nullopt, "holds a character that cannot be typed"},
@@ -75,7 +99,15 @@ TEST(CommandLine, EachArgumentAsksForItsAction) {
         {{"--copy", "out"}, Action::Misuse, std::nullopt, "--copy takes a folder and a file list's name"},
         {{"--copy", "", "files.lst"}, Action::Misuse, std::nullopt, "the folder to copy to is empty"},
         {{"--copy", "out", "\xE6\x97\xA5.lst"}, Action::Misuse, std::nullopt, "cannot be typed"},
-        {{"files.lst", "--tags"}, Action::Misuse, std::nullopt, "more than one argument"},
+        {{"files.lst", "--tags"}, Action::Misuse, std::nullopt, "--tags takes the file list's name after it"},
+        // A code page comes before a command, and its operands are read in it.
+        {{"--code-page", "866", "--tags", "\xD0\xB4.lst"}, Action::Tags, "\xA4.lst", "", "", 866},
+        {{"--code-page=866", "--copy", "\xD0\xB4", "\xD0\xB4.lst"}, Action::Copy, "\xA4.lst", "", "\xD0\xB4", 866},
+        {{"--tags", "--code-page", "866"}, Action::Misuse, std::nullopt, "--tags takes one file list's name"},
+        {{"--tags", "\xD0\xB4.lst", "--code-page", "866"},
+         Action::Misuse,
+         std::nullopt,
+         "--tags takes one file list's name"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.front().substr(0, 40));
@@ -83,11 +115,55 @@ TEST(CommandLine, EachArgumentAsksForItsAction) {
         EXPECT_EQ(commandLine.action, c.action);
         EXPECT_EQ(commandLine.listName, c.listName);
         EXPECT_EQ(commandLine.destination, c.destination);
+        if (c.action == Action::Run || c.action == Action::Tags || c.action == Action::Copy) {
+            EXPECT_EQ(commandLine.codePage.number(), c.codePage);
+        }
         if (c.complaint.empty()) {
             EXPECT_EQ(commandLine.complaint, "");
         } else {
             EXPECT_NE(commandLine.complaint.find(c.complaint), std::string::npos) << commandLine.complaint;
         }
+    }
+}
+
+// KELPIN_CODE_PAGE set for the test's length.
+class CodePageVariable {
+public:
+    explicit CodePageVariable(const char* value) { ::setenv(name, value, 1); }
+    ~CodePageVariable() { ::unsetenv(name); }
+
+private:
+    static constexpr const char* name = "KELPIN_CODE_PAGE";
+};
+
+TEST(CommandLine, TheCodePageVariableServesWhereNoOptionIsGiven) {
+    const Utf8Locale locale;
+    if (!locale.available()) GTEST_SKIP() << "no C.UTF-8 locale";
+    const struct {
+        const char* value;
+        std::vector<std::string> arguments;
+        Action action;
+        int codePage;
+        std::string complaint;
+    } cases[] = {
+        {"866", {"\xD0\xB4.lst"}, Action::Run, 866, ""},
+        {"866", {"--code-page", "850"}, Action::Run, 850, ""},
+        {"", {}, Action::Run, 437, ""},
+        {"12", {}, Action::Misuse, 0, "KELPIN_CODE_PAGE=12 names no code page kelpin knows; it knows 437, "},
+        // The option wins, so a wrong variable does not stand in its way.
+        {"cp866", {"--code-page", "866"}, Action::Run, 866, ""},
+        {"866", {"--tags", "\xD0\xB4.lst"}, Action::Tags, 866, ""},
+        {"12", {"--copy", "out", "a.lst"}, Action::Misuse, 0, "KELPIN_CODE_PAGE=12 names no code page"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("KELPIN_CODE_PAGE=") + c.value);
+        const CodePageVariable variable(c.value);
+        const CommandLine commandLine = read(c.arguments);
+        EXPECT_EQ(commandLine.action, c.action);
+        if (c.action != Action::Misuse) {
+            EXPECT_EQ(commandLine.codePage.number(), c.codePage);
+        }
+        EXPECT_NE(commandLine.complaint.find(c.complaint), std::string::npos) << commandLine.complaint;
     }
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "console/cp437.h"
+#include "console/code_page.h"
 #include "console/fitted_name.h"
 #include "console/utf8.h"
 #include "support/screen_text.h"
@@ -19,7 +19,7 @@ std::string place(int row, int column) { return "row " + std::to_string(row) + "
 // A byte as its glyph and its value: 'H' (0x48).
 std::string byteText(unsigned char byte) {
     std::string text = "'";
-    appendUtf8(text, cp437Glyph(byte));
+    appendUtf8(text, glyphOf(byte));
     char value[16];
     std::snprintf(value, sizeof value, "' (0x%02x)", byte);
     return text + value;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "console/cp437.h"
+#include "console/code_page.h"
 #include "console/utf8.h"
 
 namespace kelpin::test {
@@ -19,7 +19,7 @@ std::string withoutTrailingBlanks(std::string text) {
 // reaches the terminal of whoever reads the failure message.
 std::string glyphs(std::string_view row) {
     std::string text;
-    for (const char byte : row) appendUtf8(text, cp437Glyph(static_cast<unsigned char>(byte)));
+    for (const char byte : row) appendUtf8(text, glyphOf(static_cast<unsigned char>(byte)));
     return text;
 }
 
