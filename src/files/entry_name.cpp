@@ -36,9 +36,33 @@ EntryMatch matchEntry(std::string_view component, std::string_view entry) {
     const std::u32string glyphs = glyphsOf(component);
     const std::optional<std::u32string> utf8 = decodeUtf8(entry);
     if (utf8 && *utf8 == glyphs) return EntryMatch::SameGlyphs;
-    const std::u32string wanted = folded(glyphs);
-    if ((utf8 && folded(*utf8) == wanted) || folded(glyphsOf(entry)) == wanted) return EntryMatch::WithoutCase;
-    return EntryMatch::None;
+    const std::vector<std::u32string> keys = entryKeys(entry);
+    return std::ranges::find(keys, folded(glyphs)) != keys.end() ? EntryMatch::WithoutCase : EntryMatch::None;
+}
+
+std::u32string componentKey(std::string_view component) { return folded(glyphsOf(component)); }
+
+std::vector<std::u32string> entryKeys(std::string_view entry) {
+    std::vector<std::u32string> keys{folded(glyphsOf(entry))};
+    if (std::optional<std::u32string> utf8 = decodeUtf8(entry)) {
+        std::u32string key = folded(std::move(*utf8));
+        if (key != keys.front()) keys.push_back(std::move(key));
+    }
+    return keys;
+}
+
+bool BestEntry::offer(std::string_view entry) {
+    const EntryMatch match = matchEntry(component_, entry);
+    if (match == EntryMatch::Exact) {
+        best_ = component_;
+        bestMatch_ = match;
+        return true;
+    }
+    if (match != EntryMatch::None && (match > bestMatch_ || (match == bestMatch_ && entry < *best_))) {
+        best_ = std::string(entry);
+        bestMatch_ = match;
+    }
+    return false;
 }
 
 std::string nameToMake(std::string_view component) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelpin {
 
@@ -22,6 +24,30 @@ enum class EntryMatch {
 };
 
 EntryMatch matchEntry(std::string_view component, std::string_view entry);
+
+// The keys under which names match without regard to case, so that many
+// names can be looked up at once: a component has one, an entry one or two
+// (read byte by byte as code page 437, and as UTF-8 where it is that). An
+// entry matches a component at least WithoutCase exactly when one of its
+// keys is the component's.
+std::u32string componentKey(std::string_view component);
+std::vector<std::u32string> entryKeys(std::string_view entry);
+
+// The entry that fits a component best of those offered, as a directory's
+// entry is taken for it: an exact one, else the least in byte order of those
+// that match best.
+class BestEntry {
+public:
+    explicit BestEntry(std::string_view component) : component_(component) {}
+    // True when the entry is the component exactly: no other can fit better.
+    bool offer(std::string_view entry);
+    const std::optional<std::string>& best() const { return best_; }
+
+private:
+    std::string component_;
+    std::optional<std::string> best_;
+    EntryMatch bestMatch_ = EntryMatch::None;
+};
 
 // The name a new final component is made under: in UTF-8 where the locale
 // is UTF-8, otherwise as built.

@@ -46,22 +46,15 @@ std::optional<std::string> findEntry(const std::string& directory, const std::st
         if (errno == EACCES) return component;
         throw fileError(name, errno);
     }
-    std::optional<std::string> best;
-    EntryMatch bestMatch = EntryMatch::None;
+    BestEntry best(component);
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(listing.get());
         if (entry == nullptr) break;
-        const std::string_view candidate = entry->d_name;
-        const EntryMatch match = matchEntry(component, candidate);
-        if (match == EntryMatch::Exact) return component;
-        if (match != EntryMatch::None && (match > bestMatch || (match == bestMatch && candidate < *best))) {
-            best = std::string(candidate);
-            bestMatch = match;
-        }
+        if (best.offer(entry->d_name)) return component;
     }
     if (errno != 0) throw fileError(name, errno);
-    return best;
+    return best.best();
 }
 
 }  // namespace

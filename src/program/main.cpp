@@ -11,6 +11,7 @@
 #include "console/curses_terminal.h"
 #include "console/escaped_text.h"
 #include "program/command_line.h"
+#include "program/copy_command.h"
 #include "program/screen_loop.h"
 #include "program/tags_command.h"
 #include "state/session.h"
@@ -69,7 +70,12 @@ int main(int argc, char** argv) {
         if (commandLine.action == kelpin::CommandLine::Action::Tags) {
             return kelpin::writeTaggedLines(*commandLine.listName);
         }
+        if (commandLine.action == kelpin::CommandLine::Action::Copy) {
+            return kelpin::copyTaggedFiles(commandLine.destination, *commandLine.listName);
+        }
         return run(commandLine);
+    } catch (const kelpin::Interrupted& interrupted) {
+        return 128 + interrupted.signal;
     } catch (const std::bad_alloc&) {
         std::fputs("kelpin: out of memory\n", stderr);
     } catch (const std::exception& error) {

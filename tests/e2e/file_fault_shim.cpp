@@ -4,13 +4,19 @@
 //   KELPIN_SHIM_PLANT_LINK=TARGET     an open that may make a file named
 //                                     FILES.TAG first plants a symbolic link
 //                                     there to TARGET, between the program's
-//                                     look at the name and its open.
+//                                     look at the name and its open;
+//   KELPIN_SHIM_SLOW_COPIES=MS        copy_file_range and write to a file
+//                                     whose name starts .kelpin-copy- first
+//                                     sleep MS milliseconds, so that a copy
+//                                     lasts long enough to be watched.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,6 +38,24 @@ int realOpenAt(const char* symbol, int folder, const char* path, int flags, mode
     static OpenAt next = reinterpret_cast<OpenAt>(::dlsym(RTLD_NEXT, symbol));
     plantLinkBefore(path, flags);
     return next(folder, path, flags, mode);
+}
+
+// Whether the descriptor is a copy's temporary file.
+bool isCopyBeingMade(int fd) {
+    char link[64];
+    char path[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = ::readlink(link, path, sizeof path - 1);
+    if (length <= 0) return false;
+    path[length] = '\0';
+    const char* slash = std::strrchr(path, '/');
+    return std::strncmp(slash != nullptr ? slash + 1 : path, ".kelpin-copy-", 13) == 0;
+}
+
+void slowDownCopyTo(int fd) {
+    const char* milliseconds = std::getenv("KELPIN_SHIM_SLOW_COPIES");
+    if (milliseconds != nullptr && isCopyBeingMade(fd))
+        ::usleep(static_cast<useconds_t>(std::atoi(milliseconds)) * 1000);
 }
 
 mode_t modeOf(int flags, va_list arguments) {
@@ -58,6 +82,19 @@ int fdatasync(int fd) {
     }
     static auto next = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fdatasync"));
     return next(fd);
+}
+
+ssize_t copy_file_range(int from, off64_t* fromOffset, int to, off64_t* toOffset, size_t length, unsigned flags) {
+    slowDownCopyTo(to);
+    static auto next = reinterpret_cast<ssize_t (*)(int, off64_t*, int, off64_t*, size_t, unsigned)>(
+        ::dlsym(RTLD_NEXT, "copy_file_range"));
+    return next(from, fromOffset, to, toOffset, length, flags);
+}
+
+ssize_t write(int fd, const void* bytes, size_t count) {
+    slowDownCopyTo(fd);
+    static auto next = reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(::dlsym(RTLD_NEXT, "write"));
+    return next(fd, bytes, count);
 }
 
 int openat(int folder, const char* path, int flags, ...) {
