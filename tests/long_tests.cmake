@@ -16,6 +16,8 @@ long_test(34 "PrintJourney.ASpoolerThatNeverReadsIsStoppedAfterThirtySeconds")
 long_test(34 "MessageStands.ThePrinterFailureAfterEnterWasPressedDuringTheWaitForAStuckSpooler")
 long_test(34 "LockedTagFile.ALockHeldForLongerThanHalfAMinuteIsWaitedForWithTheNoticeThroughout")
 long_test(22 "CaseBlindMatcher.FindsAMatchAtEveryPlaceOfLongAndShortTexts")
+# Copies slowed down to last seconds, on a terminal and into a pipe.
+long_test(12 "CopyCommand.ALastingCopyShowsAProgressBarOnATerminalOnly")
 # The program's own pauses, in real time.
 long_test(20 "Locales/HostileList.ShowsGlyphsEverywhereAndSendsNoneOfItsSequences/utf8  # GetParam() = C.UTF-8")
 long_test(20 "Locales/HostileList.ShowsGlyphsEverywhereAndSendsNoneOfItsSequences/ascii  # GetParam() = C")

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "discs/disc_tree.h"
@@ -31,6 +32,10 @@ const AreaHeading* headingOver(const std::vector<AreaHeading>& headings, std::in
 // The heading of the area the folders name: "path: \BEEHIVE\GAMES", or
 // "path: \" for the disc's root.
 std::string headingFor(const std::vector<std::string>& area);
+// The folders a heading line names, as headingFor writes them or a master
+// list does: "path: \BEEHIVE\GAMES" gives BEEHIVE and GAMES, "path: \" none.
+// Both '\' and '/' separate them; blanks around the path are no part of it.
+std::vector<std::string> headingArea(std::string_view heading);
 
 // The disc as one list. Its root's list, where it holds headings of its own,
 // is the disc's index and the whole list; else each folder's list (the best

@@ -209,6 +209,7 @@ void CopyTarget::commit() {
     std::vector<Pending> batch = std::move(pending_);
     pending_.clear();
     pendingBytes_ = 0;
+    bool renamed = false;
     for (Pending& pending : batch) {
         const UniqueFd fd(::openat(folder_.get(), pending.temporary.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
         if (!fd.valid() || ::fdatasync(fd.get()) != 0) {
@@ -216,12 +217,13 @@ void CopyTarget::commit() {
             removeQuietly(pending.temporary);
             continue;
         }
-        rename(pending);
+        renamed = rename(pending) || renamed;
     }
-    if (!batch.empty() && ::fsync(folder_.get()) != 0) throw fileError(shown_, errno);
+    // The names, too, on disk.
+    if (renamed && ::fsync(folder_.get()) != 0) throw fileError(shown_, errno);
 }
 
-void CopyTarget::rename(Pending& pending) {
+bool CopyTarget::rename(Pending& pending) {
     const char* from = pending.temporary.c_str();
     const char* to = pending.name.c_str();
     int renamed = ::renameat2(folder_.get(), from, folder_.get(), to, RENAME_NOREPLACE);
@@ -236,12 +238,13 @@ void CopyTarget::rename(Pending& pending) {
     }
     if (renamed == 0) {
         pending.outcome->result = CopyResult::copied;
-        return;
+        return true;
     }
     // A file of that name came meanwhile, from elsewhere: it stays.
     *pending.outcome = errno == EEXIST ? CopyOutcome{CopyResult::different, ""}
                                        : CopyOutcome{CopyResult::failed, fileError(pending.name, errno).what()};
     removeQuietly(pending.temporary);
+    return false;
 }
 
 void CopyTarget::removeQuietly(const std::string& temporary) const noexcept {

@@ -88,7 +88,8 @@ private:
     void copy(const std::string& name, CopyOutcome& outcome, const Write& write, const Compare& compare);
     // A fresh temporary file in the folder.
     Pending makeTemporary(const std::string& name, CopyOutcome& outcome);
-    void rename(Pending& pending);
+    // Whether the copy is under its name now.
+    bool rename(Pending& pending);
     void removeQuietly(const std::string& temporary) const noexcept;
 
     std::string shown_;

@@ -6,8 +6,9 @@
 #include <unordered_map>
 
 #include "console/screen_model.h"
-#include "discs/heading_area.h"
+#include "discs/area_list.h"
 #include "discs/list_names.h"
+#include "files/area_heading.h"
 #include "files/entry_name.h"
 #include "files/text_file.h"
 
@@ -45,7 +46,7 @@ std::vector<TaggedFile> taggedFiles(TaggedLines& lines) {
     std::vector<std::string> area;
     while (!lines.atEnd()) {
         const HeldLine line = lines.readLine();
-        if (isHeadingLine(line.text)) {
+        if (isAreaHeading(line.text)) {
             area = headingArea(line.text);
         } else if (std::optional<std::string> name = firstWord(line)) {
             tagged.push_back({WantedFile{area, std::move(*name), {}}, lineKey(line)});
@@ -55,16 +56,15 @@ std::vector<TaggedFile> taggedFiles(TaggedLines& lines) {
 }
 
 // Each tagged line's area from the headings above it in the list.
-void takeAreasFromList(const std::string& listPath, std::vector<TaggedFile>& tagged) {
+void takeAreasFromList(TextFile list, std::vector<TaggedFile>& tagged) {
     std::unordered_map<std::string, std::vector<std::size_t>> byLine;
     for (std::size_t i = 0; i < tagged.size(); ++i) byLine[tagged[i].lineKey].push_back(i);
     std::vector<std::optional<std::vector<std::string>>> found(tagged.size());
     bool headings = false;
     std::vector<std::string> area;
-    TextFile list = openForReading(listPath);
     while (!list.atEnd()) {
         const HeldLine line = list.readLine();
-        if (isHeadingLine(line.text)) {
+        if (isAreaHeading(line.text)) {
             headings = true;
             area = headingArea(line.text);
             continue;
@@ -109,7 +109,10 @@ std::vector<WantedFile> eachOnce(std::vector<TaggedFile> tagged) {
 
 std::vector<WantedFile> wantedFilesOf(const DiscName& named, TaggedLines& lines) {
     std::vector<TaggedFile> tagged = taggedFiles(lines);
-    if (named.kind == NameKind::list) takeAreasFromList(named.path, tagged);
+    if (named.kind == NameKind::list) takeAreasFromList(openForReading(named.given), tagged);
+    if (named.kind == NameKind::compressedList) {
+        takeAreasFromList(openForReading(readCompressedList(named).file, named.given), tagged);
+    }
     return eachOnce(std::move(tagged));
 }
 

@@ -25,7 +25,9 @@ namespace {
 using Answer = PipedRun;
 
 Answer runWithoutTerminal(const std::vector<std::string>& arguments, bool closedOutput = false) {
-    return runPiped({KELPIN_BINARY, arguments, "", {}, closedOutput});
+    PipedLaunch launch(KELPIN_BINARY, arguments);
+    launch.closedOutput = closedOutput;
+    return runPiped(launch);
 }
 
 const std::string usageLine = "Usage: kelpin [OPTIONS] [FILE-LIST ";

@@ -89,6 +89,7 @@ PipedRun runPiped(const PipedLaunch& launch) {
     for (const int unused : {in[0], in[1], out[1], err[1]}) ::close(unused);
     if (spawned != 0) throw std::runtime_error("posix_spawn");
 
+    if (launch.whileRunning) launch.whileRunning(pid);
     PipedRun run;
     readBoth({out[0], err[0]}, run, pid);
     int status = 0;

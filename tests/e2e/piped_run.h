@@ -8,13 +8,24 @@
 //     EXPECT_EQ(run.status, 0);
 //     EXPECT_EQ(run.out, "FILE1.ZIP  first\n");
 
+#include <sys/types.h>
+
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelpin::e2e {
 
 struct PipedLaunch {
+    PipedLaunch(std::string binary, std::vector<std::string> arguments, std::string workingDirectory = "",
+                std::map<std::string, std::string> environment = {})
+        : binary(std::move(binary)),
+          arguments(std::move(arguments)),
+          workingDirectory(std::move(workingDirectory)),
+          environment(std::move(environment)) {}
+
     std::string binary;
     std::vector<std::string> arguments;  // after the program's name
     std::string workingDirectory;
@@ -22,6 +33,9 @@ struct PipedLaunch {
     std::map<std::string, std::string> environment;
     // Standard output closed instead of a pipe.
     bool closedOutput = false;
+    // Called with the program's process id once it runs, before its output
+    // is read (which it must not fill meanwhile): to act on it as it runs.
+    std::function<void(pid_t)> whileRunning;
 };
 
 struct PipedRun {

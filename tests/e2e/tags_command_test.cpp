@@ -97,7 +97,9 @@ TEST_F(TagsCommand, AMissingTagFileIsAFailureThatSaysWhy) {
 
 TEST_F(TagsCommand, TaggedLinesThatCannotBeWrittenAreAFailure) {
     dir.writeFile("FILES.TAG", test::tagFileHeader("FILES.LST") + "KELP.ZIP  Seaweed recipes\r\n");
-    const PipedRun run = runPiped({KELPIN_BINARY, {"--tags", "files.lst"}, dir.path(), {}, true});
+    PipedLaunch launch(KELPIN_BINARY, {"--tags", "files.lst"}, dir.path());
+    launch.closedOutput = true;
+    const PipedRun run = runPiped(launch);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "kelpin: cannot write to standard output: Bad file descriptor\n");
 }
