@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -20,10 +21,13 @@ namespace kelpin {
 
 namespace {
 
-// A batch: as many copies are forced to disk at once. Their descriptors are
-// closed meanwhile, so that a low limit on open files does no harm.
-constexpr std::size_t batchFiles = 256;
-constexpr std::int64_t batchBytes = std::int64_t{256} << 20;
+// A batch: as many copies are forced to disk at once, and at the latest
+// after batchTime, so that an interrupted run loses little. Their
+// descriptors are closed meanwhile, so that a low limit on open files does
+// no harm.
+constexpr std::size_t batchFiles = 1024;
+constexpr std::int64_t batchBytes = std::int64_t{1} << 30;
+constexpr auto batchTime = std::chrono::seconds(2);
 // Between two looks for an interrupting signal, at most this much is copied.
 constexpr std::size_t copyChunk = std::size_t{8} << 20;
 constexpr std::size_t compareChunk = std::size_t{1} << 20;
@@ -177,14 +181,13 @@ void CopyTarget::copy(const std::string& name, CopyOutcome& outcome, const Write
             Pending pending = makeTemporary(name, outcome);
             try {
                 pending.bytes = write(pending.fd.get());
-                // Written back from now on; the batch's commit waits for it once.
-                ::sync_file_range(pending.fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
                 if (const int error = pending.fd.close(); error != 0) throw fileError(name, error);
             } catch (...) {
                 removeQuietly(pending.temporary);
                 throw;
             }
             entries_.add(name);
+            if (pending_.empty()) batchStart_ = std::chrono::steady_clock::now();
             pendingBytes_ += pending.bytes;
             pending_.push_back(std::move(pending));
         }
@@ -192,7 +195,10 @@ void CopyTarget::copy(const std::string& name, CopyOutcome& outcome, const Write
         outcome = {CopyResult::failed, error.what()};
     }
     progress_.fileDone();
-    if (pending_.size() >= batchFiles || pendingBytes_ >= batchBytes) commit();
+    if (pending_.size() >= batchFiles || pendingBytes_ >= batchBytes ||
+        (!pending_.empty() && std::chrono::steady_clock::now() - batchStart_ >= batchTime)) {
+        commit();
+    }
 }
 
 CopyTarget::Pending CopyTarget::makeTemporary(const std::string& name, CopyOutcome& outcome) {
@@ -209,16 +215,19 @@ void CopyTarget::commit() {
     std::vector<Pending> batch = std::move(pending_);
     pending_.clear();
     pendingBytes_ = 0;
-    bool renamed = false;
-    for (Pending& pending : batch) {
-        const UniqueFd fd(::openat(folder_.get(), pending.temporary.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
-        if (!fd.valid() || ::fdatasync(fd.get()) != 0) {
-            *pending.outcome = {CopyResult::failed, fileError(pending.name, errno).what()};
+    if (batch.empty()) return;
+    // One wait for the disk for the whole batch: fdatasync file by file
+    // would commit the file system's journal once a file.
+    if (::syncfs(folder_.get()) != 0) {
+        const int error = errno;
+        for (Pending& pending : batch) {
+            *pending.outcome = {CopyResult::failed, fileError(pending.name, error).what()};
             removeQuietly(pending.temporary);
-            continue;
         }
-        renamed = rename(pending) || renamed;
+        return;
     }
+    bool renamed = false;
+    for (Pending& pending : batch) renamed = rename(pending) || renamed;
     // The names, too, on disk.
     if (renamed && ::fsync(folder_.get()) != 0) throw fileError(shown_, errno);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -55,7 +56,8 @@ using BlockReader = std::function<void(const std::function<void(std::string_view
 // bytes are the same, and is left alone otherwise. Each copy is whole or
 // absent: written under a temporary name in the folder, forced to disk, and
 // only then renamed, never over a file; copies are forced to disk a batch at
-// a time, so that the disk is waited for once a batch, not once a file. An
+// a time (syncfs), so that the disk is waited for once a batch, not once a
+// file. An
 // interrupting signal (console/terminal_signals.h) ends a copy between blocks
 // by Interrupted, and every temporary file goes with the object.
 class CopyTarget {
@@ -71,8 +73,8 @@ public:
     void copyFile(int source, const std::string& name, CopyOutcome& outcome);
     // Likewise for bytes given a block at a time.
     void copyBlocks(const BlockReader& read, const std::string& name, CopyOutcome& outcome);
-    // Puts every copy under its name: forced to disk, renamed, the folder
-    // forced to disk.
+    // Puts every copy made since under its name: forced to disk with the rest
+    // of the file system's writes, renamed, the folder forced to disk.
     void commit();
 
 private:
@@ -98,6 +100,7 @@ private:
     CopyProgress& progress_;
     std::vector<Pending> pending_;
     std::int64_t pendingBytes_ = 0;
+    std::chrono::steady_clock::time_point batchStart_;
 };
 
 }  // namespace kelpin

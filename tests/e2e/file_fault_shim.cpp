@@ -1,6 +1,6 @@
 // Preloaded into the real program (LD_PRELOAD) to make faults no file system
 // gives on demand, each asked for by an environment variable:
-//   KELPIN_SHIM_FSYNC_FAILS=1         fsync and fdatasync fail with EIO;
+//   KELPIN_SHIM_FSYNC_FAILS=1         fsync, fdatasync and syncfs fail with EIO;
 //   KELPIN_SHIM_PLANT_LINK=TARGET     an open that may make a file named
 //                                     FILES.TAG first plants a symbolic link
 //                                     there to TARGET, between the program's
@@ -58,6 +58,15 @@ void slowDownCopyTo(int fd) {
         ::usleep(static_cast<useconds_t>(std::atoi(milliseconds)) * 1000);
 }
 
+// A call that forces data to disk: failing with EIO where asked, else the real one.
+int syncedOrFailed(const char* symbol, int fd) {
+    if (fsyncFails()) {
+        errno = EIO;
+        return -1;
+    }
+    return reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, symbol))(fd);
+}
+
 mode_t modeOf(int flags, va_list arguments) {
     return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
 }
@@ -66,23 +75,9 @@ mode_t modeOf(int flags, va_list arguments) {
 
 extern "C" {
 
-int fsync(int fd) {
-    if (fsyncFails()) {
-        errno = EIO;
-        return -1;
-    }
-    static auto next = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
-    return next(fd);
-}
+int fsync(int fd) { return syncedOrFailed("fsync", fd); }
 
-int fdatasync(int fd) {
-    if (fsyncFails()) {
-        errno = EIO;
-        return -1;
-    }
-    static auto next = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fdatasync"));
-    return next(fd);
-}
+int fdatasync(int fd) { return syncedOrFailed("fdatasync", fd); }
 
 ssize_t copy_file_range(int from, off64_t* fromOffset, int to, off64_t* toOffset, size_t length, unsigned flags) {
     slowDownCopyTo(to);
@@ -96,6 +91,8 @@ ssize_t write(int fd, const void* bytes, size_t count) {
     static auto next = reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(::dlsym(RTLD_NEXT, "write"));
     return next(fd, bytes, count);
 }
+
+int syncfs(int fd) { return syncedOrFailed("syncfs", fd); }
 
 int openat(int folder, const char* path, int flags, ...) {
     va_list arguments;
