@@ -1,7 +1,7 @@
 // A whole run of the program on the scripted terminal, over a fuzzed file list
-// and driven by fuzzed keys. Nothing may crash, and the tag file is always what
-// it held before (or, once erased, a header line) followed by whole CR LF
-// lines that exist in the file list.
+// and driven by fuzzed keys. Nothing may crash, and where the list is text the
+// tag file is always what it held before (its unfinished tag cut off, or, once
+// erased, a header line) followed by whole CR LF lines that exist in the list.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,9 +14,12 @@
 #include <string_view>
 
 #include <fuzzer/FuzzedDataProvider.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "discs/content_kind.h"
+#include "files/posix_io.h"
 #include "files/text_file.h"
 #include "fuzz_check.h"
 #include "support/file_bytes.h"
@@ -111,10 +114,12 @@ void checkTagFile(const std::string& before, const std::string& list) {
     const std::string_view text = after;
     // Kept from before the run, or begun again with a header line (a new, an
     // empty or an erased tag file). Earlier content after its last line end
-    // is an unfinished tag: the run cuts it off before it tags anything.
+    // is an unfinished tag: a run that opens the tag file cuts it off before
+    // it tags anything; a run that never gets that far leaves the file as it was.
     const std::string_view finished = std::string_view(before).substr(0, before.rfind('\n') + 1);
-    const bool kept = !finished.empty() && text.starts_with(finished) &&
-                      isTaggedLines(text.substr(std::min(finished.size(), text.size())), listLines);
+    const bool untouched = !before.empty() && text == before;
+    const bool kept = untouched || (!finished.empty() && text.starts_with(finished) &&
+                                    isTaggedLines(text.substr(std::min(finished.size(), text.size())), listLines));
     const std::size_t header = headerLength(text);
     const bool begunAgain = header > 0 && isTaggedLines(text.substr(header), listLines);
     if (!kept && !begunAgain) {
@@ -122,6 +127,12 @@ void checkTagFile(const std::string& before, const std::string& list) {
                      escaped(after).c_str(), escaped(list).c_str());
         kelpin::fuzz::fail("the tag file is its earlier content or a header, then whole list lines");
     }
+}
+
+bool listIsText() {
+    const kelpin::UniqueFd fd(::open("LIST.TXT", O_RDONLY | O_CLOEXEC));
+    check(fd.get() >= 0, "the file list can be opened");
+    return kelpin::contentKindOf(fd.get(), "LIST.TXT") == kelpin::ContentKind::text;
 }
 
 // The print spooler's stand-in, made once: PATH holds only its directory, so
@@ -205,6 +216,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char key : keys) scriptKey(run.terminal, key);
     run.run();
 
-    checkTagFile(before, list);
+    // A list whose first bytes make it an image, an archive or a compressed
+    // list is opened as one; a damaged one leads to the not-found screen
+    // before any tag file is opened. The run must still end cleanly.
+    if (listIsText()) checkTagFile(before, list);
     return 0;
 }

@@ -35,14 +35,14 @@ void supportFormat(struct archive* archive, ContentKind kind) {
 ArchiveReader::ArchiveReader(UniqueFd fd, std::string name, ContentKind kind)
     : fd_(std::move(fd)), name_(std::move(name)), kind_(kind), archive_(archive_read_new()) {
     if (!archive_) throw FileError(name_, "out of memory");
-    supportFormat(archive_, kind_);
-    if (archive_read_open_fd(archive_, fd_.get(), readBlock) != ARCHIVE_OK) fail(damaged);
+    supportFormat(archive_.get(), kind_);
+    if (archive_read_open_fd(archive_.get(), fd_.get(), readBlock) != ARCHIVE_OK) fail(damaged);
 }
 
-ArchiveReader::~ArchiveReader() { archive_read_free(archive_); }
+void ArchiveReader::ArchiveFree::operator()(struct archive* archive) const { archive_read_free(archive); }
 
 void ArchiveReader::fail(const std::string& what) const {
-    const char* reason = archive_error_string(archive_);
+    const char* reason = archive_error_string(archive_.get());
     std::string named = name_;
     if (!memberPath_.empty()) named += ": " + memberPath_;
     std::string because = what;
@@ -52,7 +52,7 @@ void ArchiveReader::fail(const std::string& what) const {
 
 bool ArchiveReader::next(ArchiveMember& member) {
     struct archive_entry* entry = nullptr;
-    const int status = archive_read_next_header(archive_, &entry);
+    const int status = archive_read_next_header(archive_.get(), &entry);
     if (status == ARCHIVE_EOF) return false;
     if (status != ARCHIVE_OK && status != ARCHIVE_WARN) fail(damaged);
     const char* path = archive_entry_pathname(entry);
@@ -64,7 +64,7 @@ bool ArchiveReader::next(ArchiveMember& member) {
     if (member.isFile && archive_entry_size_is_set(entry) && archive_entry_size(entry) > disc_limit::memberBytes) {
         fail("would expand past 1 GiB");
     }
-    packedStart_ = archive_filter_bytes(archive_, -1);
+    packedStart_ = archive_filter_bytes(archive_.get(), -1);
     return true;
 }
 
@@ -74,13 +74,13 @@ void ArchiveReader::read(const std::function<void(std::string_view)>& take) {
         const void* block = nullptr;
         std::size_t size = 0;
         la_int64_t offset = 0;
-        const int status = archive_read_data_block(archive_, &block, &size, &offset);
+        const int status = archive_read_data_block(archive_.get(), &block, &size, &offset);
         if (status == ARCHIVE_EOF) return;
         if (status != ARCHIVE_OK && status != ARCHIVE_WARN) fail(damaged);
         given += static_cast<std::int64_t>(size);
         if (given > disc_limit::memberBytes) fail("would expand past 1 GiB");
         const std::int64_t packed =
-            std::max(archive_filter_bytes(archive_, -1) - packedStart_, disc_limit::packedFloor);
+            std::max(archive_filter_bytes(archive_.get(), -1) - packedStart_, disc_limit::packedFloor);
         if (given > disc_limit::expansion * packed) fail("would expand past 1,000 times its packed size");
         take({static_cast<const char*>(block), size});
     }

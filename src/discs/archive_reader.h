@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -29,7 +30,6 @@ public:
     // kind says which format to read: an archive kind, or a compression of a
     // list, whose one member is the list.
     ArchiveReader(UniqueFd fd, std::string name, ContentKind kind);
-    ~ArchiveReader();
     ArchiveReader(const ArchiveReader&) = delete;
     ArchiveReader& operator=(const ArchiveReader&) = delete;
 
@@ -45,7 +45,11 @@ private:
     UniqueFd fd_;
     const std::string name_;
     const ContentKind kind_;
-    struct archive* archive_;
+    // Freed however the constructor ends: a damaged image throws from it.
+    struct ArchiveFree {
+        void operator()(struct archive* archive) const;
+    };
+    std::unique_ptr<struct archive, ArchiveFree> archive_;
     std::string memberPath_;
     // What the reader had taken from the file when the member began.
     std::int64_t packedStart_ = 0;

@@ -36,10 +36,12 @@ void LineEndSummary::takeNext(Taker<Inside> at, std::string_view bytes, bool lin
         const char* block = bytes.data() + low;
         const std::uint64_t lineFeeds = someEqualBits<PlainBytes>(block, count, lineFeed);
         if constexpr (!Inside) {
-            // The byte before a first LF at the text's start is none of it.
-            const std::size_t first = low + static_cast<std::size_t>(std::countr_zero(lineFeeds));
-            const bool textStart = taken_ == 0 && first == 0;
-            at.take(lineFeeds, lineFeeds != 0 && !textStart && bytes[first - 1] == carriageReturn);
+            // The byte before a first LF at the text's start is none of it; before
+            // a later piece's first byte it is the last of the piece before, which
+            // lies right before it in the same view.
+            const char* firstLineFeed = block + std::countr_zero(lineFeeds);
+            const bool textStart = taken_ == 0 && firstLineFeed == bytes.data();
+            at.take(lineFeeds, lineFeeds != 0 && !textStart && firstLineFeed[-1] == carriageReturn);
             continue;
         }
         const bool lineFeedAbove = low + count < bytes.size() ? block[count] == lineFeed : lineFeedAfter;
