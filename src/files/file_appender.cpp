@@ -59,6 +59,20 @@ void FileAppender::writeLine(std::string_view text) { append(WholeLineBytes(with
 
 void FileAppender::writeLine(const LineBytes& line) { append(EndedLine(line)); }
 
+void FileAppender::emptyTo(std::string_view headerLine) {
+    const FileLock lock = lockNamedFile();
+    if (::ftruncate(fd_.get(), 0) != 0) throw fileError(name_, errno);
+    if (!headerLine.empty()) {
+        // A header that does not fit leaves the file empty, as a new one.
+        if (const WriteOutcome outcome = writeAll(fd_.get(), withLineEnd(headerLine)); outcome.error != 0) {
+            const bool cutOff = ::ftruncate(fd_.get(), 0) == 0;
+            throw FileError(name_, fileError(name_, outcome.error).reason() +
+                                       (cutOff ? "" : " (and the part written could not be cut off)"));
+        }
+    }
+    if (::fsync(fd_.get()) != 0) throw fileError(name_, errno);
+}
+
 void FileAppender::writeLinesUnder(std::string_view heading, const LineBytes& lines) { append(lines, heading); }
 
 std::string FileAppender::lastHeading(std::int64_t size) const {

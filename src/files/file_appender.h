@@ -41,6 +41,9 @@ public:
     void writeLine(std::string_view text) override;
     // A long line, piece by piece, under the one lock and cut back whole.
     void writeLine(const LineBytes& line) override;
+    // Under the lock, in place: another run appending to the same file
+    // finishes its line before, or appends after the header.
+    void emptyTo(std::string_view headerLine) override;
     // The heading is decided under the same lock as the lines it goes with.
     void writeLinesUnder(std::string_view heading, const LineBytes& lines) override;
 

@@ -81,6 +81,7 @@ std::int64_t TextFile::position() const { return openHandle(impl_).position(); }
 std::int64_t TextFile::length() { return openHandle(impl_).length(); }
 void TextFile::rewind() { openHandle(impl_).rewind(); }
 void TextFile::writeLine(std::string_view text) { openHandle(impl_).writeLine(text); }
+void TextFile::emptyTo(std::string_view headerLine) { openHandle(impl_).emptyTo(headerLine); }
 
 namespace {
 

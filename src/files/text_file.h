@@ -99,6 +99,10 @@ public:
     // As writeLine, for a line read from source; what the line does not
     // hold is copied from there.
     void writeLine(const HeldLine& line, const TextFile& source);
+    // An appending handle's file emptied in place to the header line (none
+    // when it is empty), under the lock that appends take, so that a line
+    // another run appends is either erased whole or follows.
+    void emptyTo(std::string_view headerLine);
     // As writeLine, for a line of an area of a disc: unless the last area
     // heading in the file (a line that begins with "path:", looked for a
     // bounded way back from the end) is heading, heading goes in first,

@@ -40,6 +40,7 @@ struct TextFile::Impl {
     virtual void confirmRead(std::size_t /*lookedAhead*/, bool /*zeroByte*/) {}
     virtual void writeLine(std::string_view) { unsupported("write"); }
     virtual void writeLine(const LineBytes&) { unsupported("write"); }
+    virtual void emptyTo(std::string_view) { unsupported("empty"); }
     // Lines that end in CR LF, after heading unless it is the file's last.
     virtual void writeLinesUnder(std::string_view /*heading*/, const LineBytes&) { unsupported("write"); }
 

@@ -9,13 +9,16 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -214,6 +217,74 @@ TEST_P(TagFileLockedElsewhere, TheTagWaitsForTheLockAndASignalStillEndsTheRun) {
 INSTANTIATE_TEST_SUITE_P(Locks, TagFileLockedElsewhere,
                          ::testing::Values(LockCase{"LetGo", false}, LockCase{"Sigterm", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The size of the file, -1 when there is none.
+std::int64_t sizeOf(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_size : -1;
+}
+
+// Whether the process is stopped, as /proc tells: a write under way when it
+// was sent SIGSTOP ends first.
+bool isStopped(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t nameEnd = line.rfind(')');
+    return nameEnd != std::string::npos && line.compare(nameEnd, 3, ") T") == 0;
+}
+
+ino_t inodeOf(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// One run erases while another is appending a long tag under the lock, held
+// there (stopped) mid-copy: the erase waits for the lock with the notice, the
+// tag confirmed before the erase went with it, and a tag confirmed after it
+// is in the file, which was emptied in place to the erasing run's header.
+TEST(EraseWhileTagging, WaitsForTheLockAndEmptiesTheFileInPlace) {
+    test::TemporaryDirectory dir;
+    const std::string longTag = "LONG.ARJ  " + std::string(std::size_t{64} << 20, 'l');
+    dir.writeFile("FILES.LST", longTag + "\r\n" + firstLine + "\r\n");
+    const std::string tagPath = dir.path() + "/FILES.TAG";
+    TagRun tagging(dir.path());
+    ASSERT_NO_FATAL_FAILURE(tagging.toMenu());
+    ASSERT_NO_FATAL_FAILURE(tagging.page());
+    TagRun erasing(dir.path());
+    ASSERT_NO_FATAL_FAILURE(erasing.toMenu());
+    const std::int64_t headerSize = sizeOf(tagPath);
+    const ino_t inode = inodeOf(tagPath);
+
+    // Stopped once the copy has begun: it holds the lock until it goes on.
+    tagging.session().type("A\r");
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (sizeOf(tagPath) == headerSize && std::chrono::steady_clock::now() < giveUp) {
+    }
+    ASSERT_EQ(::kill(tagging.session().pid(), SIGSTOP), 0);
+    ASSERT_TRUE(erasing.session().waitUntil([&] { return isStopped(tagging.session().pid()); }));
+    const std::int64_t stoppedAt = sizeOf(tagPath);
+    ASSERT_LT(stoppedAt, headerSize + static_cast<std::int64_t>(longTag.size()))
+        << "the copy ended before the test could stop it";
+
+    erasing.session().type("E\r");
+    ASSERT_NO_FATAL_FAILURE(erasing.expect(prompt::lockWait("FILES.TAG")));
+    EXPECT_EQ(erasing.session().findText(prompt::erased("FILES.TAG")), std::nullopt);
+    EXPECT_EQ(sizeOf(tagPath), stoppedAt);
+    ASSERT_EQ(::kill(tagging.session().pid(), SIGCONT), 0);
+    ASSERT_NO_FATAL_FAILURE(erasing.expect(prompt::erased("FILES.TAG")));
+    // The tagging run's line came before the erase, so it is gone with it.
+    ASSERT_NO_FATAL_FAILURE(tagging.expect(prompt::page));
+    ASSERT_NO_FATAL_FAILURE(erasing.expect(prompt::mainMenu));
+    EXPECT_EQ(headerLines(dir.readFile("FILES.TAG")), headerOf("FILES.LST"));
+    EXPECT_EQ(inodeOf(tagPath), inode);
+
+    ASSERT_NO_FATAL_FAILURE(tagging.tag("B", firstLine));
+    EXPECT_EQ(headerLines(dir.readFile("FILES.TAG")), headerOf("FILES.LST") + firstLine + "\r\n");
+    EXPECT_EQ(inodeOf(tagPath), inode);
+    ASSERT_NO_FATAL_FAILURE(tagging.quitFromPage());
+    ASSERT_NO_FATAL_FAILURE(erasing.quitFromMenu());
+}
 
 }  // namespace
 }  // namespace kelpin::e2e

@@ -20,11 +20,11 @@ NextScreen eraseTagFile(Session& session) {
     AppState& state = session.state;
 
     console.clearScreen();
-    state.tagFile.close();
-    removeFile(state.tagPlace.name);
-    // The new, empty file gets the header of the start-up, unchanged, so it
-    // keeps that date and time; a file another run made meanwhile has one.
-    state.tagFile = openForAppending(state.tagPlace, state.headerLine, &state.endNotes);
+    // Emptied in place under the lock, waiting for it as a tag does: a tag
+    // another run has under way finishes first and goes with the rest, and
+    // a run that holds the file open appends after the header, which is
+    // this run's.
+    state.tagFile.emptyTo(state.headerLine);
 
     // No colour of its own: the menu's question left light magenta in force.
     console.moveTo(10, erasedColumn);

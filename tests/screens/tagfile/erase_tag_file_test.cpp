@@ -97,11 +97,12 @@ TEST_F(EraseTagFile, LinesTaggedAfterwardsFollowTheHeader) {
     EXPECT_EQ(readBytes(TagFileSession::tagName), headerOnly + "NEW.ZIP  Tagged after erasing\r\n");
 }
 
+// Emptied in place, under the name it is stored under.
 TEST_F(EraseTagFile, FindsATagFileStoredUnderAnotherCase) {
     tags.open(numberedTagFile(5), "files.tag");
     erase();
-    EXPECT_FALSE(std::filesystem::exists("files.tag"));
-    EXPECT_EQ(readBytes(TagFileSession::tagName), headerOnly);
+    EXPECT_EQ(readBytes("files.tag"), headerOnly);
+    EXPECT_FALSE(std::filesystem::exists(TagFileSession::tagName));
 }
 
 struct ErasedPlaceCase {
