@@ -141,7 +141,7 @@ TEST_F(LockedTagFile, ALockHeldForLongerThanHalfAMinuteIsWaitedForWithTheNoticeT
     ASSERT_TRUE(session->waitUntil([&] { return session->rowText(24).empty(); })) << session->screenText();
     EXPECT_EQ(session->rowText(23), numberedLine(3));
     ASSERT_TRUE(session->waitUntil([&] { return session->rowText(23).empty(); })) << session->screenText();
-    EXPECT_EQ(session->findText("Not Found"), std::nullopt) << session->screenText();
+    EXPECT_EQ(session->findText(prompt::notFound), std::nullopt) << session->screenText();
     EXPECT_EQ(tagLinesAfterHeader(), numberedLine(3) + "\r\n");
     ASSERT_NO_FATAL_FAILURE(answer("X", prompt::mainMenu));
     ASSERT_NO_FATAL_FAILURE(quitFromMenu());

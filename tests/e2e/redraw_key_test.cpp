@@ -77,7 +77,7 @@ TEST_F(RedrawKey, AtAPageQuestion) {
     ASSERT_NO_FATAL_FAILURE(startWith(numberedList(45)));
     ASSERT_NO_FATAL_FAILURE(answer("A", prompt::page));
     session->type("b");
-    ASSERT_TRUE(session->waitUntil([&] { return session->findText("Decision? b").has_value(); }));
+    ASSERT_TRUE(session->waitUntil([&] { return session->findText(prompt::page + "? b").has_value(); }));
     ASSERT_NO_FATAL_FAILURE(scribbleThenRedraw());
     ASSERT_NO_FATAL_FAILURE(
         tag("\x7f"
