@@ -22,17 +22,18 @@ public:
     explicit CaseBlindMatcher(std::string_view needle, VectorWidth width = widestVectorWidth());
 
     bool occursIn(std::string_view text) const { return find(text) != std::string_view::npos; }
-    // Where the needle first occurs in the text, or npos.
+    // Returns: where the needle first occurs in the text, or npos.
     std::size_t find(std::string_view text) const;
-    // The same, taking text[0, takenEnd) into the summary, which stands
-    // where the text begins; takenEnd is a whole number of blocks or the
-    // text's end. All of it is taken where it finds nothing, else some.
+    // The same, taking text[0, takenEnd) into the summary on the way: all
+    // of it where it finds nothing, else some.
+    // Requires: the summary stands where the text begins; takenEnd is a
+    // whole number of blocks or the text's end.
     std::size_t find(std::string_view text, LineEndSummary& summary, std::size_t takenEnd) const;
-    // The first find before the text's first LF. lineFeedAt: where that LF
-    // is, npos where the text has none; or npos where the needle came first
-    // and the LF was not looked for past it. The LF is looked for as the
-    // matcher reads the bytes, which a long line would otherwise have read
-    // twice.
+    // The first find before the text's first LF, the LF looked for as the
+    // matcher reads the bytes (a long line would otherwise be read twice).
+    // Returns: the find, or npos; in lineFeedAt, where that LF is, npos
+    // where the text has none, or npos where the needle came first and the
+    // LF was not looked for past it.
     std::size_t findBeforeLineFeed(std::string_view text, std::size_t& lineFeedAt) const;
     // Where it first occurs at or after `from`, as an index into the text.
     std::size_t find(std::string_view text, std::size_t from) const {

@@ -23,14 +23,14 @@ inline std::uint64_t endsOfLines(std::uint64_t lineFeeds, std::uint64_t returns,
 // 64th of the bytes.
 //
 // A block's line ends are where lines' contents end in it: its LFs and the
-// CRs of its CR LFs, or for a summary that tells only lines longer than any
+// CRs of its CR LFs; or, for a summary that tells only lines longer than any
 // inside one block, its LFs alone, with a look at the byte before the first
-// (the CR of a CR LF just across a block's start then counts in the LF's
-// block). A block's entry: 0 for a block where no line ends; else the
-// length of the line that ends first in it, at most 255, raised to 62 where
-// a line of the summary's shortest length or more may lie inside the block. So no line
-// that ends in a block is longer than its entry (or the 255 it stands at),
-// for the lengths the summary tells (shortestTold and more).
+// (a CR LF across a block's start then counts in the LF's block). A block's
+// entry: 0 for a block where no line ends; else the length of the line that
+// ends first in it, at most 255, raised to 62 where a line of the summary's
+// shortest length or more may lie inside the block. So no line that ends in
+// a block is longer than its entry (or than 255 where it stands there), for
+// the lengths the summary tells (shortestTold and more).
 class LineEndSummary {
 public:
     static constexpr std::size_t blockSize = 64;
@@ -78,7 +78,8 @@ public:
     };
 
     // Starts over for a text of `bytes` that begins at a line start, to
-    // tell lines of `shortest` bytes or more (1 or more).
+    // tell lines of `shortest` bytes or more.
+    // Requires: shortest >= 1.
     void start(std::size_t bytes, std::size_t shortest);
     // Requires: Inside == looksInside().
     template <bool Inside>
@@ -91,10 +92,11 @@ public:
         taken_ = static_cast<std::size_t>(taker.next - entries_.data());
         sinceLineEnd_ = taker.sinceLineEnd;
     }
-    // Takes the bytes that follow what is taken, and lie just after it in
-    // memory: whole blocks, and where the text ends, a last short one (after
-    // which no more can be taken). lineFeedAfter: whether an LF follows
-    // them, which makes a CR at their end a line end.
+    // Takes the bytes that follow what is taken: whole blocks, and where the
+    // text ends, a last short one (after which no more can be taken).
+    // lineFeedAfter: whether an LF follows them, which makes a CR at their
+    // end a line end.
+    // Requires: the bytes lie just after what is taken, in memory.
     void takeNext(std::string_view bytes, bool lineFeedAfter);
 
     // Whether the taker's line ends must be exact.

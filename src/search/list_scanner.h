@@ -20,7 +20,8 @@
 //
 //   loop:
 //     view = the bytes in the buffer
-//     if the view is big: split it at a line start, a thread for each half
+//     if the view is big: split it at a line start, the first half for
+//       this thread, the second for the scan thread, and join them after
 //     hit = first place in the view where the string lies inside one line
 //     stretch = the settled lines before the hit's line (all of them, if none)
 //     pass stretch's lines still showing:

@@ -26,11 +26,12 @@ struct StretchCover {
     std::size_t coveredByLatest;
 };
 
-// Everything here touches only the view and the lines it is given, so that
-// another thread may do it.
+// Thread: any; everything here touches only the view and the lines it is
+// given.
 
 // The latest line of the stretch view[0, end) of whole lines (the last one
-// may run to the file's end without a line end); end must not be 0.
+// may run to the file's end without a line end).
+// Requires: end > 0.
 StretchLine latestLineOf(std::string_view view, std::size_t end, bool atFileEnd);
 
 // Whether the latest line's cover is longer than the line and 30 or more,

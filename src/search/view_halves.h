@@ -58,6 +58,8 @@ private:
 // second, and where neither finds it each goes through its half's lines for
 // the stretch of all the view's settled lines, so that every byte is read
 // once, by one thread, and the two share the work.
+// Thread: one caller; the second half runs on the halves' scan thread
+// until finish, which waits for it.
 class ViewHalves {
 public:
     // needleLength is 0 for a needle that can lie in no line; an empty one
