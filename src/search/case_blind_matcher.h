@@ -26,8 +26,9 @@ public:
     std::size_t find(std::string_view text) const;
     // The same, taking text[0, takenEnd) into the summary on the way: all
     // of it where it finds nothing, else some.
-    // Requires: the summary stands where the text begins; takenEnd is a
-    // whole number of blocks or the text's end.
+    // Requires: the summary stands where the text begins, what it took
+    // lying just before the text in memory; takenEnd is a whole number of
+    // blocks or the text's end.
     std::size_t find(std::string_view text, LineEndSummary& summary, std::size_t takenEnd) const;
     // The first find before the text's first LF, the LF looked for as the
     // matcher reads the bytes (a long line would otherwise be read twice).
