@@ -320,19 +320,23 @@ std::map<std::string, std::string> filesIn(const std::string& folder) {
     return files;
 }
 
+// The program with the fault shim preloaded (file_fault_shim.cpp), asking it
+// for a fault; a sanitized program wants its runtime first, the shim needs none.
+std::map<std::string, std::string> withShim(const std::string& fault, const std::string& value) {
+    return {{"LD_PRELOAD", KELPIN_FILE_FAULT_SHIM}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}, {fault, value}};
+}
+
 TEST_F(CopyCommand, ACopyThatCannotBeForcedToDiskIsAbsent) {
     write("area/FILES.LST", "");
     write("area/A.ZIP", "a");
     write("area/FILES.TAG", tagFile("AREA/FILES.LST", {"A.ZIP  one"}));
-    const PipedRun run =
-        copy("area/files.lst", {{"LD_PRELOAD", KELPIN_FILE_FAULT_SHIM}, {"KELPIN_SHIM_FSYNC_FAILS", "1"}});
+    const PipedRun run = copy("area/files.lst", withShim("KELPIN_SHIM_FSYNC_FAILS", "1"));
     EXPECT_EQ(run.out, "0 copied to out, 1 failed: A.ZIP: Input/output error\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(filesIn(path("out")), (std::map<std::string, std::string>{}));
 }
 
-const std::map<std::string, std::string> slowCopies = {{"LD_PRELOAD", KELPIN_FILE_FAULT_SHIM},
-                                                       {"KELPIN_SHIM_SLOW_COPIES", "300"}};
+const std::map<std::string, std::string> slowCopies = withShim("KELPIN_SHIM_SLOW_COPIES", "300");
 
 TEST_F(CopyCommand, ASignalEndsTheCopyAndLeavesNoPartOfAFile) {
     for (const int signal : {SIGINT, SIGTERM}) {
