@@ -65,15 +65,17 @@ fileIndex <= textFiles {
 {
     n = literals($0, found)
     for (i = 1; i <= n; ++i) {
+        # Named after the text it shares the most stretches with.
+        split("", shared)
+        best = ""
         for (s in stretch) {
-            if (index(found[i], s)) {
-                printf "%s:%d: \"%s\" copies the screen text \"%s\"\n", FILENAME, FNR, found[i], stretch[s] > "/dev/stderr"
-                ++copies
-                break
-            }
+            if (index(found[i], s) && ++shared[stretch[s]] > shared[best]) best = stretch[s]
+        }
+        if (best != "") {
+            printf "%s:%d: \"%s\" copies the screen text \"%s\"\n", FILENAME, FNR, found[i], best > "/dev/stderr"
+            ++copies
         }
     }
-    ++testLines
 }
 END {
     if (textCount == 0) { print "no screen texts found" > "/dev/stderr"; exit 1 }
