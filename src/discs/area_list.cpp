@@ -31,29 +31,34 @@ public:
 
     std::int64_t size() const { return size_; }
 
+    // Gathered a block at a time: a disc's lists are many and small.
     void append(std::string_view bytes) {
         size_ += static_cast<std::int64_t>(bytes.size());
         if (size_ > disc_limit::areaListBytes) throw FileError(name_, "its lists together pass 1 GiB");
-        if (const WriteOutcome outcome = writeAll(fd_.get(), bytes); outcome.error != 0) {
-            throw fileError(name_, outcome.error);
+        if (pending_.size() + bytes.size() > block) flush();
+        if (bytes.size() >= block) {
+            write(bytes);
+        } else {
+            pending_.append(bytes);
         }
     }
 
     // Gives count bytes from offset on, a block at a time.
-    void copyOut(std::int64_t offset, std::int64_t count, const std::function<void(std::string_view)>& take) const {
-        static constexpr std::int64_t block = 256 * 1024;
-        const std::unique_ptr<char[]> buffer(new char[block]);
+    void copyOut(std::int64_t offset, std::int64_t count, const std::function<void(std::string_view)>& take) {
+        flush();
+        if (!buffer_) buffer_.reset(new char[block]);
         while (count > 0) {
-            const ssize_t got = ::pread(fd_.get(), buffer.get(), std::min(count, block), offset);
+            const ssize_t got = ::pread(fd_.get(), buffer_.get(), std::min<std::int64_t>(count, block), offset);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) throw fileError(name_, got < 0 ? errno : EIO);
-            take({buffer.get(), static_cast<std::size_t>(got)});
+            take({buffer_.get(), static_cast<std::size_t>(got)});
             offset += got;
             count -= got;
         }
     }
 
     UniqueFd sealed() && {
+        flush();
         if (::fcntl(fd_.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
             throw fileError(name_, errno);
         }
@@ -61,9 +66,23 @@ public:
     }
 
 private:
+    static constexpr std::size_t block = 256 * 1024;
+
+    void write(std::string_view bytes) {
+        if (const WriteOutcome outcome = writeAll(fd_.get(), bytes); outcome.error != 0) {
+            throw fileError(name_, outcome.error);
+        }
+    }
+    void flush() {
+        write(pending_);
+        pending_.clear();
+    }
+
     const std::string& name_;
     UniqueFd fd_;
     std::int64_t size_ = 0;
+    std::string pending_;
+    std::unique_ptr<char[]> buffer_;
 };
 
 // The best list of one folder, kept in the file of candidates.
@@ -86,27 +105,33 @@ struct AreaOrder {
 class ListWriter {
 public:
     explicit ListWriter(MemoryFile& out) : out_(out) {}
+    // The last byte is held back until it is known not to be the list's last.
     void take(std::string_view block) {
-        if (held_) out_.append(std::string_view(&*held_, 1));
-        held_.reset();
         if (block.empty()) return;
+        if (held_) write(std::string_view(&*held_, 1));
         held_ = block.back();
-        out_.append(block.substr(0, block.size() - 1));
+        write(block.substr(0, block.size() - 1));
     }
     void finish() {
-        if (held_ && *held_ != eofMarker) out_.append(std::string_view(&*held_, 1));
-        if (held_ && *held_ != lineFeed) out_.append("\r\n");
-        held_.reset();
+        if (held_ && *held_ != eofMarker) write(std::string_view(&*held_, 1));
+        if (last_ && *last_ != lineFeed) out_.append("\r\n");
     }
 
 private:
+    void write(std::string_view bytes) {
+        if (bytes.empty()) return;
+        out_.append(bytes);
+        last_ = bytes.back();
+    }
+
     MemoryFile& out_;
     std::optional<char> held_;
+    std::optional<char> last_;
 };
 
 // The headings of a master list of count bytes at offset: each line that
 // begins with "path:", where it starts counted from offset.
-std::vector<AreaHeading> headingsIn(const MemoryFile& file, std::int64_t offset, std::int64_t count) {
+std::vector<AreaHeading> headingsIn(MemoryFile& file, std::int64_t offset, std::int64_t count) {
     std::vector<AreaHeading> headings;
     std::string line;
     std::int64_t lineStart = 0;

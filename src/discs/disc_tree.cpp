@@ -13,6 +13,7 @@
 
 #include "discs/archive_reader.h"
 #include "discs/disc_limits.h"
+#include "discs/entry_kinds.h"
 #include "discs/list_names.h"
 #include "discs/tag_name.h"
 #include "files/file_error.h"
@@ -60,8 +61,8 @@ std::string innerListName(const std::string& given) {
 UniqueFd openRegularAt(int folder, const std::string& name, const std::string& shown) {
     UniqueFd fd(::openat(folder, name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid()) throw fileError(shown, errno);
+    // Reading a regular file never waits, O_NONBLOCK or not.
     if (!S_ISREG(statusOf(fd.get(), shown).st_mode)) throw FileError(shown, "not a regular file");
-    makeBlocking(fd.get(), shown);
     return fd;
 }
 
@@ -138,43 +139,33 @@ private:
     }
 
     std::vector<Entry> entriesOf(int folder, const std::string& shown) {
-        const int listing = ::dup(folder);
-        if (listing < 0) throw fileError(shown, errno);
-        DIR* const directory = ::fdopendir(listing);
-        if (!directory) {
-            const int error = errno;
-            ::close(listing);
-            throw fileError(shown, error);
-        }
-        struct Closing {
-            void operator()(DIR* open) const { ::closedir(open); }
-        };
-        const std::unique_ptr<DIR, Closing> closing(directory);
         std::vector<Entry> entries;
+        std::vector<std::string> unknown;
+        // The folder is read once, through its own descriptor, freshly opened.
         for (;;) {
-            errno = 0;
-            const dirent* const entry = ::readdir(directory);
-            if (!entry) {
-                if (errno != 0) throw fileError(shown, errno);
-                break;
+            const ssize_t got = ::getdents64(folder, listing_.get(), listingBytes);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) throw fileError(shown, errno);
+            if (got == 0) break;
+            for (ssize_t at = 0; at < got;) {
+                const auto* const entry = reinterpret_cast<const dirent64*>(listing_.get() + at);
+                at += entry->d_reclen;
+                const std::string_view name = entry->d_name;
+                if (name == "." || name == "..") continue;
+                if (entry->d_type == DT_DIR) {
+                    entries.push_back({std::string(name), Entry::Kind::folder});
+                } else if (entry->d_type == DT_REG || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+                    unknown.emplace_back(name);
+                }
             }
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..") continue;
-            if (entry->d_type == DT_DIR) {
-                entries.push_back({name, Entry::Kind::folder});
-                continue;
-            }
-            if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
-            struct stat status {};
-            if (::fstatat(folder, name.c_str(), &status, 0) != 0) {
-                if (errno == ELOOP) throw FileError(shown + "/" + name, "a loop of symbolic links");
-                continue;  // a link to nothing names no file
-            }
-            if (S_ISDIR(status.st_mode)) {
-                entries.push_back({name, Entry::Kind::folder});
-            } else if (S_ISREG(status.st_mode)) {
-                entries.push_back({name, mayBeImage(status) && isImage(folder, name, shown) ? Entry::Kind::image
-                                                                                            : Entry::Kind::file});
+        }
+        const std::vector<EntryKind> kinds = entryKinds(folder, shown, unknown);
+        for (std::size_t i = 0; i < unknown.size(); ++i) {
+            switch (kinds[i]) {
+            case EntryKind::none: break;
+            case EntryKind::file: entries.push_back({std::move(unknown[i]), Entry::Kind::file}); break;
+            case EntryKind::folder: entries.push_back({std::move(unknown[i]), Entry::Kind::folder}); break;
+            case EntryKind::image: entries.push_back({std::move(unknown[i]), Entry::Kind::image}); break;
             }
         }
         std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -184,15 +175,6 @@ private:
             return namedBefore(a.name, b.name);
         });
         return entries;
-    }
-
-    // An ISO image holds at least its 16 system sectors and a descriptor.
-    static bool mayBeImage(const struct stat& status) { return status.st_size >= 17 * 2048; }
-
-    bool isImage(int folder, const std::string& name, const std::string& shown) const {
-        const std::string path = shown + "/" + name;
-        const UniqueFd fd = openRegularAt(folder, name, path);
-        return contentKindOf(fd.get(), path) == ContentKind::isoImage;
     }
 
     void walkFolder(int folder, const std::string& shown) {
@@ -243,6 +225,8 @@ private:
     const std::function<void(const DiscFile&)>& visit_;
     std::vector<std::string> area_;
     std::vector<std::pair<dev_t, ino_t>> onPath_;
+    static constexpr std::size_t listingBytes = 64 * 1024;
+    const std::unique_ptr<char[]> listing_{new char[listingBytes]};
     std::int64_t folders_ = 0;
 };
 
