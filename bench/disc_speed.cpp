@@ -62,12 +62,14 @@ std::vector<std::string> rgOverTree(const std::string& tree) {
     return command;
 }
 
-// bsdtar writes the images' lists (named in the file `lists`) to rg.
+// bsdtar writes the images' lists (named in the file `lists`) to rg. A
+// bsdtar that fails fails the whole, so that it cannot pass for a search.
 std::vector<std::string> bsdtarIntoRg(const std::vector<std::string>& images, const std::string& lists) {
-    std::string script = "for image in";
-    for (std::size_t i = 0; i < images.size(); ++i) script += " \"$" + std::to_string(i + 2) + "\"";
-    script += "; do bsdtar -xOf \"$image\" -T \"$1\" || exit 2; done | rg -i -F -c " + std::string(needle);
-    std::vector<std::string> command{"sh", "-c", script, "sh", lists};
+    const std::string script =
+        "set -o pipefail; lists=$1; shift; "
+        "for image in \"$@\"; do bsdtar -xOf \"$image\" -T \"$lists\" || exit 2; done | rg -i -F -c " +
+        std::string(needle);
+    std::vector<std::string> command{"bash", "-c", script, "bash", lists};
     command.insert(command.end(), images.begin(), images.end());
     return command;
 }
