@@ -34,19 +34,13 @@ std::string listNameFor(Session& session) {
 }
 
 // A list is read as it is; a disc, or a list compressed whole, as the one
-// list made of it in memory. What is wrong with a disc the not-found screen
-// cannot tell, so the run says it when it ends.
+// list made of it in memory.
 TextFile openList(const DiscName& name, AppState& state) {
     state.areaHeadings.clear();
     if (name.kind == NameKind::list) return openForReading(name.given);
-    try {
-        AreaList list = name.isDisc() ? readAreaList(name) : readCompressedList(name);
-        state.areaHeadings = std::move(list.headings);
-        return openForReading(std::move(list.file), name.given);
-    } catch (const FileError& error) {
-        if (state.endNotes.empty() || state.endNotes.back() != error.what()) state.endNotes.push_back(error.what());
-        throw;
-    }
+    AreaList list = name.isDisc() ? readAreaList(name) : readCompressedList(name);
+    state.areaHeadings = std::move(list.headings);
+    return openForReading(std::move(list.file), name.given);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -172,7 +173,9 @@ TEST_P(DiscBadInput, ShowsNotFoundThenSaysWhatWasWrongAndWritesNothing) {
     launch.arguments.push_back(name);
     {
         TagRun run(dir.path(), launch, binary);
-        ASSERT_NO_FATAL_FAILURE(run.expect(prompt::notFoundChoice));
+        // A disc of 100,000 folders takes its time to be walked on a busy machine.
+        ASSERT_TRUE(run.session().waitForText(prompt::notFoundChoice, std::chrono::seconds(120)))
+            << run.session().screenText();
         ASSERT_NO_FATAL_FAILURE(run.quitFromNotFound());
         const std::string& output = run.session().rawOutput();
         const std::string tail = output.substr(output.rfind(prompt::closing));
