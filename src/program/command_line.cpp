@@ -154,9 +154,8 @@ CommandLine readCommandLine(std::span<char* const> arguments) {
 // A key guide as well: the screens' letters are not those of a pager.
 std::string usageText() {
     return "Usage: kelpin [OPTIONS] [FILE-LIST | --tags FILE-LIST | --copy FOLDER FILE-LIST]\n"
-           "View, search and tag the file list of a bulletin-board system.\n"
+           "View, search and tag a BBS file list or a whole disc (folder, ISO, ZIP, LHA).\n"
            "Without FILE-LIST kelpin asks for its name; give -NAME as ./-NAME.\n"
-           "FILE-LIST may be a disc (folder, ISO image, ZIP/LHA archive) or a packed list.\n"
            "\n"
            "Every answer is typed and ends with Enter, letters in either case:\n"
            "  main menu   A page, B search, C view tags, D print, F leave;\n"
