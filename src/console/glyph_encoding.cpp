@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cwchar>
+#include <string_view>
 
 #include "console/code_page.h"
 #include "console/utf8.h"
@@ -42,6 +43,23 @@ constexpr LineDrawingGlyph lineDrawingGlyphs[] = {
     {U'π', '{', '\0'}, {U'≤', 'y', '\0'}, {U'≥', 'z', '\0'}, {U'£', '}', '\0'},
 };
 // clang-format on
+
+// The plain letter of each letter with a mark from U+00C0 to U+017F (Latin-1
+// and Latin Extended-A, which hold those of every code page), a blank where
+// there is none (Æ, ß, ×): where the locale lacks the letter, "café" reads
+// as "cafe", not "caf?".
+constexpr char32_t firstMarked = 0xC0;
+constexpr std::string_view plainLetters =
+    "AAAAAA CEEEEIIIIDNOOOOO OUUUUY  aaaaaa ceeeeiiiidnooooo ouuuuy y"
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi  JjKk LlLlLlL"
+    "lLlNnNnNn   OoOoOo  RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZz ";
+
+char plainLetter(char32_t glyph) {
+    if (glyph == U'ƒ') return 'f';
+    if (glyph < firstMarked || glyph - firstMarked >= plainLetters.size()) return '\0';
+    const char plain = plainLetters[glyph - firstMarked];
+    return plain == ' ' ? '\0' : plain;
+}
 
 const LineDrawingGlyph* lineDrawingGlyph(char32_t glyph) {
     for (const LineDrawingGlyph& entry : lineDrawingGlyphs) {
@@ -96,6 +114,8 @@ GlyphEncoding::GlyphEncoding(const ByteFor& localeByte, const LineDrawingSet& li
             glyph.lineDrawing = true;
         } else if (drawing && drawing->lookAlike != '\0') {
             glyph.bytes[0] = drawing->lookAlike;
+        } else if (const char plain = plainLetter(character); plain != '\0') {
+            glyph.bytes[0] = plain;
         } else {
             glyph.bytes[0] = standIn;
         }

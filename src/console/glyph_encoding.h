@@ -23,9 +23,10 @@ struct LineDrawingSet {
 // byte that the locale's character set has for it (Latin-1's é); a box,
 // line or shade glyph through the terminal's line-drawing set, double lines
 // as single ones since the set has no others; without the set, lines and
-// corners as ASCII - | +, shades and blocks as #, arrows as < > ^ v; the
-// rest as the stand-in. Nothing but printable bytes ever stands for a glyph,
-// so no byte of a cell reaches the terminal as a control code.
+// corners as ASCII - | +, shades and blocks as #, arrows as < > ^ v; a
+// letter with a mark as its plain letter (é as e); the rest as the
+// stand-in. Nothing but printable bytes ever stands for a glyph, so no byte
+// of a cell reaches the terminal as a control code.
 class GlyphEncoding {
 public:
     // A character set's byte for a glyph, nothing where it has none.

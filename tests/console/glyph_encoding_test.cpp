@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "console/code_page.h"
 #include "console/cp437.h"
 #include "console/utf8.h"
 #include "support/built_locale.h"
@@ -57,6 +59,13 @@ TEST_P(GlyphEncodingCases, SendTheBytesThatShowTheGlyphs) {
     EXPECT_EQ(encoded(GlyphEncoding(test.localeByte, test.lineDrawing), test.text), test.sent);
 }
 
+// Bytes 0x80 to 0xA5 of code page 437: its letters beyond ASCII and four signs.
+std::string everyLetterBeyondAscii() {
+    std::string letters;
+    for (int byte = 0x80; byte <= 0xA5; ++byte) letters.push_back(static_cast<char>(byte));
+    return letters;
+}
+
 // ┌──┐ │ é è ü ½ ¢ └╝ ░█▄ ← ∙ π
 const std::string sample = "\xda\xc4\xc4\xbf \xb3 \x82 \x8a \x81 \xab \x9b \xc0\xbc \xb0\xdb\xdc \x1b \xf9 \xe3";
 
@@ -66,16 +75,20 @@ INSTANTIATE_TEST_SUITE_P(
         // The C locale: only ASCII is the locale's own.
         EncodingCase{
             "AsciiOnXterm", noByte, xterm, sample,
-            "\x1b(0lqqk\x1b(B \x1b(0x\x1b(B ? ? ? ? ? \x1b(0mj\x1b(B \x1b(0a\x1b(B#? < \x1b(0~\x1b(B \x1b(0{\x1b(B"},
+            "\x1b(0lqqk\x1b(B \x1b(0x\x1b(B e e u ? ? \x1b(0mj\x1b(B \x1b(0a\x1b(B#? < \x1b(0~\x1b(B \x1b(0{\x1b(B"},
         EncodingCase{"AsciiOnVt100", noByte, vt100, sample,
-                     "\x0elqqk\x0f \x0ex\x0f ? ? ? ? ? \x0emj\x0f \x0e"
+                     "\x0elqqk\x0f \x0ex\x0f e e u ? ? \x0emj\x0f \x0e"
                      "a\x0f#? < \x0e~\x0f \x0e{\x0f"},
         EncodingCase{
             "Latin1OnXterm", latin1Byte, xterm, sample,
             "\x1b(0lqqk\x1b(B \x1b(0x\x1b(B \xe9 \xe8 \xfc \xbd \xa2 \x1b(0mj\x1b(B \x1b(0a\x1b(B#? < \x1b(0~\x1b("
             "B \x1b(0{\x1b(B"},
         // Without the set: ASCII look-alikes where there are any.
-        EncodingCase{"AsciiWithoutLineDrawing", noByte, {}, sample, "+--+ | ? ? ? ? ? ++ ##? < ? ?"},
+        EncodingCase{"AsciiWithoutLineDrawing", noByte, {}, sample, "+--+ | e e u ? ? ++ ##? < ? ?"},
+        // Code page 437's letters from 0x80 to 0xA5: those with a mark lose
+        // it; æ, Æ and the currency signs have no plain letter.
+        EncodingCase{
+            "LettersWithoutTheirMarks", noByte, {}, everyLetterBeyondAscii(), "CueaaaaceeeiiiAAE??ooouuyOU????faiounN"},
         EncodingCase{"SetWithoutSwitches", noByte, {"", "", "qqxx"}, "\xc4\xb3", "-|"},
         // A set drawn through bytes of the PC font: never a control code.
         EncodingCase{"SetOfPcBytes",
@@ -102,6 +115,18 @@ TEST(GlyphEncoding, TheCodePageInUseDecidesTheGlyphs) {
     const std::string text = "\x84\xE0 \xC9\xCD \x1B \xFC";  // Др ╔═ ← №
     EXPECT_EQ(encoded(GlyphEncoding::utf8(), text), "Др ╔═ ← №");
     EXPECT_EQ(encoded(GlyphEncoding(latin1Byte, xterm), text), "?? \x1b(0lq\x1b(B < ?");
+}
+
+// Central Europe's code page: its letters with marks lose them as well.
+TEST(GlyphEncoding, OutsideUtf8TheLettersOfAnotherCodePageLoseTheirMarksToo) {
+    const test::CodePageInUse cp852(852);
+    std::string text;
+    for (const char32_t letter : std::u32string_view(U"ąćęłńśźżŁŚ")) {
+        const std::optional<unsigned char> byte = pageInUse().byteFor(letter);
+        ASSERT_TRUE(byte.has_value());
+        text.push_back(static_cast<char>(*byte));
+    }
+    EXPECT_EQ(encoded(GlyphEncoding(noByte, {}), text), "acelnszzLS");
 }
 
 // Outside UTF-8 every glyph is one printable byte, in the usual set or the

@@ -1,6 +1,7 @@
 // Glyphs outside a UTF-8 locale, through the real program: box and line
 // glyphs go through the terminal's line-drawing set, letters that the
-// locale's character set has as themselves, the rest as the stand-in; no
+// locale's character set has as themselves, letters with a mark that it
+// lacks as their plain letters, the rest as the stand-in; no
 // byte of the list reaches the terminal as a control code.
 #include <gtest/gtest.h>
 
@@ -44,11 +45,11 @@ protected:
     }
 };
 
-TEST_F(GlyphsOutsideUtf8, InTheCLocaleBoxesAreDrawnThroughTheLineDrawingSetAndLettersAreStandIns) {
+TEST_F(GlyphsOutsideUtf8, InTheCLocaleBoxesAreDrawnThroughTheLineDrawingSetAndLettersLoseTheirMarks) {
     ASSERT_NO_FATAL_FAILURE(showTheLine("C", "xterm-256color"));
-    EXPECT_EQ(session->rowText(1), "A BOX.ZIP  ┌──┐ │ caf? ? ? ? └─┘ <[31m????") << session->screenText();
+    EXPECT_EQ(session->rowText(1), "A BOX.ZIP  ┌──┐ │ cafe e u ? └─┘ <[31m????") << session->screenText();
     const std::string& raw = session->rawOutput();
-    EXPECT_NE(raw.find("\x1b(0lqqk\x1b(B \x1b(0x\x1b(B caf? ? ? ? \x1b(0mqj\x1b(B <[31m????"), std::string::npos)
+    EXPECT_NE(raw.find("\x1b(0lqqk\x1b(B \x1b(0x\x1b(B cafe e u ? \x1b(0mqj\x1b(B <[31m????"), std::string::npos)
         << raw;
     EXPECT_EQ(strayBytes(false), "") << "only ASCII is safe in the C locale";
     ASSERT_NO_FATAL_FAILURE(answer("X", prompt::mainMenu));
@@ -59,10 +60,10 @@ TEST_F(GlyphsOutsideUtf8, InTheCLocaleBoxesAreDrawnThroughTheLineDrawingSetAndLe
 // SO and back with SI.
 TEST_F(GlyphsOutsideUtf8, OnAVt100TheLineDrawingSetIsShiftedInAndOut) {
     ASSERT_NO_FATAL_FAILURE(showTheLine("C", "vt100"));
-    EXPECT_EQ(session->rowText(1), "A BOX.ZIP  ┌──┐ │ caf? ? ? ? └─┘ <[31m????") << session->screenText();
+    EXPECT_EQ(session->rowText(1), "A BOX.ZIP  ┌──┐ │ cafe e u ? └─┘ <[31m????") << session->screenText();
     const std::string& raw = session->rawOutput();
     EXPECT_NE(raw.find("\x1b)0"), std::string::npos) << "G1 is the line-drawing set";
-    EXPECT_NE(raw.find("\x0elqqk\x0f \x0ex\x0f caf? ? ? ? \x0emqj\x0f <[31m????"), std::string::npos) << raw;
+    EXPECT_NE(raw.find("\x0elqqk\x0f \x0ex\x0f cafe e u ? \x0emqj\x0f <[31m????"), std::string::npos) << raw;
     EXPECT_EQ(strayBytes(true), "");
     // Every shift in is shifted out before anything else is drawn.
     for (auto in = raw.find('\x0e'); in != std::string::npos; in = raw.find('\x0e', in + 1)) {

@@ -19,7 +19,7 @@ const std::string oddLine = "ODD.ZIP  \x1b[31m\x07 cr\rcr caf\x82 \xc9\xcd\xbb \
 const std::map<std::string, std::string> oddLineIn = {
     {"C.UTF-8", "ODD.ZIP  ←[31m• cr♪cr café ╔═╗ ⌂"},
     // Outside UTF-8 no terminal's line-drawing set: boxes as ASCII look-alikes.
-    {"C", "ODD.ZIP  <[31m? cr?cr caf? +-+ ?"},
+    {"C", "ODD.ZIP  <[31m? cr?cr cafe +-+ ?"},
     {"latin1", "ODD.ZIP  <[31m? cr?cr caf\xe9 +-+ ?"},
 };
 
