@@ -18,16 +18,20 @@ setup-run:
 setup-package:
 	@bash scripts/setup.sh --package
 
-CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELPIN_WERROR=ON
+CMAKE_CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CONFIGURE = $(CMAKE_CONFIGURE) -DKELPIN_WERROR=ON
 # Without GoogleTest: a fresh build tree leaves the tests out, one that has
 # them keeps them (turning them off would drop what `make test` built).
-CONFIGURE_WITHOUT_TESTS = $(CONFIGURE) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DKELPIN_TESTS=OFF)
+WITHOUT_TESTS = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DKELPIN_TESTS=OFF)
+CONFIGURE_WITHOUT_TESTS = $(CONFIGURE) $(WITHOUT_TESTS)
 
 configure: setup
 	$(CONFIGURE) -DKELPIN_TESTS=ON
 
+# A user's first build: warnings stay warnings, so that one a newer compiler
+# brings cannot stop it; the tests, and so CI, keep -Werror.
 configure-run: setup-run
-	$(CONFIGURE_WITHOUT_TESTS)
+	$(CMAKE_CONFIGURE) -DKELPIN_WERROR=OFF $(WITHOUT_TESTS)
 
 configure-package: setup-package
 	$(CONFIGURE_WITHOUT_TESTS)
