@@ -111,18 +111,26 @@ TEST_F(CopyCommand, ANameThatCouldReachOutsideItsAreaOrTheFolderIsRefused) {
     write("X.TXT", "outside the area");
     write("area/FILES.LST", "");
     write("area/FILES.TAG", tagFile("AREA/FILES.LST", lines));
+    // The same area on a disc image, its lines under the area's heading.
+    test::makeIsoImage(path("area"), path("CPM.ISO"));
+    lines.insert(lines.begin(), "path: \\");
+    write("CPM.TAG", tagFile("CPM.ISO", lines));
 
-    const PipedRun run = copy("area/files.lst");
     std::string summary = "5 copied to out, " + std::to_string(std::size(refused)) + " refused:";
     const char* separator = " ";
     for (const auto& c : refused) {
         summary += separator + c.shown + " (" + c.why + ")";
         separator = ", ";
     }
-    EXPECT_EQ(run.out, summary + "\n");
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(namesIn(path("out")), copied);
+    for (const char* list : {"area/files.lst", "cpm.iso"}) {
+        SCOPED_TRACE(list);
+        fs::remove_all(path("out"));
+        const PipedRun run = copy(list);
+        EXPECT_EQ(run.out, summary + "\n");
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(namesIn(path("out")), copied);
+    }
     EXPECT_EQ(test::readBytes(path("X.TXT")), "outside the area");
 }
 
