@@ -134,12 +134,16 @@ UniqueFd enterOwnFolder(int parent, const std::string& folderName, const std::st
 
 }  // namespace
 
+bool isReadOnlyData(std::string_view absoluteFolder) {
+    return absoluteFolder == "/usr" || absoluteFolder.starts_with("/usr/");
+}
+
 AppendPlace placeForAppending(const std::string& name) {
     const std::string path = resolvePath(name);
-    if (folderHolds(path, name)) return AppendPlace{name, {}, {}, {}};
-
     const std::unique_ptr<char, decltype(&std::free)> folder(::realpath(folderOf(path).c_str(), nullptr), std::free);
     if (!folder) throw fileError(name, errno);
+    if (!isReadOnlyData(folder.get()) && folderHolds(path, name)) return AppendPlace{name, {}, {}, {}};
+
     AppendPlace place{{}, dataHomeFor(name), {"kelpin", "tags"}, path.substr(path.rfind('/') + 1)};
     for (std::string& folderName : folderNames(folder.get())) place.folders.push_back(std::move(folderName));
     place.name = place.dataHome;

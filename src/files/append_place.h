@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/posix_io.h"
@@ -24,8 +25,14 @@ struct AppendPlace {
     bool inUserData() const { return !dataHome.empty(); }
 };
 
+// Whether a folder, an absolute path without links, lies in /usr: read-only
+// data by the file system standard whatever its permissions say (the
+// installed sample list among them), which keeps only what its package put
+// there, root's runs too.
+bool isReadOnlyData(std::string_view absoluteFolder);
+
 // Where lines appended under name go: beside, under the name, when its
-// folder can hold the file (a regular file there this user may append to, or
+// folder can hold the file and is not read-only data (a regular file there this user may append to, or
 // a folder this user may make it in); else in the user's data folder. Whatever
 // is beside and not a regular file stays there, to be refused as it opens.
 AppendPlace placeForAppending(const std::string& name);

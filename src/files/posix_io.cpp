@@ -41,11 +41,15 @@ FileError notARegularFile(const std::string& name, mode_t mode) {
 }
 
 UniqueFd openRegularFileForReading(const std::string& path, const std::string& name) {
+    return openRegularFileForReading(AT_FDCWD, path, name);
+}
+
+UniqueFd openRegularFileForReading(int folder, const std::string& path, const std::string& name) {
     struct stat seen {};
-    if (::stat(path.c_str(), &seen) != 0) throw fileError(name, errno);
+    if (::fstatat(folder, path.c_str(), &seen, 0) != 0) throw fileError(name, errno);
     if (!S_ISREG(seen.st_mode)) throw notARegularFile(name, seen.st_mode);
     // Checked again on the handle: the name may have been replaced meanwhile.
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    UniqueFd fd(::openat(folder, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.valid()) throw fileError(name, errno);
     if (const mode_t mode = statusOf(fd.get(), name).st_mode; !S_ISREG(mode)) throw notARegularFile(name, mode);
     makeBlocking(fd.get(), name);

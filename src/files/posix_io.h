@@ -45,6 +45,8 @@ FileError notARegularFile(const std::string& name, mode_t mode);
 // regular file; a device or FIFO is refused before it is opened, since
 // opening one can act on it.
 UniqueFd openRegularFileForReading(const std::string& path, const std::string& name);
+// The same with path relative to folder, a folder's descriptor.
+UniqueFd openRegularFileForReading(int folder, const std::string& path, const std::string& name);
 
 // fstat(2) of the open file; throws FileError.
 struct stat statusOf(int fd, const std::string& name);

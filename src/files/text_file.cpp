@@ -133,6 +133,12 @@ TextFile openForReading(UniqueFd file, const std::string& name) {
     return TextFile(std::make_unique<LineReader>(std::move(file), name, ReadingWay::mapped));
 }
 
+TextFile openForReading(const AppendPlace& place) {
+    if (!place.inUserData()) return openForReading(place.name);
+    const UniqueFd folder = openUserDataFolder(place);
+    return openForReading(openRegularFileForReading(folder.get(), place.leaf, place.name), place.name);
+}
+
 TextFile openForAppending(const AppendPlace& place, std::string_view headerLine, EndNotes* notes) {
     if (place.name == printerDevice) throw FileError(place.name, "the printer takes print jobs, not appends");
     return TextFile(std::make_unique<FileAppender>(place, std::string(headerLine), notes));

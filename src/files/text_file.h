@@ -130,6 +130,10 @@ inline constexpr std::chrono::milliseconds spoolerStallLimit{30'000};
 TextFile openForReading(const std::string& name, ReadingWay way = ReadingWay::mapped);
 // Reads a file already open (a list made in memory), called name in messages.
 TextFile openForReading(UniqueFd file, const std::string& name);
+// The file of a place where appends put it: in the user's data folder
+// reached folder by folder as the appender does, so that a path longer than
+// PATH_MAX reads as it is written.
+TextFile openForReading(const AppendPlace& place);
 // Creates an empty file when none exists. Other programs may append to the
 // same file, or remove or replace it, at the same time: each line goes to the
 // file the name names when it is written, and a file found empty then, or at

@@ -17,6 +17,7 @@
 
 #include "other_user.h"
 #include "screen_prompts.h"
+#include "small_disk.h"
 #include "support/file_bytes.h"
 #include "support/temporary_directory.h"
 #include "tag_file_runs.h"
@@ -215,6 +216,68 @@ TEST_P(TagFileInUserDataPlanted, IsRefusedAndNothingIsMadeThrough) {
 INSTANTIATE_TEST_SUITE_P(Planted, TagFileInUserDataPlanted,
                          ::testing::Values(PlantedCase{"SymbolicLink", true}, PlantedCase{"OthersFolder", false}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// A list folder whose place in the user's data folder has a path longer
+// than PATH_MAX, though the folder's own is shorter: the tag file written
+// there is viewed and erased there too.
+TEST_F(TagFilePlace, ATagFileBeyondPathMaxIsViewedAndErasedWhereItWasWritten) {
+    constexpr std::size_t folderLength = 4050;
+    std::string deep = lists;
+    while (deep.size() + 201 < folderLength - 201) deep += "/" + std::string(200, 'd');
+    deep += "/" + std::string(folderLength - deep.size() - 1, 'e');
+    std::filesystem::create_directories(deep);
+    test::writeBytes(deep + "/FILES.LST", list);
+    ASSERT_GT((home + "/.local/share/kelpin/tags" + realPath(deep) + "/FILES.TAG").size(), std::size_t{PATH_MAX});
+    Launch launch = asNobody({});
+    launch.environment = {{"HOME", home}, {"XDG_DATA_HOME", ""}};
+    TagRun run(deep, launch, setpriv);
+    ASSERT_NO_FATAL_FAILURE(run.toMenu());
+    ASSERT_NO_FATAL_FAILURE(run.page());
+    ASSERT_NO_FATAL_FAILURE(run.tag("A", firstLine));
+    ASSERT_NO_FATAL_FAILURE(run.answer("X", prompt::mainMenu));
+    ASSERT_NO_FATAL_FAILURE(run.answer("C", prompt::tagFileEnd));
+    EXPECT_EQ(run.session().rowText(2), firstLine);
+    ASSERT_NO_FATAL_FAILURE(run.answer(" ", prompt::mainMenuTitle));
+    ASSERT_NO_FATAL_FAILURE(run.answer("E", prompt::erased("")));
+    ASSERT_NO_FATAL_FAILURE(run.expect(prompt::mainMenuTitle));
+    ASSERT_NO_FATAL_FAILURE(run.answer("C", prompt::tagFileEnd));
+    EXPECT_EQ(run.session().rowText(2), prompt::tagFileEnd);
+    ASSERT_NO_FATAL_FAILURE(run.answer(" ", prompt::mainMenuTitle));
+    ASSERT_NO_FATAL_FAILURE(run.quitFromMenu());
+}
+
+// A folder under /usr (here one of the test's own, bound over an empty one
+// there in a mount namespace of the test's own) is read-only data: its list
+// tags into the user's place even for root, who may write there.
+TEST(TagFileUnderUsr, GoesToTheUsersPlaceEvenForRoot) {
+    test::TemporaryDirectory dir;
+    std::string target;
+    for (const char* folder : {"/usr/games", "/usr/src", "/usr/local/games", "/usr/local/src"}) {
+        if (std::filesystem::is_directory(folder)) {
+            target = folder;
+            break;
+        }
+    }
+    if (target.empty()) GTEST_SKIP() << "no folder under /usr to bind over";
+    const std::string lists = dir.path() + "/lists";
+    const std::string home = dir.path() + "/home";
+    std::filesystem::create_directory(lists);
+    std::filesystem::create_directory(home);
+    test::writeBytes(lists + "/FILES.LST", list);
+    const BoundOver bound(lists, target);
+    if (!bound.whyNot().empty()) GTEST_SKIP() << "needs root to bind a folder over one under /usr: " << bound.whyNot();
+    Launch launch;
+    launch.environment = {{"HOME", home}, {"XDG_DATA_HOME", ""}};
+    TagRun run(target, launch);
+    ASSERT_NO_FATAL_FAILURE(run.toMenu());
+    ASSERT_NO_FATAL_FAILURE(run.page());
+    ASSERT_NO_FATAL_FAILURE(run.tag("A", firstLine));
+    ASSERT_NO_FATAL_FAILURE(run.quitFromPage());
+    const std::string place = home + "/.local/share/kelpin/tags" + target + "/FILES.TAG";
+    EXPECT_EQ(headerLines(test::readBytes(place)), headerOf("FILES.LST") + firstLine + "\r\n");
+    EXPECT_FALSE(exists(lists + "/FILES.TAG"));
+    EXPECT_TRUE(endsWith(run.session().rawOutput(), placeNamed(place))) << lastLines(run.session().rawOutput());
+}
 
 }  // namespace
 }  // namespace kelpin::e2e

@@ -27,7 +27,7 @@ NextScreen printTagFile(Session& session) {
 
     // Any failure from here on is the printer's screen, whatever its cause.
     state.failureRoute = FailureRoute::Printer;
-    session.printReader = openForReading(state.tagPlace.name);
+    session.printReader = openForReading(state.tagPlace);
     // The job carries the tag file's name; it reaches the spooler with the
     // first line.
     session.printerHandle = openPrinter(state.tagName);

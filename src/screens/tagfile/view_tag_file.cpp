@@ -88,7 +88,7 @@ NextScreen viewTagFile(Session& session) {
     console.clearScreen();
 
     // A second handle: tagFile stays open for appending and is untouched.
-    session.tagViewerHandle = openForReading(state.tagPlace.name);
+    session.tagViewerHandle = openForReading(state.tagPlace);
     TextFile& reader = session.tagViewerHandle;
     const ClosedOnUnwind guard(reader);
     for (;;) {
