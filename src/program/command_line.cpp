@@ -123,6 +123,10 @@ CommandLine readCommandLine(std::span<char* const> arguments) {
             pageGiven = true;
             continue;
         }
+        if (argument == "--fold") {
+            commandLine.fold = true;
+            continue;
+        }
         // After a command, every argument is an operand, a leading '-' or not.
         if (argument == "--tags" || argument == "--copy") {
             if (listArgument) return misuse(std::string(argument) + " takes the file list's name after it");
@@ -171,8 +175,8 @@ std::string usageText() {
            "characters replaced by .TAG) or, where that folder cannot hold it, under\n"
            "$XDG_DATA_HOME/kelpin/tags/ (~/.local/share/kelpin/tags/) and the list's\n"
            "absolute folder; kelpin names that place on standard error as it ends.\n"
-           "\n"
            "  --code-page N lists in DOS code page N, such as 850 or 866 (KELPIN_CODE_PAGE)\n"
+           "  --fold        the search takes letters beyond ASCII in either case too\n"
            "  --tags        write the list's tagged lines to standard output as text\n"
            "  --copy        copy the files the tagged lines name into FOLDER, never over one\n"
            "  --help        show this help and exit (--version: the version)\n";

@@ -22,12 +22,15 @@ struct CommandLine {
     // With Run, Tags and Copy: the lists' code page, from --code-page or
     // KELPIN_CODE_PAGE.
     CodePage codePage;
+    // With Run: --fold, the search takes the code page's letters beyond
+    // ASCII in either case too.
+    bool fold = false;
     // With Misuse: what is wrong, one line.
     std::string complaint;
 };
 
 // Reads the arguments: none or a list's name, --tags NAME or --copy DEST
-// NAME, each after any --code-page N; --help or --version alone. Where no
+// NAME, each after any --code-page N and --fold; --help or --version alone. Where no
 // --code-page is given, KELPIN_CODE_PAGE. A list name is in the locale's
 // encoding (LC_CTYPE must be set from the environment first); a character
 // that cannot be typed at the prompt, an empty name or one longer than the

@@ -37,6 +37,7 @@ int runOnTerminal(const kelpin::CommandLine& commandLine, std::vector<std::strin
     kelpin::Console console(terminal);
     kelpin::Session session(console);
     session.firstListName = commandLine.listName;
+    if (commandLine.fold) session.caseFold = kelpin::CaseFold::lettersOf(kelpin::pageInUse());
     int status = 0;
     try {
         kelpin::runProgram(session);

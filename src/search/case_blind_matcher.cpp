@@ -18,7 +18,6 @@ struct LineFeedSeek {
     bool stops() const { return lineFeedAt != std::string_view::npos; }
 };
 
-bool isLowerLetter(unsigned char c) { return c >= 'a' && c <= 'z'; }
 bool isUpperLetter(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 
 // How often a folded byte turns up in a file list, roughly: blanks pad every
@@ -35,13 +34,9 @@ int commonness(unsigned char c) {
 
 }  // namespace
 
-CaseBlindMatcher::CaseBlindMatcher(std::string_view needle, VectorWidth width) : width_(width) {
-    for (char c : needle) {
-        auto byte = static_cast<unsigned char>(c);
-        if (isLowerLetter(byte)) byte = static_cast<unsigned char>(byte - 'a' + 'A');
-        wanted_.push_back(byte);
-        masks_.push_back(isUpperLetter(byte) ? 0xDF : 0xFF);
-    }
+CaseBlindMatcher::CaseBlindMatcher(std::string_view needle, VectorWidth width, const CaseFold& fold)
+    : width_(width), fold_(fold) {
+    for (char c : needle) wanted_.push_back(fold_(static_cast<unsigned char>(c)));
     if (wanted_.empty()) return;
     std::vector<std::size_t> offsets(wanted_.size());
     std::iota(offsets.begin(), offsets.end(), std::size_t{0});
@@ -61,8 +56,9 @@ CaseBlindMatcher::CaseBlindMatcher(std::string_view needle, VectorWidth width) :
                                    [&](std::size_t offset) { return offset != rarest && offset != other; });
     filter_.offsets = {rarest, other, rest != offsets.end() ? *rest : other};
     for (std::size_t i = 0; i < filter_.offsets.size(); ++i) {
-        filter_.masks[i] = masks_[filter_.offsets[i]];
-        filter_.wanted[i] = wanted_[filter_.offsets[i]];
+        const unsigned char wanted = wanted_[filter_.offsets[i]];
+        filter_.masks[i] = fold_.sharedBits(wanted);
+        filter_.wanted[i] = wanted & filter_.masks[i];
     }
     // Two such rare letters pass about once in 10,000 places or less; a
     // third would cost more in compares than it saves in candidates.
@@ -72,7 +68,7 @@ CaseBlindMatcher::CaseBlindMatcher(std::string_view needle, VectorWidth width) :
 
 bool CaseBlindMatcher::matchesAt(const unsigned char* place) const {
     for (std::size_t i = 0; i < wanted_.size(); ++i) {
-        if ((place[i] & masks_[i]) != wanted_[i]) return false;
+        if (fold_(place[i]) != wanted_[i]) return false;
     }
     return true;
 }

@@ -5,21 +5,24 @@
 #include <string_view>
 #include <vector>
 
+#include "search/case_fold.h"
 #include "search/line_end_summary.h"
 #include "search/vector_bytes.h"
 #include "search/vector_width.h"
 
 namespace kelpin {
 
-// Tests texts for one needle without regard to the case of the ASCII letters:
-// a to z count as A to Z, every other byte must match exactly. The needle is
-// folded once and no text is ever copied or folded: a filter on three of the
+// Tests texts for one needle without regard to case: a byte matches every
+// byte of the same fold (case_fold.h; a to z as A to Z, and with the code
+// page's letters the pairs beyond ASCII), every other byte only itself. The
+// needle is folded once and no text is ever copied or folded: a filter on three of the
 // needle's rarest bytes (two, where they are rare enough) checks 128 places a
 // step (AVX-512), 64 (AVX2) or 16 (SSE2), the widest the processor has, and
 // only the places that pass it are compared in full.
 class CaseBlindMatcher {
 public:
-    explicit CaseBlindMatcher(std::string_view needle, VectorWidth width = widestVectorWidth());
+    explicit CaseBlindMatcher(std::string_view needle, VectorWidth width = widestVectorWidth(),
+                              const CaseFold& fold = CaseFold());
 
     bool occursIn(std::string_view text) const { return find(text) != std::string_view::npos; }
     // Returns: where the needle first occurs in the text, or npos.
@@ -91,13 +94,15 @@ private:
 
     VectorWidth width_;
 
-    // Per needle byte: what a text byte must equal once and-ed with its mask
-    // (0xDF takes a lower-case letter to its upper case, 0xFF keeps a byte).
+    CaseFold fold_;
+    // Per needle byte: what a text byte's fold must equal.
     std::vector<unsigned char> wanted_;
-    std::vector<unsigned char> masks_;
     // The filter's offsets: the two rarest bytes not side by side, and the
     // rarest of the rest; repeated for a shorter needle. The wide steps test
-    // only the first two where they are rare.
+    // only the first two where they are rare. Each offset's mask keeps the
+    // bits that all the bytes of its fold share, so it passes every one of
+    // them (and, for a pair beyond ASCII that differs in more than one bit, a
+    // few other bytes, which the full compare turns down).
     ByteFilter filter_{};
 };
 

@@ -13,9 +13,9 @@ constexpr std::size_t npos = std::string_view::npos;
 
 }  // namespace
 
-ListScanner::ListScanner(TextFile& list, std::string_view needle, PassedLines& passed)
+ListScanner::ListScanner(TextFile& list, std::string_view needle, PassedLines& passed, const CaseFold& fold)
     : list_(list),
-      matcher_(needle),
+      matcher_(needle, widestVectorWidth(), fold),
       needleLength_(needle.size()),
       needleFitsALine_(needle.find(lineFeed) == npos),
       passed_(passed),

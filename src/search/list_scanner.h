@@ -97,7 +97,7 @@ private:
 };
 
 // Goes through the file list from where it stands to find the lines that
-// hold the needle (ASCII letters in either case). Its cost is the bytes it
+// hold the needle (letters in either case, as the fold says). Its cost is the bytes it
 // reads, not the lines: the matcher finds candidates in all that is in view
 // at a time, lines are split only around a match, and of the lines passed
 // over only those whose progress display would still show are looked at.
@@ -108,7 +108,7 @@ public:
         std::int64_t position;  // the byte after the line
     };
 
-    ListScanner(TextFile& list, std::string_view needle, PassedLines& passed);
+    ListScanner(TextFile& list, std::string_view needle, PassedLines& passed, const CaseFold& fold = CaseFold());
 
     // The next line holding the needle, passing the lines before it.
     // Returns: the line, or none once the list is read to its end; the

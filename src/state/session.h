@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "files/file_error.h"
 #include "files/text_file.h"
+#include "search/case_fold.h"
 #include "state/app_state.h"
 #include "state/page_buffer.h"
 
@@ -23,6 +24,9 @@ struct Session {
     // A name given before the program started (on the command line): the
     // start-up takes it once as the answer to its first prompt.
     std::optional<std::string> firstListName;
+    // Which letters the search takes in either case: a to z, and with
+    // --fold the code page's letters beyond ASCII too.
+    CaseFold caseFold;
     // The tag files of this run that lie in the user's data folder, since
     // the list's folder could not hold them: named when the program ends.
     std::set<std::string> tagFilesElsewhere;

@@ -126,6 +126,21 @@ TEST(CommandLine, EachArgumentAsksForItsAction) {
     }
 }
 
+TEST(CommandLine, FoldIsAnOptionOfTheRun) {
+    const Utf8Locale locale;
+    if (!locale.available()) GTEST_SKIP() << "no C.UTF-8 locale";
+    EXPECT_FALSE(read({"files.lst"}).fold);
+    const CommandLine before = read({"--fold", "files.lst"});
+    EXPECT_EQ(before.action, Action::Run);
+    EXPECT_TRUE(before.fold);
+    EXPECT_EQ(before.listName, "files.lst");
+    const CommandLine after = read({"\xD0\xB4.lst", "--fold", "--code-page", "866"});
+    EXPECT_TRUE(after.fold);
+    EXPECT_EQ(after.listName, "\xA4.lst");
+    EXPECT_EQ(read({"--fold", "--help"}).action, Action::Misuse);
+    EXPECT_EQ(read({"--tags", "--fold"}).listName, "--fold");
+}
+
 // KELPIN_CODE_PAGE set for the test's length.
 class CodePageVariable {
 public:

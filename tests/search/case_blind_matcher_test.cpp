@@ -3,6 +3,7 @@
 #include <random>
 #include <string>
 
+#include "console/code_page.h"
 #include "search/case_blind_matcher.h"
 #include "state/text.h"
 
@@ -69,23 +70,56 @@ TEST(CaseBlindMatcher, FindsAMatchAtEveryPlaceOfLongAndShortTexts) {
     }
 }
 
-// Random texts over an alphabet crowded with near misses: the first place
-// is that of the plain search on upper-cased copies.
-TEST(CaseBlindMatcher, AgreesWithTheTestOnUpperCasedCopies) {
-    const std::string alphabet = "aAbB zZ@`[{\xC1\xE1.9";
-    std::mt19937 random(1993);
-    auto pick = [&](std::size_t length) {
-        std::string text;
-        for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
-        return text;
+// Random texts over alphabets crowded with near misses: the first place is
+// that of the plain search on folded copies. Without a page's letters: bytes
+// 0x20 apart that are no ASCII letters. With them: pairs beyond ASCII (437's
+// ä 0x84 and Ä 0x8E, 866's р 0xE0 and Р 0x90) among bytes that share the bits
+// the filter keeps of them (0x86 and 0x8C; 0x80 to 0xF0 by sixteens) but are
+// other letters.
+TEST(CaseBlindMatcher, AgreesWithTheTestOnFoldedCopies) {
+    const struct {
+        CaseFold fold;
+        std::string alphabet;
+        int rounds;
+    } cases[] = {
+        {CaseFold(), "aAbB zZ@`[{\xC1\xE1.9", 20000},
+        {CaseFold::lettersOf(CodePage()), "aA \x84\x8E\x86\x8C\x82\x90", 10000},
+        {CaseFold::lettersOf(CodePage::numbered(866).value()), "aA \xE0\x90\x80\xA0\xB0\xF0\xE1\x91", 10000},
     };
-    for (int round = 0; round < 20000; ++round) {
-        const std::string needle = pick(1 + random() % 4);
-        const std::string text = pick(random() % 300);
-        for (const VectorWidth width : usableVectorWidths()) {
-            ASSERT_EQ(CaseBlindMatcher(needle, width).find(text), upper(text).find(upper(needle)))
-                << "[" << needle << "] in [" << text << "], width " << static_cast<int>(width);
+    std::mt19937 random(1993);
+    for (const auto& [fold, alphabet, rounds] : cases) {
+        auto pick = [&](std::size_t length) {
+            std::string text;
+            for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+            return text;
+        };
+        for (int round = 0; round < rounds; ++round) {
+            const std::string needle = pick(1 + random() % 4);
+            const std::string text = pick(random() % 300);
+            for (const VectorWidth width : usableVectorWidths()) {
+                ASSERT_EQ(CaseBlindMatcher(needle, width, fold).find(text), fold.folded(text).find(fold.folded(needle)))
+                    << "[" << needle << "] in [" << text << "], width " << static_cast<int>(width);
+            }
         }
+    }
+}
+
+TEST(CaseBlindMatcher, APagesLettersFoldOnlyWithItsFold) {
+    const CaseFold cp437 = CaseFold::lettersOf(CodePage());
+    const CaseFold cp866 = CaseFold::lettersOf(CodePage::numbered(866).value());
+    const std::string kase = "k\x84se", kaseCapitals = "K\x8ESE", kaseRing = "K\x86SE";
+    const std::string dragon = "\xA4\xE0\xA0\xAA\xAE\xAD", dragonCapitals = "\x84\x90\x80\x8A\x8E\x8D";
+    for (const VectorWidth width : usableVectorWidths()) {
+        // A filler long enough for the wide steps.
+        const std::string filler(200, '-');
+        EXPECT_TRUE(CaseBlindMatcher(kase, width, cp437).occursIn(filler + kaseCapitals));
+        EXPECT_TRUE(CaseBlindMatcher(kaseCapitals, width, cp437).occursIn(filler + kase));
+        EXPECT_FALSE(CaseBlindMatcher(kase, width, cp437).occursIn(filler + kaseRing));
+        EXPECT_FALSE(CaseBlindMatcher(kase, width).occursIn(filler + kaseCapitals));
+        EXPECT_TRUE(CaseBlindMatcher(dragon, width, cp866).occursIn(filler + dragonCapitals));
+        EXPECT_FALSE(CaseBlindMatcher(dragon, width).occursIn(filler + dragonCapitals));
+        // 437's fold knows nothing of 866's pairs.
+        EXPECT_FALSE(CaseBlindMatcher(dragon, width, cp437).occursIn(filler + dragonCapitals));
     }
 }
 

@@ -112,10 +112,11 @@ NextScreen searchList(Session& session) {
     const std::string searchString = askForSearchString(console);
     console.clearScreen();
 
-    const std::string shownString = upper(searchString);
+    // In capitals as the search folds them (with --fold, ä as Ä too).
+    const std::string shownString = session.caseFold.folded(searchString);
     SearchProgress progress(console, progressHeading(state.listName, shownString, list.length()));
     ProgressLines passed(console, progress);
-    ListScanner scanner(list, searchString, passed);
+    ListScanner scanner(list, searchString, passed, session.caseFold);
     for (;;) {
         const std::optional<ListScanner::Found> found = scanner.next();
         // A match that names no file is passed over without a display.
