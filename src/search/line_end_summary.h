@@ -28,7 +28,8 @@ inline std::uint64_t endsOfLines(std::uint64_t lineFeeds, std::uint64_t returns,
 // (a CR LF across a block's start then counts in the LF's block). A block's
 // entry: 0 for a block where no line ends; else the length of the line that
 // ends first in it, at most 255, raised to 62 where a line of the summary's
-// shortest length or more may lie inside the block. So no line that ends in
+// shortest length or more may lie inside the block. Looking inside blocks,
+// an entry over 62, and one for a block where no line ends, is 255. So no line that ends in
 // a block is longer than its entry (or than 255 where it stands there), for
 // the lengths the summary tells (shortestTold and more).
 class LineEndSummary {
@@ -69,11 +70,18 @@ public:
                 covered |= covered >> widen2;
                 covered |= covered >> widen3;
                 covered |= covered >> widen4;
-                if ((~covered & fitting) != 0) longest = std::max(longest, longestInside);
+                const bool runInside = (~covered & fitting) != 0;
+                // Looking inside is for short lines: a line of more than can
+                // lie inside a block, and a block without line ends, stand at
+                // the most, which spares keeping count across blocks.
+                const std::size_t entry = longest > longestInside ? mostCounted : runInside ? longestInside : longest;
+                *next++ = static_cast<std::uint8_t>(entry);
+                sinceLineEnd = static_cast<std::size_t>(std::countl_zero(lineEnds));
+            } else {
+                *next++ = lineEnds == 0 ? 0 : static_cast<std::uint8_t>(std::min(longest, mostCounted));
+                sinceLineEnd =
+                    lineEnds == 0 ? sinceLineEnd + blockSize : static_cast<std::size_t>(std::countl_zero(lineEnds));
             }
-            *next++ = lineEnds == 0 ? 0 : static_cast<std::uint8_t>(std::min(longest, mostCounted));
-            sinceLineEnd =
-                lineEnds == 0 ? sinceLineEnd + blockSize : static_cast<std::size_t>(std::countl_zero(lineEnds));
         }
     };
 

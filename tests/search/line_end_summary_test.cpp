@@ -30,7 +30,9 @@ bool endsLine(const std::string& text, std::size_t at, bool exact) {
 // For each block: 0 where no line ends in it; else the length of the line
 // that ends first in it, raised to 62 where it holds `shortest` bytes in a
 // row none of which ends a line (bytes past the text's end among them), at
-// most 255. Without exact line ends a line ends at its LF.
+// most 255; looking inside blocks (exact line ends), more than 62 and a
+// block where no line ends stand at 255. Without exact line ends a line ends
+// at its LF.
 std::vector<std::uint8_t> plainEntries(const std::string& text, std::size_t shortest) {
     const bool exact = shortest <= LineEndSummary::longestLookedInside;
     std::vector<std::uint8_t> entries;
@@ -49,7 +51,8 @@ std::vector<std::uint8_t> plainEntries(const std::string& text, std::size_t shor
             ended = true;
             lineStart = at + 1;
         }
-        entries.push_back(ended ? static_cast<std::uint8_t>(std::min<std::size_t>(entry, 255)) : 0);
+        if (exact) entry = !ended || entry > 62 ? 255 : entry;
+        entries.push_back(ended || exact ? static_cast<std::uint8_t>(std::min<std::size_t>(entry, 255)) : 0);
     }
     return entries;
 }
