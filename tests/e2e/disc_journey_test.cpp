@@ -4,6 +4,10 @@
 // areas' headings.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -170,6 +174,34 @@ TEST(DiscJourney, AListCompressedWholeIsTheListInsideTaggedAsThatList) {
     ASSERT_NO_FATAL_FAILURE(run.quitFromMenu());
     EXPECT_EQ(headerLines(test::readBytes(dir.path() + "/FILES.TAG")),
               headerOf("FILES.LST.GZ") + "ZIP.COM  zipper\r\n");
+}
+
+// An image in a folder the user may not write in tags into the user's place,
+// named after the image, and the run says where.
+TEST(DiscJourney, AnImageInAFolderThatCannotHoldItsTagFileTagsIntoTheUsersPlace) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+    if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv";
+    test::TemporaryDirectory dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    test::writeTreeFile(dir.path() + "/tree/BEEHIVE/FILES.BBS", "ZAP.COM  zapper\r\n");
+    test::makeIsoImage(dir.path() + "/tree", dir.path() + "/CPM.ISO");
+    const std::string home = dir.path() + "/home";
+    std::filesystem::create_directory(home);
+    ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+
+    Launch launch;
+    launch.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", "--", KELPIN_BINARY};
+    launch.environment = {{"HOME", home}, {"XDG_DATA_HOME", ""}};
+    TagRun run(dir.path(), launch, "/usr/bin/setpriv");
+    ASSERT_NO_FATAL_FAILURE(run.toMenu("cpm.iso"));
+    ASSERT_NO_FATAL_FAILURE(searchAndAnswer(run, "zap", {{"ZAP.COM  zapper", 'T'}}));
+    ASSERT_NO_FATAL_FAILURE(run.quitFromMenu());
+    char real[PATH_MAX];
+    ASSERT_NE(::realpath(dir.path().c_str(), real), nullptr);
+    const std::string place = home + "/.local/share/kelpin/tags" + real + "/CPM.TAG";
+    EXPECT_EQ(headerLines(test::readBytes(place)), headerOf("CPM.ISO") + "path: \\BEEHIVE\r\nZAP.COM  zapper\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/CPM.TAG"));
+    EXPECT_NE(run.session().rawOutput().find("kelpin: tagged lines are in "), std::string::npos);
 }
 
 }  // namespace
