@@ -29,5 +29,3 @@ foreach(line IN ITEMS FarAboveTheBufferAtEnd FarAboveTheBufferAtStart FarAboveTh
 endforeach()
 set(fast_clock "Lists/WaitingDisplaysOnAFastClock.PresentOnlyScreensThatDrawingEachStepPasses")
 long_test(10 "${fast_clock}/NearlyCoveredAmongShortLines  # GetParam() = NearlyCoveredAmongShortLines")
-# A disc of 100,000 folders made and walked through the real binary.
-long_test(20 "Discs/DiscBadInput.ShowsNotFoundThenSaysWhatWasWrongAndWritesNothing/HundredThousandFolders  # GetParam() = HundredThousandFolders")

@@ -122,13 +122,20 @@ const std::vector<BadDisc> badDiscs = {
          return std::string("cpm");
      },
      "a loop of symbolic links"},
+    // Ten links a folder, five deep, to one folder each level: 111,111
+    // folders to walk, with no loop among them and hardly anything on disk.
     {"HundredThousandFolders",
      [](const std::string& dir) {
          test::writeTreeFile(dir + "/CPM/FILES.BBS", "ZAP.COM  zapper\r\n");
-         for (int i = 0; i < 100'000; ++i) {
-             const std::string group = dir + "/CPM/" + std::to_string(i / 1000);
-             if (i % 1000 == 0) ::mkdir(group.c_str(), 0755);
-             ::mkdir((group + "/" + std::to_string(i % 1000)).c_str(), 0755);
+         for (int level = 1; level <= 5; ++level) {
+             std::filesystem::create_directories(dir + "/levels/" + std::to_string(level));
+         }
+         for (int level = 0; level < 5; ++level) {
+             const std::string folder = level == 0 ? dir + "/CPM" : dir + "/levels/" + std::to_string(level);
+             for (int link = 0; link < 10; ++link) {
+                 std::filesystem::create_directory_symlink(dir + "/levels/" + std::to_string(level + 1),
+                                                           folder + "/L" + std::to_string(link));
+             }
          }
          return std::string("cpm");
      },
@@ -174,7 +181,7 @@ TEST_P(DiscBadInput, ShowsNotFoundThenSaysWhatWasWrongAndWritesNothing) {
     {
         TagRun run(dir.path(), launch, binary);
         // A disc of 100,000 folders takes its time to be walked on a busy machine.
-        ASSERT_TRUE(run.session().waitForText(prompt::notFoundChoice, std::chrono::seconds(120)))
+        ASSERT_TRUE(run.session().waitForText(prompt::notFoundChoice, std::chrono::seconds(60)))
             << run.session().screenText();
         ASSERT_NO_FATAL_FAILURE(run.quitFromNotFound());
         const std::string& output = run.session().rawOutput();
