@@ -25,6 +25,7 @@
 #include "small_disk.h"
 #include "support/case_name.h"
 #include "support/file_bytes.h"
+#include "support/sanitizers.h"
 #include "support/temporary_directory.h"
 #include "tag_file_runs.h"
 
@@ -236,6 +237,10 @@ TEST(FailureReasonOfTheDisk, AFullDiskIsNamed) {
 // Too few descriptors for the list or the tag file, though enough for the
 // terminal: whichever of them the limit stops is named.
 TEST(FailureReasonOfTheDescriptors, TheOpenFileLimitIsNamed) {
+    // The undefined-behaviour sanitizer looks at an object's type through a
+    // pipe of its own: with no descriptor left it finds none and reports
+    // every virtual call as a fault.
+    if (test::addressSanitizer) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
     test::TemporaryDirectory dir;
     test::writeBytes(dir.path() + "/FILES.LST", list);
     // The fewest that leave the terminal working; the test looks for them.
