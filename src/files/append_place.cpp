@@ -142,9 +142,17 @@ AppendPlace placeForAppending(const std::string& name) {
     const std::string path = resolvePath(name);
     const std::unique_ptr<char, decltype(&std::free)> folder(::realpath(folderOf(path).c_str(), nullptr), std::free);
     if (!folder) throw fileError(name, errno);
-    if (!isReadOnlyData(folder.get()) && folderHolds(path, name)) return AppendPlace{name, {}, {}, {}};
+    struct stat folderStatus {};
+    if (::stat(folder.get(), &folderStatus) != 0) throw fileError(name, errno);
+    const bool othersWrite = (folderStatus.st_mode & S_IWOTH) != 0;
+    struct stat seen {};
+    const bool othersFile = othersWrite && ::lstat(path.c_str(), &seen) == 0 && seen.st_uid != ::geteuid();
+    if (!isReadOnlyData(folder.get()) && !othersFile && folderHolds(path, name)) {
+        return AppendPlace{name, {}, {}, {}, othersWrite};
+    }
 
     AppendPlace place{{}, dataHomeFor(name), {"kelpin", "tags"}, path.substr(path.rfind('/') + 1)};
+    if (othersFile) place.whyNotBeside = name + " beside the list is another user's, in a folder others may write in";
     for (std::string& folderName : folderNames(folder.get())) place.folders.push_back(std::move(folderName));
     place.name = place.dataHome;
     for (const std::string& folderName : place.folders) place.name += "/" + folderName;

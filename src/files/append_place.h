@@ -21,6 +21,12 @@ struct AppendPlace {
     // Below dataHome: the folders down to the file, and its name.
     std::vector<std::string> folders;
     std::string leaf;
+    // Beside, in a folder others may write in: a file made there is readable
+    // by its owner alone.
+    bool ownerOnly = false;
+    // In the user's data folder though the list's folder could hold it: why
+    // the file beside was passed over; empty otherwise.
+    std::string whyNotBeside{};
 
     bool inUserData() const { return !dataHome.empty(); }
 };
@@ -32,7 +38,9 @@ struct AppendPlace {
 bool isReadOnlyData(std::string_view absoluteFolder);
 
 // Where lines appended under name go: beside, under the name, when its
-// folder can hold the file and is not read-only data (a regular file there this user may append to, or
+// folder can hold the file, is not read-only data, and no other user's file
+// lies there in a folder others may write in (which anyone could have put
+// there: it is neither read nor appended to) (a regular file there this user may append to, or
 // a folder this user may make it in); else in the user's data folder. Whatever
 // is beside and not a regular file stays there, to be refused as it opens.
 AppendPlace placeForAppending(const std::string& name);

@@ -16,7 +16,7 @@ void refuseUnlessSoleRegularFile(const struct stat& status, const std::string& n
 
 }  // namespace
 
-UniqueFd openAppendTarget(int folder, const std::string& path, const std::string& name) {
+UniqueFd openAppendTarget(int folder, const std::string& path, const std::string& name, mode_t mode) {
     struct stat seen {};
     if (::fstatat(folder, path.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0) {
         refuseUnlessSoleRegularFile(seen, name);
@@ -28,7 +28,7 @@ UniqueFd openAppendTarget(int folder, const std::string& path, const std::string
     // O_NONBLOCK and O_NOCTTY keep a FIFO or terminal from holding or taking
     // the program, and the handle is checked again. The umask narrows 0666.
     UniqueFd fd(::openat(folder, path.c_str(),
-                         O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+                         O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
     if (!fd.valid()) throw errno == ELOOP ? FileError(name, "is a symbolic link") : fileError(name, errno);
     refuseUnlessSoleRegularFile(statusOf(fd.get(), name), name);
     makeBlocking(fd.get(), name);

@@ -15,7 +15,8 @@ namespace kelpin {
 // a symbolic link, dangling or not, without touching its target, a file with
 // more than one hard link, and anything but a regular file, which is refused
 // before it is opened.
-UniqueFd openAppendTarget(int folder, const std::string& path, const std::string& name);
+// A file made is given mode (narrowed by the umask).
+UniqueFd openAppendTarget(int folder, const std::string& path, const std::string& name, mode_t mode = 0666);
 
 // Whether path names the open file now: false once that file was removed,
 // renamed or replaced. Throws FileError when path names it but it has since

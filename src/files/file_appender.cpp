@@ -35,7 +35,7 @@ FileAppender::FileAppender(AppendPlace place, std::string headerLine, EndNotes* 
     : Impl(place.name), place_(std::move(place)), headerLine_(std::move(headerLine)), notes_(notes) {
     std::signal(SIGXFSZ, SIG_IGN);
     const Located located = locate();
-    fd_ = openAppendTarget(located.at(), located.path, name_);
+    fd_ = openAppendTarget(located.at(), located.path, name_, place_.ownerOnly ? 0600 : 0666);
     append(WholeLineBytes(""));
 }
 
@@ -137,7 +137,7 @@ FileLock FileAppender::lockNamedFile() {
             FileLock lock(fd_.get(), name_);
             const Located located = locate();
             if (namesOpenFile(located.at(), located.path, fd_.get(), name_)) return lock;
-            named = openAppendTarget(located.at(), located.path, name_);
+            named = openAppendTarget(located.at(), located.path, name_, place_.ownerOnly ? 0600 : 0666);
         }
         // Closing the old handle after its lock is gone; the new one is
         // locked and looked at again, as anything may have happened to it.

@@ -62,7 +62,11 @@ NextScreen startUp(Session& session) {
     // An empty tag file gets the header line as it is opened, decided under
     // the lock, so of two runs starting together only one writes it.
     openTagFile(state);
-    if (state.tagPlace.inUserData()) session.tagFilesElsewhere.insert(state.tagPlace.name);
+    if (state.tagPlace.inUserData()) {
+        session.tagFilesElsewhere.insert(state.tagPlace.whyNotBeside.empty()
+                                             ? state.tagPlace.name
+                                             : state.tagPlace.name + " (" + state.tagPlace.whyNotBeside + ")");
+    }
     return NextScreen::MainMenu;
 }
 

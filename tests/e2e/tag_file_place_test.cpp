@@ -59,12 +59,13 @@ protected:
     }
     void TearDown() override { ::chmod(lists.c_str(), 0755); }
 
-    // Runs the program as nobody in the list's folder, tags both lines, does
-    // atMenu on the menu and ends from there; what it wrote on the terminal.
+    // Runs the program as nobody in the list's folder (given that mode),
+    // tags both lines, does atMenu on the menu and ends from there; what it
+    // wrote on the terminal.
     std::string tagBothAsNobody(
         std::map<std::string, std::string> environment = {},
-        const std::function<void(TagRun&)>& atMenu = [](TagRun&) {}) {
-        ::chmod(lists.c_str(), 0555);
+        const std::function<void(TagRun&)>& atMenu = [](TagRun&) {}, mode_t listsMode = 0555) {
+        ::chmod(lists.c_str(), listsMode);
         Launch launch = asNobody({});
         environment.emplace("HOME", home);
         launch.environment = std::move(environment);
@@ -172,6 +173,46 @@ TEST_F(TagFilePlace, ATagFileBesideTheListThatTheUserMayOnlyReadIsLeftAlone) {
     const std::string place = placeIn(home + "/.local/share");
     EXPECT_EQ(headerLines(test::readBytes(place)), bothTagged);
     EXPECT_TRUE(endsWith(output, placeNamed(place))) << lastLines(output);
+}
+
+// A folder anyone may write in, sticky as /tmp is: a tag file there that
+// another user made (anyone could have) is neither shown nor appended to,
+// and the line at the end says why; one the program makes there is its
+// user's alone.
+TEST_F(TagFilePlace, AnotherUsersTagFileInAFolderOthersMayWriteIsNeitherReadNorAppended) {
+    const std::string forged = headerOf("FILES.LST") + "FORGED.ZIP  not yours\r\n";
+    test::writeBytes(lists + "/FILES.TAG", forged);
+    constexpr uid_t someoneElse = 4321;
+    ASSERT_EQ(::chown((lists + "/FILES.TAG").c_str(), someoneElse, someoneElse), 0);
+    ASSERT_EQ(::chmod((lists + "/FILES.TAG").c_str(), 0666), 0);
+    const std::string output = tagBothAsNobody(
+        {},
+        [](TagRun& run) {
+            run.answer("C", prompt::tagFileEnd);
+            EXPECT_EQ(run.session().rowText(2), firstLine);
+            EXPECT_EQ(run.session().rowText(3), secondLine);
+            EXPECT_EQ(run.session().findText("FORGED"), std::nullopt) << run.session().screenText();
+            run.session().type(" ");
+            run.expect(prompt::mainMenu);
+        },
+        01777);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(test::readBytes(lists + "/FILES.TAG"), forged);
+    const std::string place = placeIn(home + "/.local/share");
+    EXPECT_EQ(headerLines(test::readBytes(place)), bothTagged);
+    EXPECT_TRUE(endsWith(output, "kelpin: tagged lines are in " + place +
+                                     " (FILES.TAG beside the list is another user's, in a folder others may "
+                                     "write in)\r\n"))
+        << lastLines(output);
+}
+
+TEST_F(TagFilePlace, ATagFileMadeInAFolderOthersMayWriteIsTheUsersAlone) {
+    const std::string output = tagBothAsNobody(
+        {}, [](TagRun&) {}, 01777);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(headerLines(test::readBytes(lists + "/FILES.TAG")), bothTagged);
+    EXPECT_EQ(modeOf(lists + "/FILES.TAG"), 0600u);
+    EXPECT_EQ(output.find("kelpin: tagged lines are in"), std::string::npos) << lastLines(output);
 }
 
 // What someone else could have put on the way in the data folder: a
