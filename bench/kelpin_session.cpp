@@ -12,17 +12,20 @@ namespace {
 constexpr int searchStringRow = 10;
 constexpr int hitHeadingRow = 4;
 
-e2e::Launch launchWith(const std::map<std::string, std::string>& environment) {
+e2e::Launch launchWith(const std::map<std::string, std::string>& environment,
+                       const std::vector<std::string>& arguments) {
     e2e::Launch launch;
     launch.environment = environment;
+    launch.arguments = arguments;
     return launch;
 }
 
 }  // namespace
 
 KelpinSession::KelpinSession(const std::string& kelpin, const std::string& directory,
-                             const std::map<std::string, std::string>& environment)
-    : kelpin_(kelpin), session_(kelpin, directory, launchWith(environment)) {
+                             const std::map<std::string, std::string>& environment,
+                             const std::vector<std::string>& arguments)
+    : kelpin_(kelpin), session_(kelpin, directory, launchWith(environment, arguments)) {
     // Once it asks, the child runs kelpin, no longer the fork of this program.
     waitFor(namePrompt);
     pid_ = childRunning(kelpin);
@@ -113,8 +116,9 @@ void KelpinSession::quit() {
 }
 
 double timedSearch(const std::string& kelpin, const std::string& directory, std::string_view listName,
-                   std::string_view search, const std::map<std::string, std::string>& environment) {
-    KelpinSession session(kelpin, directory, environment);
+                   std::string_view search, const std::map<std::string, std::string>& environment,
+                   const std::vector<std::string>& arguments) {
+    KelpinSession session(kelpin, directory, environment, arguments);
     session.openList(listName);
     session.typeSearchString(search);
     const double seconds = session.runSearch().seconds;

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pty_session.h"
 
@@ -19,7 +20,8 @@ public:
     static constexpr Timeout longWork{600'000};
 
     KelpinSession(const std::string& kelpin, const std::string& directory,
-                  const std::map<std::string, std::string>& environment = {});
+                  const std::map<std::string, std::string>& environment = {},
+                  const std::vector<std::string>& arguments = {});
 
     pid_t pid() const { return pid_; }
     e2e::PtySession& terminal() { return session_; }
@@ -65,7 +67,8 @@ private:
 // list's name, B, the string, Enter; seconds from the Enter to "End Of FIle".
 // The string must be found nowhere.
 double timedSearch(const std::string& kelpin, const std::string& directory, std::string_view listName,
-                   std::string_view search, const std::map<std::string, std::string>& environment = {});
+                   std::string_view search, const std::map<std::string, std::string>& environment = {},
+                   const std::vector<std::string>& arguments = {});
 
 // The texts the runs wait on, all here; the main menu's question is built at
 // run time in code the benchmarks do not link, so they keep their own copies.

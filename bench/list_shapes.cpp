@@ -14,7 +14,7 @@ std::vector<Shape> listShapes(const Sizes& sizes) {
          format("%llu M empty lines", static_cast<unsigned long long>(sizes.emptyLines / 1'000'000)),
          [count = sizes.emptyLines](const std::string& path) { writeEmptyLines(path, count); },
          {absentString}},
-        {"twelve",
+        {twelveKey,
          "lines of 12 characters",
          [bytes = sizes.twelveCharacterBytes](const std::string& path) { writeTwelveCharacterLines(path, bytes); },
          {absentString}},

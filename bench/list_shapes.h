@@ -22,6 +22,7 @@ struct Shape {
 std::vector<Shape> listShapes(const Sizes& sizes);
 
 inline constexpr const char* realisticKey = "realistic";
+inline constexpr const char* twelveKey = "twelve";
 // What each list is called in its temporary directory.
 inline constexpr const char* listName = "LIST.LST";
 

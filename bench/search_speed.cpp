@@ -22,6 +22,8 @@ namespace {
 constexpr double ratioGoal = 0.8;
 constexpr double coldRatioGoal = 1.0;
 constexpr double floorGoal = 1.5;
+// --fold beside the plain search, on the shapes of text and of names.
+constexpr double foldGoal = 1.2;
 
 const char* widthName(VectorWidth width) {
     switch (width) {
@@ -33,12 +35,24 @@ const char* widthName(VectorWidth width) {
     return "avx512";
 }
 
-// kelpin capped at one width, given by KELPIN_VECTOR_WIDTH.
+// kelpin capped at one width, given by KELPIN_VECTOR_WIDTH, with options.
 struct WidthRun {
     std::string label;
     std::map<std::string, std::string> environment;
     bool judged;  // the goals are judged at AVX2, the width most machines have
+    std::vector<std::string> arguments = {};
 };
+
+bool measuresFold(const Shape& shape) { return shape.key == realisticKey || shape.key == twelveKey; }
+
+// The judged width with --fold, which the lists' letters beyond ASCII make
+// no dearer: its rows are judged against the plain search's.
+WidthRun foldRun(const WidthRun& judged) {
+    WidthRun run = judged;
+    run.label += " fold";
+    run.arguments = {"--fold"};
+    return run;
+}
 
 // AVX2, and the widest width the processor has where that is wider. On a
 // processor without AVX2, the cap to AVX2 runs the widest it has.
@@ -52,7 +66,7 @@ std::vector<WidthRun> widthRuns() {
 
 double kelpinSearch(const std::string& kelpin, const std::string& directory, std::string_view search,
                     const WidthRun& width) {
-    return timedSearch(kelpin, directory, listName, search, width.environment);
+    return timedSearch(kelpin, directory, listName, search, width.environment, width.arguments);
 }
 
 const std::vector<std::string> cLocale{"LC_ALL=C"};
@@ -103,11 +117,13 @@ struct Row {
     std::string_view search;
     const WidthRun* width;
     std::vector<double> kelpin, grep, rg, best, floorRatio;
+    // With --fold: the round's time over the plain search's at the width.
+    std::vector<double> overPlain = {};
 };
 
 struct Goals {
-    std::string ratios, floors;
-    bool ratiosMet = true, floorsMet = true;
+    std::string ratios, floors, folds;
+    bool ratiosMet = true, floorsMet = true, foldsMet = true;
 };
 
 void printHeading() {
@@ -119,7 +135,8 @@ void printHeading() {
 // string, grep and rg for every string, cat, and the memchr pass.
 void measureWarm(const std::string& kelpin, const Shape& shape, const Peers& peers, const std::string& directory,
                  const Sizes& sizes, Goals& goals) {
-    const std::vector<WidthRun> widths = widthRuns();
+    std::vector<WidthRun> widths = widthRuns();
+    if (measuresFold(shape)) widths.push_back(foldRun(widths.front()));
     std::vector<Row> rows;
     for (const std::string_view search : shape.searches) {
         for (const WidthRun& width : widths) rows.push_back({search, &width, {}, {}, {}, {}, {}});
@@ -142,6 +159,12 @@ void measureWarm(const std::string& kelpin, const Shape& shape, const Peers& pee
             row.best.push_back(time / std::min(grep, rg));
             row.floorRatio.push_back(time / floorTimes.back());
         }
+        for (Row& row : rows) {
+            if (row.width->arguments.empty()) continue;
+            // The plain search at the judged width comes first of the string's rows.
+            const auto plain = std::ranges::find_if(rows, [&](const Row& other) { return other.search == row.search; });
+            row.overPlain.push_back(row.kelpin.back() / plain->kelpin.back());
+        }
     }
     for (const Row& row : rows) {
         const double best = median(row.best), floor = median(row.floorRatio), kelpinMedian = median(row.kelpin);
@@ -151,6 +174,14 @@ void measureWarm(const std::string& kelpin, const Shape& shape, const Peers& pee
                     static_cast<double>(peers.bytes) / kelpinMedian / 1e9);
         std::printf("    runs (s): kelpin%s | grep%s | rg%s\n", timesText(row.kelpin).c_str(),
                     timesText(row.grep).c_str(), timesText(row.rg).c_str());
+        if (!row.overPlain.empty()) {
+            const double overPlain = median(row.overPlain);
+            std::printf("    --fold / plain%s: median %.2f\n", timesText(row.overPlain).c_str(), overPlain);
+            goals.folds += format("%s%s [%s] %.2f", goals.folds.empty() ? "" : ", ", shape.name.c_str(),
+                                  std::string(row.search).c_str(), overPlain);
+            goals.foldsMet = goals.foldsMet && overPlain <= foldGoal;
+            continue;
+        }
         if (!row.width->judged) continue;
         goals.ratios += format("%s%s [%s] %.2f", goals.ratios.empty() ? "" : ", ", shape.name.c_str(),
                                std::string(row.search).c_str(), best);
@@ -228,6 +259,9 @@ void measureSearchSpeed(const std::string& kelpin, const Sizes& sizes, Report& r
                 goals.ratios, goals.ratiosMet);
     report.goal(format("%s: realistic list within %.1f times the memory floor", judged.c_str(), floorGoal),
                 goals.floors, goals.floorsMet);
+    report.goal(
+        format("%s: kelpin --fold / kelpin <= %.1f on the realistic list and the names", judged.c_str(), foldGoal),
+        goals.folds, goals.foldsMet);
 }
 
 }  // namespace kelpin::bench
