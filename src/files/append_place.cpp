@@ -42,12 +42,10 @@ std::string homeFromPasswordDatabase(const std::string& name) {
 }
 
 // $XDG_DATA_HOME when it is an absolute path (a relative one is ignored),
-// else ~/.local/share, the home folder being $HOME when that is absolute,
-// else the password database's.
+// else ~/.local/share.
 std::string dataHomeFor(const std::string& name) {
     if (const char* set = std::getenv("XDG_DATA_HOME"); isAbsolute(set)) return set;
-    const char* set = std::getenv("HOME");
-    const std::string home = isAbsolute(set) ? std::string(set) : homeFromPasswordDatabase(name);
+    const std::string home = homeFolder(name);
     if (home.empty()) {
         throw FileError(name,
                         "its folder cannot hold it, and the user has no home folder (HOME is not an absolute "
@@ -136,6 +134,11 @@ UniqueFd enterOwnFolder(int parent, const std::string& folderName, const std::st
 
 bool isReadOnlyData(std::string_view absoluteFolder) {
     return absoluteFolder == "/usr" || absoluteFolder.starts_with("/usr/");
+}
+
+std::string homeFolder(const std::string& name) {
+    const char* set = std::getenv("HOME");
+    return isAbsolute(set) ? std::string(set) : homeFromPasswordDatabase(name);
 }
 
 AppendPlace placeForAppending(const std::string& name) {

@@ -37,6 +37,11 @@ struct AppendPlace {
 // there, root's runs too.
 bool isReadOnlyData(std::string_view absoluteFolder);
 
+// The user's home folder: $HOME where it is an absolute path, else the one
+// the password database names; "" when there is none. A database that
+// cannot be read throws FileError for the file called name.
+std::string homeFolder(const std::string& name);
+
 // Where lines appended under name go: beside, under the name, when its
 // folder can hold the file, is not read-only data, and no other user's file
 // lies there in a folder others may write in (which anyone could have put

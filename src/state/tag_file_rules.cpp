@@ -1,8 +1,8 @@
 #include "state/tag_file_rules.h"
 
-#include <cstdlib>
-
 #include "discs/disc_tree.h"
+#include "files/append_place.h"
+#include "files/file_error.h"
 #include "state/text.h"
 
 namespace kelpin {
@@ -14,8 +14,13 @@ constexpr std::string_view headerEnd = "  >>>";
 
 // The path with ~ in place of the home folder it lies in.
 std::string withHomeAsTilde(const std::string& path) {
-    const char* set = std::getenv("HOME");
-    std::string_view home = set != nullptr ? set : "";
+    std::string folder;
+    try {
+        folder = homeFolder(path);
+    } catch (const FileError&) {
+        return path;
+    }
+    std::string_view home = folder;
     while (home.size() > 1 && home.back() == '/') home.remove_suffix(1);
     if (!home.starts_with('/') || home == "/" || !path.starts_with(home) || path.size() == home.size() ||
         path[home.size()] != '/') {

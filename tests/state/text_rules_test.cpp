@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <string>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "state/tag_file_rules.h"
 #include "state/text.h"
 
@@ -58,6 +61,12 @@ TEST(HeaderLine, IsTheSevenPiecesInOrder) {
     EXPECT_EQ(header.size(), 54u + 16u);
 }
 
+// The home folder the password database names for this user.
+std::string passwordHome() {
+    const passwd* entry = ::getpwuid(::geteuid());
+    return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
+}
+
 // The screens name the tag file in use: beside the list the name built from
 // the list's, in the user's data folder its path, the home folder as ~.
 TEST(ShownTagName, IsTheBuiltNameBesideAndThePathWithTildeElsewhere) {
@@ -75,7 +84,8 @@ TEST(ShownTagName, IsTheBuiltNameBesideAndThePathWithTildeElsewhere) {
         {"/home/u", "/home/user/data/kelpin/tags/RO/FILES.TAG", "/home/user/data/kelpin/tags/RO/FILES.TAG"},
         {"/", "/data/kelpin/tags/RO/FILES.TAG", "/data/kelpin/tags/RO/FILES.TAG"},
         {"relative", "relative/kelpin/tags/RO/FILES.TAG", "relative/kelpin/tags/RO/FILES.TAG"},
-        {nullptr, "/home/u/.local/share/kelpin/tags/RO/FILES.TAG", "/home/u/.local/share/kelpin/tags/RO/FILES.TAG"},
+        // Without HOME the password database names the home folder.
+        {nullptr, passwordHome() + "/.local/share/kelpin/tags/RO/FILES.TAG", "~/.local/share/kelpin/tags/RO/FILES.TAG"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
