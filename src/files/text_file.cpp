@@ -115,12 +115,33 @@ void TextFile::writeLine(const HeldLine& line, const TextFile& source) {
     }
 }
 
-void TextFile::writeLineUnder(std::string_view heading, const HeldLine& line, const TextFile& source) {
-    if (line.isWhole()) {
-        openHandle(impl_).writeLinesUnder(heading, WholeLineBytes(withLineEnd(line.text)));
-    } else {
-        openHandle(impl_).writeLinesUnder(heading, EndedLine(CopiedLineBytes(line, source)));
+namespace {
+
+// Lines read from source, each with its CR LF: what a line held whole has
+// is given as it is, the rest is copied from source.
+class HeldLinesBytes final : public LineBytes {
+public:
+    HeldLinesBytes(std::span<const HeldLine> lines, const TextFile& source) : lines_(lines), source_(source) {}
+    void forEachPiece(const std::function<void(std::string_view)>& take) const override {
+        for (const HeldLine& line : lines_) {
+            if (line.isWhole()) {
+                take(line.text);
+            } else {
+                CopiedLineBytes(line, source_).forEachPiece(take);
+            }
+            take("\r\n");
+        }
     }
+
+private:
+    std::span<const HeldLine> lines_;
+    const TextFile& source_;
+};
+
+}  // namespace
+
+void TextFile::writeLinesUnder(std::string_view heading, std::span<const HeldLine> lines, const TextFile& source) {
+    openHandle(impl_).writeLinesUnder(heading, HeldLinesBytes(lines, source));
 }
 
 TextFile openForReading(const std::string& name, ReadingWay way) {

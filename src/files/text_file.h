@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,11 +104,13 @@ public:
     // when it is empty), under the lock that appends take, so that a line
     // another run appends is either erased whole or follows.
     void emptyTo(std::string_view headerLine);
-    // As writeLine, for a line of an area of a disc: unless the last area
-    // heading in the file (a line that begins with "path:", looked for a
-    // bounded way back from the end) is heading, heading goes in first,
-    // heading and line one append, whole or absent.
-    void writeLineUnder(std::string_view heading, const HeldLine& line, const TextFile& source);
+    // As writeLine, for lines of source in one append, each with its own
+    // line end: all of them reach the file or none does. For lines of an
+    // area of a disc: unless the last area heading in the file (a line that
+    // begins with "path:", looked for a bounded way back from the end) is
+    // heading, heading goes in first, in the same append; an empty heading
+    // puts none in.
+    void writeLinesUnder(std::string_view heading, std::span<const HeldLine> lines, const TextFile& source);
 
     struct Impl;
 

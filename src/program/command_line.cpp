@@ -127,6 +127,10 @@ CommandLine readCommandLine(std::span<char* const> arguments) {
             commandLine.fold = true;
             continue;
         }
+        if (argument == "--entries" || argument == "-e") {
+            commandLine.entries = true;
+            continue;
+        }
         // After a command, every argument is an operand, a leading '-' or not.
         if (argument == "--tags" || argument == "--copy") {
             if (listArgument) return misuse(std::string(argument) + " takes the file list's name after it");
@@ -151,6 +155,10 @@ CommandLine readCommandLine(std::span<char* const> arguments) {
     if (!pageGiven) {
         if (std::optional<std::string> wrong = takeCodePageVariable(commandLine)) return misuse(*wrong);
     }
+    if (const char* const variable = std::getenv("KELPIN_ENTRIES");
+        variable != nullptr && variable == std::string_view("1")) {
+        commandLine.entries = true;
+    }
     if (!listArgument) return commandLine;
     return withListName(std::move(commandLine), *listArgument);
 }
@@ -168,8 +176,7 @@ std::string usageText() {
            "              Y next page (after the last page it leaves kelpin)\n"
            "  search hit  T tag, S skip, Q quit the search; any other answer (x, no) tags\n"
            "  not found   X quit; anything else asks for a name again\n"
-           "Ctrl-U erases what was typed, Ctrl-W the last word.\n"
-           "A key ends a wait or a message; Ctrl-L draws the screen again.\n"
+           "Ctrl-U erases the answer, Ctrl-W a word, Ctrl-L redraws; a key ends any wait.\n"
            "\n"
            "Tagged lines go to the tag file beside the list (its name with the last four\n"
            "characters replaced by .TAG) or, where that folder cannot hold it, under\n"
@@ -177,6 +184,7 @@ std::string usageText() {
            "absolute folder; kelpin names that place on standard error as it ends.\n"
            "  --code-page N lists in DOS code page N, such as 850 or 866 (KELPIN_CODE_PAGE)\n"
            "  --fold        the search takes letters beyond ASCII in either case too\n"
+           "  -e, --entries hits and tags take a file's entry whole (KELPIN_ENTRIES=1)\n"
            "  --tags        write the list's tagged lines to standard output as text\n"
            "  --copy        copy the files the tagged lines name into FOLDER, never over one\n"
            "  --help        show this help and exit (--version: the version)\n";

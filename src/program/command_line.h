@@ -25,12 +25,15 @@ struct CommandLine {
     // With Run: --fold, the search takes the code page's letters beyond
     // ASCII in either case too.
     bool fold = false;
+    // With Run: whether a file's description lines go with its file line,
+    // from --entries, -e or KELPIN_ENTRIES=1.
+    bool entries = false;
     // With Misuse: what is wrong, one line.
     std::string complaint;
 };
 
 // Reads the arguments: none or a list's name, --tags NAME or --copy DEST
-// NAME, each after any --code-page N and --fold; --help or --version alone. Where no
+// NAME, each after any --code-page N, --fold and --entries (-e); --help or --version alone. Where no
 // --code-page is given, KELPIN_CODE_PAGE. A list name is in the locale's
 // encoding (LC_CTYPE must be set from the environment first); a character
 // that cannot be typed at the prompt, an empty name or one longer than the

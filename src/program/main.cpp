@@ -38,6 +38,7 @@ int runOnTerminal(const kelpin::CommandLine& commandLine, std::vector<std::strin
     kelpin::Session session(console);
     session.firstListName = commandLine.listName;
     if (commandLine.fold) session.caseFold = kelpin::CaseFold::lettersOf(kelpin::pageInUse());
+    session.state.entries = commandLine.entries;
     int status = 0;
     try {
         kelpin::runProgram(session);

@@ -27,6 +27,9 @@ struct AppState {
     std::vector<AreaHeading> areaHeadings;
     TextFile tagFile;
     FailureRoute failureRoute = FailureRoute::NotFound;
+    // With --entries: a hit in a file's description, or a description
+    // line's letter, stands for the file's whole entry (search/file_entries.h).
+    bool entries = false;
     // Hits of the running search; not held to 16 bits, so a huge list shows
     // its true count.
     std::int64_t foundCount = 0;

@@ -3,6 +3,7 @@
 #include "discs/disc_tree.h"
 #include "files/append_place.h"
 #include "files/file_error.h"
+#include "search/file_entries.h"
 #include "state/text.h"
 
 namespace kelpin {
@@ -58,14 +59,22 @@ void openTagFile(AppState& state) {
     state.tagFile = openForAppending(state.tagPlace, state.headerLine, &state.endNotes);
 }
 
-void tagLine(AppState& state, const HeldLine& line) {
-    const AreaHeading* heading = headingOver(state.areaHeadings, line.start);
-    // A heading tagged is a heading of the tag file too: it goes in once.
-    if (!heading || heading->start == line.start) {
-        state.tagFile.writeLine(line, state.listFile);
-    } else {
-        state.tagFile.writeLineUnder(heading->line, line, state.listFile);
+std::vector<HeldLine> linesTaggedWith(AppState& state, const HeldLine& line) {
+    if (!state.entries) return {line};
+    if (isDescriptionLine(line.text)) {
+        const std::optional<HeldLine> fileLine = entryFileLine(state.listFile, line);
+        return fileLine ? entryLines(state.listFile, *fileLine) : std::vector<HeldLine>{line};
     }
+    return isFileLine(line.text) ? entryLines(state.listFile, line) : std::vector<HeldLine>{line};
+}
+
+void tagLines(AppState& state, std::span<const HeldLine> lines) {
+    const std::int64_t start = lines.front().start;
+    const AreaHeading* heading = headingOver(state.areaHeadings, start);
+    // A heading tagged is a heading of the tag file too: it goes in once.
+    const bool underHeading = heading && heading->start != start;
+    state.tagFile.writeLinesUnder(underHeading ? std::string_view(heading->line) : std::string_view(), lines,
+                                  state.listFile);
 }
 
 void reopenTagFile(AppState& state) {

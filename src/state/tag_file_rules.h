@@ -1,7 +1,9 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "discs/tag_name.h"
 #include "state/app_state.h"
@@ -21,9 +23,13 @@ AppendPlace tagPlaceFor(std::string_view listName);
 // Decides where the tag file lies (tagPlace) and opens it for appending; an
 // empty tag file gets the header line.
 void openTagFile(AppState& state);
-// Writes a line of the list to the tag file: a line of a disc's area after
-// the area's heading, where the tag file's last heading names another area.
-void tagLine(AppState& state, const HeldLine& line);
+// The lines a tag of `line` writes: the line itself, or with --entries the
+// whole entry of the file it names or describes, from its file line.
+std::vector<HeldLine> linesTaggedWith(AppState& state, const HeldLine& line);
+// Writes lines of the list to the tag file in one append, whole or absent:
+// lines of a disc's area after the area's heading, where the tag file's last
+// heading names another area.
+void tagLines(AppState& state, std::span<const HeldLine> lines);
 // Closes the tag file and opens it again for appending; a tag file found
 // empty gets the header line.
 void reopenTagFile(AppState& state);

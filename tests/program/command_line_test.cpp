@@ -141,14 +141,14 @@ TEST(CommandLine, FoldIsAnOptionOfTheRun) {
     EXPECT_EQ(read({"--tags", "--fold"}).listName, "--fold");
 }
 
-// KELPIN_CODE_PAGE set for the test's length.
-class CodePageVariable {
+// An environment variable set for the test's length.
+class Variable {
 public:
-    explicit CodePageVariable(const char* value) { ::setenv(name, value, 1); }
-    ~CodePageVariable() { ::unsetenv(name); }
+    Variable(const char* name, const char* value) : name_(name) { ::setenv(name, value, 1); }
+    ~Variable() { ::unsetenv(name_); }
 
 private:
-    static constexpr const char* name = "KELPIN_CODE_PAGE";
+    const char* name_;
 };
 
 TEST(CommandLine, TheCodePageVariableServesWhereNoOptionIsGiven) {
@@ -172,13 +172,36 @@ TEST(CommandLine, TheCodePageVariableServesWhereNoOptionIsGiven) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("KELPIN_CODE_PAGE=") + c.value);
-        const CodePageVariable variable(c.value);
+        const Variable variable("KELPIN_CODE_PAGE", c.value);
         const CommandLine commandLine = read(c.arguments);
         EXPECT_EQ(commandLine.action, c.action);
         if (c.action != Action::Misuse) {
             EXPECT_EQ(commandLine.codePage.number(), c.codePage);
         }
         EXPECT_NE(commandLine.complaint.find(c.complaint), std::string::npos) << commandLine.complaint;
+    }
+}
+
+TEST(CommandLine, EntriesComeFromEitherOptionOrTheVariableSetTo1) {
+    const struct {
+        const char* value;
+        std::vector<std::string> arguments;
+        bool entries;
+    } cases[] = {
+        {"", {}, false},
+        {"", {"-e"}, true},
+        {"", {"--entries", "files.lst"}, true},
+        {"", {"files.lst", "-e"}, true},
+        {"1", {"files.lst"}, true},
+        {"0", {}, false},
+        {"yes", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("KELPIN_ENTRIES=") + c.value);
+        const Variable variable("KELPIN_ENTRIES", c.value);
+        const CommandLine commandLine = read(c.arguments);
+        EXPECT_EQ(commandLine.action, Action::Run);
+        EXPECT_EQ(commandLine.entries, c.entries);
     }
 }
 

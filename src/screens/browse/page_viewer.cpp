@@ -68,8 +68,9 @@ void tagByLetter(Session& session, std::string_view answer) {
     console.setColour(colour::lightRed, colour::black);
     console.printLine(spaces(shownWidth));
     if (const HeldLine* line = taggedLine(session.pageBuffer, upper(answer))) {
-        console.printLine(line->text);
-        tagLine(session.state, *line);
+        const std::vector<HeldLine> lines = linesTaggedWith(session.state, *line);
+        console.printLine(lines.front().text);
+        tagLines(session.state, lines);
     }
     reopenTagFile(session.state);
     console.pause(2);

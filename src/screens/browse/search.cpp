@@ -9,6 +9,7 @@
 #include "console/fitted_name.h"
 #include "screens/browse/search_progress.h"
 #include "screens/browse/search_rows.h"
+#include "search/file_entries.h"
 #include "search/list_scanner.h"
 #include "state/tag_file_rules.h"
 #include "state/text.h"
@@ -28,17 +29,49 @@ std::string askForSearchString(Console& console) {
     }
 }
 
-// A line that names a file has a period among its first twelve characters.
-bool isFileLine(std::string_view line) { return firstChars(line, 12).find('.') != std::string_view::npos; }
+// What a hit offers: the file line, and with --entries, where the hit lies
+// in the file's description, that line too.
+struct Offer {
+    HeldLine fileLine;
+    std::optional<std::string> descriptionLine;
+};
 
-void showHit(Console& console, const std::string& shownString, const std::string& line, std::int64_t position,
-             std::int64_t foundCount) {
+// The offer a hit makes, or none for one passed over: a hit that names no
+// file, or with --entries one in the entry offered last (an entry is offered
+// once, at its first hit). A description line of no entry is taken as it
+// would be without --entries.
+std::optional<Offer> offerOf(AppState& state, const HeldLine& line, std::optional<std::int64_t>& lastEntry) {
+    if (state.entries && isDescriptionLine(line.text)) {
+        if (std::optional<HeldLine> fileLine = entryFileLine(state.listFile, line)) {
+            if (fileLine->start == lastEntry) return std::nullopt;
+            lastEntry = fileLine->start;
+            return Offer{std::move(*fileLine), line.text};
+        }
+    }
+    if (!isFileLine(line.text)) return std::nullopt;
+    lastEntry = line.start;
+    return Offer{line, std::nullopt};
+}
+
+void showHit(Console& console, const AppState& state, const std::string& shownString, const Offer& offer,
+             std::int64_t position) {
+    if (state.entries) {
+        // An earlier entry's description line goes; the file line may wrap onto its row.
+        console.moveTo(searchRows::hitDescriptionLine, 1);
+        console.setColour(colour::lightGreen, colour::black);
+        console.printLine(spaces(78));
+    }
+    const std::int64_t foundCount = state.foundCount;
     console.moveTo(searchRows::hitHeading, 1);
     console.setColour(colour::lightGreen, colour::black);
     console.printLine(hitHeading(shownString, position, foundCount));
     console.moveTo(searchRows::hitLine, 1);
     console.setColour(colour::brightWhite, colour::black);
-    console.printLine(line + spaces(35));
+    console.printLine(offer.fileLine.text + spaces(35));
+    if (offer.descriptionLine) {
+        console.moveTo(searchRows::hitDescriptionLine, 1);
+        console.printLine(*offer.descriptionLine + spaces(35));
+    }
 }
 
 Decision askAboutHit(Console& console) {
@@ -58,7 +91,7 @@ Decision askAboutHit(Console& console) {
 void tagHit(Console& console, SearchProgress& progress, AppState& state, const HeldLine& line) {
     progress.blankQuestionRows();
     console.printLine(line.text);
-    tagLine(state, line);
+    tagLines(state, linesTaggedWith(state, line));
     console.pause(2);
     console.moveTo(searchRows::taggedLine, 1);
     console.printLine(spaces(78));
@@ -117,10 +150,16 @@ NextScreen searchList(Session& session) {
     SearchProgress progress(console, progressHeading(state.listName, shownString, list.length()));
     ProgressLines passed(console, progress);
     ListScanner scanner(list, searchString, passed, session.caseFold);
+    // The file line's start of the entry offered last, with --entries.
+    std::optional<std::int64_t> lastEntry;
     for (;;) {
         const std::optional<ListScanner::Found> found = scanner.next();
-        // A match that names no file is passed over without a display.
-        if (found && !isFileLine(found->line.text)) continue;
+        std::optional<Offer> offer;
+        if (found) {
+            offer = offerOf(state, found->line, lastEntry);
+            // Passed over without a display.
+            if (!offer) continue;
+        }
         progress.blankQuestionRows();
         if (!found) {
             console.printLine(searchEndLine);
@@ -129,9 +168,9 @@ NextScreen searchList(Session& session) {
             return NextScreen::MainMenu;
         }
         ++state.foundCount;
-        showHit(console, shownString, found->line.text, found->position, state.foundCount);
+        showHit(console, state, shownString, *offer, found->position);
         switch (askAboutHit(console)) {
-        case Decision::Tag: tagHit(console, progress, state, found->line); break;
+        case Decision::Tag: tagHit(console, progress, state, offer->fileLine); break;
         case Decision::Skip: break;
         case Decision::Quit: state.foundCount = 0; return NextScreen::MainMenu;
         }

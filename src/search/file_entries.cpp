@@ -1,0 +1,82 @@
+#include "search/file_entries.h"
+
+#include <algorithm>
+#include <string>
+
+#include "files/line_format.h"
+
+namespace kelpin {
+
+namespace {
+
+// The list's bytes [start, end), read without moving its position.
+std::string bytesOf(const TextFile& list, std::int64_t start, std::int64_t end) {
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(end - start));
+    list.copyBytes(start, end - start, [&](std::string_view piece) { bytes.append(piece); });
+    return bytes;
+}
+
+// The byte after a line's end (CR LF, LF, or none at the file's end).
+std::int64_t afterLineEnd(TextFile& list, const HeldLine& line) {
+    const std::int64_t contentEnd = line.start + line.length;
+    const std::string end = bytesOf(list, contentEnd, std::min(contentEnd + 2, list.length()));
+    if (end.starts_with("\r\n")) return contentEnd + 2;
+    if (end.starts_with('\n')) return contentEnd + 1;
+    return contentEnd;
+}
+
+}  // namespace
+
+bool isFileLine(std::string_view line) { return line.substr(0, 12).find('.') != std::string_view::npos; }
+
+bool isDescriptionLine(std::string_view line) { return !line.empty() && (line[0] == ' ' || line[0] == '\t'); }
+
+std::optional<HeldLine> entryFileLine(TextFile& list, const HeldLine& line) {
+    const std::int64_t windowStart = std::max<std::int64_t>(0, line.start - entryReach);
+    const std::string bytes = bytesOf(list, windowStart, line.start);
+    // `line` is the description's first line counted; bytes ends with the
+    // line end of the line before it.
+    std::size_t end = bytes.size();
+    for (std::size_t looked = 0; looked < longestDescription && end > 0; ++looked) {
+        const std::size_t lineFeedAt = end - 1;
+        const std::size_t start = lineStartOf(bytes, lineFeedAt);
+        // A line cut by the window's start is beyond the bounds.
+        if (start == 0 && windowStart > 0) return std::nullopt;
+        const std::string_view content(bytes.data() + start, contentEndBefore(bytes, lineFeedAt) - start);
+        if (!isDescriptionLine(content)) {
+            if (!isFileLine(content)) return std::nullopt;
+            return heldLineOf(content, windowStart + static_cast<std::int64_t>(start));
+        }
+        end = start;
+    }
+    return std::nullopt;
+}
+
+std::vector<HeldLine> entryLines(TextFile& list, const HeldLine& fileLine) {
+    std::vector<HeldLine> lines{fileLine};
+    const std::int64_t windowStart = afterLineEnd(list, fileLine);
+    const std::int64_t fileEnd = list.length();
+    const std::int64_t windowEnd = std::min(fileEnd, windowStart + entryReach);
+    const std::string bytes = bytesOf(list, windowStart, windowEnd);
+    std::size_t start = 0;
+    while (lines.size() <= longestDescription && start < bytes.size()) {
+        const std::size_t lineFeedAt = lineFeedFrom(bytes, start);
+        std::size_t contentEnd = 0;
+        if (lineFeedAt != std::string::npos) {
+            contentEnd = contentEndBefore(bytes, lineFeedAt);
+        } else if (windowEnd == fileEnd) {
+            contentEnd = contentEndAtFileEnd(bytes);
+        } else {
+            break;  // cut by the bounds
+        }
+        const std::string_view content(bytes.data() + start, contentEnd - start);
+        if (!isDescriptionLine(content)) break;
+        lines.push_back(heldLineOf(content, windowStart + static_cast<std::int64_t>(start)));
+        if (lineFeedAt == std::string::npos) break;
+        start = lineFeedAt + 1;
+    }
+    return lines;
+}
+
+}  // namespace kelpin
