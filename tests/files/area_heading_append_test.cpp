@@ -46,7 +46,7 @@ TEST(AppendUnderHeading, WritesTheHeadingOnlyWhereTheLastHeadingNamesAnotherArea
         TextFile list = openForReading(dir.path() + "/FILES.LST");
         const HeldLine line = list.readLine();
         TextFile tagFile = openForAppending(tags, "<<<  HEADER  >>>");
-        tagFile.writeLineUnder(c.heading, line, list);
+        tagFile.writeLinesUnder(c.heading, {&line, 1}, list);
         tagFile.close();
         EXPECT_EQ(test::readBytes(tags), c.after) << c.label;
     }
