@@ -33,8 +33,8 @@ struct CommandLine {
 };
 
 // Reads the arguments: none or a list's name, --tags NAME or --copy DEST
-// NAME, each after any --code-page N, --fold and --entries (-e); --help or --version alone. Where no
-// --code-page is given, KELPIN_CODE_PAGE. A list name is in the locale's
+// NAME, each after any --code-page N, --fold and --entries (-e); --help or
+// --version alone. Where no --code-page is given, KELPIN_CODE_PAGE. A list name is in the locale's
 // encoding (LC_CTYPE must be set from the environment first); a character
 // that cannot be typed at the prompt, an empty name or one longer than the
 // prompt takes is a misuse, and so is a code page kelpin does not know.
