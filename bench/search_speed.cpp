@@ -22,8 +22,8 @@ namespace {
 constexpr double ratioGoal = 0.8;
 constexpr double coldRatioGoal = 1.0;
 constexpr double floorGoal = 1.5;
-// --fold beside the plain search, on the shapes of text and of names.
-constexpr double foldGoal = 1.2;
+// --fold and --entries beside the plain search, on the shapes of text and of names.
+constexpr double optionGoal = 1.2;
 
 const char* widthName(VectorWidth width) {
     switch (width) {
@@ -43,14 +43,15 @@ struct WidthRun {
     std::vector<std::string> arguments = {};
 };
 
-bool measuresFold(const Shape& shape) { return shape.key == realisticKey || shape.key == twelveKey; }
+bool measuresOptions(const Shape& shape) { return shape.key == realisticKey || shape.key == twelveKey; }
 
-// The judged width with --fold, which the lists' letters beyond ASCII make
-// no dearer: its rows are judged against the plain search's.
-WidthRun foldRun(const WidthRun& judged) {
+// The judged width with an option that must make the search no dearer:
+// --fold (the lists' letters beyond ASCII), --entries (a hit's entry is
+// looked for only at a hit). Its rows are judged against the plain search's.
+WidthRun optionRun(const WidthRun& judged, const std::string& option) {
     WidthRun run = judged;
-    run.label += " fold";
-    run.arguments = {"--fold"};
+    run.label += " " + option.substr(2);
+    run.arguments = {option};
     return run;
 }
 
@@ -117,13 +118,13 @@ struct Row {
     std::string_view search;
     const WidthRun* width;
     std::vector<double> kelpin, grep, rg, best, floorRatio;
-    // With --fold: the round's time over the plain search's at the width.
+    // With an option: the round's time over the plain search's at the width.
     std::vector<double> overPlain = {};
 };
 
 struct Goals {
-    std::string ratios, floors, folds;
-    bool ratiosMet = true, floorsMet = true, foldsMet = true;
+    std::string ratios, floors, options;
+    bool ratiosMet = true, floorsMet = true, optionsMet = true;
 };
 
 void printHeading() {
@@ -136,7 +137,10 @@ void printHeading() {
 void measureWarm(const std::string& kelpin, const Shape& shape, const Peers& peers, const std::string& directory,
                  const Sizes& sizes, Goals& goals) {
     std::vector<WidthRun> widths = widthRuns();
-    if (measuresFold(shape)) widths.push_back(foldRun(widths.front()));
+    if (measuresOptions(shape)) {
+        const WidthRun judged = widths.front();
+        for (const std::string option : {"--fold", "--entries"}) widths.push_back(optionRun(judged, option));
+    }
     std::vector<Row> rows;
     for (const std::string_view search : shape.searches) {
         for (const WidthRun& width : widths) rows.push_back({search, &width, {}, {}, {}, {}, {}});
@@ -176,10 +180,11 @@ void measureWarm(const std::string& kelpin, const Shape& shape, const Peers& pee
                     timesText(row.grep).c_str(), timesText(row.rg).c_str());
         if (!row.overPlain.empty()) {
             const double overPlain = median(row.overPlain);
-            std::printf("    --fold / plain%s: median %.2f\n", timesText(row.overPlain).c_str(), overPlain);
-            goals.folds += format("%s%s [%s] %.2f", goals.folds.empty() ? "" : ", ", shape.name.c_str(),
-                                  std::string(row.search).c_str(), overPlain);
-            goals.foldsMet = goals.foldsMet && overPlain <= foldGoal;
+            const std::string& option = row.width->arguments.front();
+            std::printf("    %s / plain%s: median %.2f\n", option.c_str(), timesText(row.overPlain).c_str(), overPlain);
+            goals.options += format("%s%s %s [%s] %.2f", goals.options.empty() ? "" : ", ", option.c_str(),
+                                    shape.name.c_str(), std::string(row.search).c_str(), overPlain);
+            goals.optionsMet = goals.optionsMet && overPlain <= optionGoal;
             continue;
         }
         if (!row.width->judged) continue;
@@ -259,9 +264,9 @@ void measureSearchSpeed(const std::string& kelpin, const Sizes& sizes, Report& r
                 goals.ratios, goals.ratiosMet);
     report.goal(format("%s: realistic list within %.1f times the memory floor", judged.c_str(), floorGoal),
                 goals.floors, goals.floorsMet);
-    report.goal(
-        format("%s: kelpin --fold / kelpin <= %.1f on the realistic list and the names", judged.c_str(), foldGoal),
-        goals.folds, goals.foldsMet);
+    report.goal(format("%s: kelpin --fold, kelpin --entries / kelpin <= %.1f on the realistic list and the names",
+                       judged.c_str(), optionGoal),
+                goals.options, goals.optionsMet);
 }
 
 }  // namespace kelpin::bench
