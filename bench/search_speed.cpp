@@ -50,7 +50,8 @@ bool measuresOptions(const Shape& shape) { return shape.key == realisticKey || s
 // looked for only at a hit). Its rows are judged against the plain search's.
 WidthRun optionRun(const WidthRun& judged, const std::string& option) {
     WidthRun run = judged;
-    run.label += " " + option.substr(2);
+    run.label += ' ';
+    run.label.append(option, 2);
     run.arguments = {option};
     return run;
 }
