@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -130,6 +131,34 @@ UniqueFd enterOwnFolder(int parent, const std::string& folderName, const std::st
     }
 }
 
+// The place in the user's data folder for the file at path, its folder
+// being the absolute one without links.
+AppendPlace userDataPlace(const std::string& name, const std::string& path, const char* folder) {
+    AppendPlace place{{}, dataHomeFor(name), {"kelpin", "tags"}, path.substr(path.rfind('/') + 1)};
+    for (std::string& folderName : folderNames(folder)) place.folders.push_back(std::move(folderName));
+    place.name = place.dataHome;
+    for (const std::string& folderName : place.folders) place.name += "/" + folderName;
+    place.name += "/" + place.leaf;
+    return place;
+}
+
+// Whether a regular file lies at the place, found without making a folder
+// or following a link below the data folder.
+bool holdsFile(const AppendPlace& place) {
+    struct stat seen {};
+    // Beside the list, only the user's own file held the user's tags.
+    if (!place.inUserData()) {
+        return ::lstat(place.name.c_str(), &seen) == 0 && S_ISREG(seen.st_mode) && seen.st_uid == ::geteuid();
+    }
+    UniqueFd folder(::open(place.dataHome.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (const std::string& folderName : place.folders) {
+        if (!folder.valid()) return false;
+        folder = UniqueFd(::openat(folder.get(), folderName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    return folder.valid() && ::fstatat(folder.get(), place.leaf.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(seen.st_mode);
+}
+
 }  // namespace
 
 bool isReadOnlyData(std::string_view absoluteFolder) {
@@ -154,13 +183,33 @@ AppendPlace placeForAppending(const std::string& name) {
         return AppendPlace{name, {}, {}, {}, othersWrite};
     }
 
-    AppendPlace place{{}, dataHomeFor(name), {"kelpin", "tags"}, path.substr(path.rfind('/') + 1)};
+    AppendPlace place = userDataPlace(name, path, folder.get());
     if (othersFile) place.whyNotBeside = name + " beside the list is another user's, in a folder others may write in";
-    for (std::string& folderName : folderNames(folder.get())) place.folders.push_back(std::move(folderName));
-    place.name = place.dataHome;
-    for (const std::string& folderName : place.folders) place.name += "/" + folderName;
-    place.name += "/" + place.leaf;
     return place;
+}
+
+std::optional<AppendPlace> otherPlaceHolding(const AppendPlace& inUse, const std::string& name) {
+    std::optional<AppendPlace> other;
+    if (!inUse.inUserData()) {
+        const std::string path = resolvePath(inUse.name);
+        const std::unique_ptr<char, decltype(&std::free)> folder(::realpath(folderOf(path).c_str(), nullptr),
+                                                                 std::free);
+        if (!folder) throw fileError(inUse.name, errno);
+        try {
+            other = userDataPlace(inUse.name, path, folder.get());
+        } catch (const FileError&) {
+            // No data folder to be found: no tags can lie there either.
+            return other;
+        }
+    } else if (inUse.whyNotBeside.empty()) {
+        // What was beside when the folder could hold it: a folder that never
+        // could (read-only data) keeps what its package put there, unread.
+        std::string folder;
+        for (std::size_t i = 2; i < inUse.folders.size(); ++i) folder += "/" + inUse.folders[i];
+        if (!isReadOnlyData(folder)) other = AppendPlace{name, {}, {}, {}};
+    }
+    if (other && !holdsFile(*other)) other.reset();
+    return other;
 }
 
 UniqueFd openUserDataFolder(const AppendPlace& place) {

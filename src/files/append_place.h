@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,13 @@ std::string homeFolder(const std::string& name);
 // a folder this user may make it in); else in the user's data folder. Whatever
 // is beside and not a regular file stays there, to be refused as it opens.
 AppendPlace placeForAppending(const std::string& name);
+
+// The place other than the one in use for lines appended under name that
+// holds the file from an earlier
+// run, when the list's folder could hold it then and not now or the other way
+// round; none when no regular file lies there. Beside the list it is the
+// user's own, and never in read-only data.
+std::optional<AppendPlace> otherPlaceHolding(const AppendPlace& inUse, const std::string& name);
 
 // The folder that holds the file of a place in the user's data folder. The
 // data folder is made as needed; below it each folder is entered without

@@ -7,12 +7,11 @@
 
 namespace kelpin {
 
-int writeTaggedLines(const std::string& listName) {
-    TaggedLines lines(tagPlaceFor(listName).name);
-    // For a pipe: no terminal's line-drawing set, only the locale's characters.
-    const GlyphEncoding glyphs = GlyphEncoding::forLocale({});
+namespace {
+
+void writeLinesOf(const AppendPlace& place, const GlyphEncoding& glyphs, StandardOutput& output) {
+    TaggedLines lines(place.name);
     bool inLineDrawing = false;
-    StandardOutput output;
     while (!lines.atEnd()) {
         for (;;) {
             const LinePiece piece = lines.readPiece();
@@ -22,6 +21,21 @@ int writeTaggedLines(const std::string& listName) {
             if (piece.endsLine) break;
         }
         output.add("\n");
+    }
+}
+
+}  // namespace
+
+int writeTaggedLines(const std::string& listName) {
+    // For a pipe: no terminal's line-drawing set, only the locale's characters.
+    const GlyphEncoding glyphs = GlyphEncoding::forLocale({});
+    StandardOutput output;
+    // Tags in two places: each file after the line that names its place, as
+    // the screens show them.
+    const std::vector<AppendPlace> places = tagPlacesOf(listName);
+    for (const AppendPlace& place : places) {
+        if (places.size() > 1) output.add(tagPlaceLine(place) + "\n");
+        writeLinesOf(place, glyphs, output);
     }
     output.flush();
     return 0;

@@ -62,7 +62,9 @@ NextScreen startUp(Session& session) {
     // An empty tag file gets the header line as it is opened, decided under
     // the lock, so of two runs starting together only one writes it.
     openTagFile(state);
-    if (state.tagPlace.inUserData()) {
+    if (state.tagPlaces.size() > 1) {
+        session.tagFilesElsewhere.insert(state.tagPlaces.front().name + " and " + state.tagPlaces.back().name);
+    } else if (state.tagPlace.inUserData()) {
         session.tagFilesElsewhere.insert(state.tagPlace.whyNotBeside.empty()
                                              ? state.tagPlace.name
                                              : state.tagPlace.name + " (" + state.tagPlace.whyNotBeside + ")");

@@ -17,6 +17,10 @@ struct AppState {
     std::string tagName;
     // Where the tag file lies: beside the list, or in the user's data folder.
     AppendPlace tagPlace;
+    // Where the list's tags lie, beside the list first: tagPlace, and the
+    // other place where an earlier run, its folder then able to hold the tag
+    // file or not, left one.
+    std::vector<AppendPlace> tagPlaces;
     std::string headerLine;
     // Said on standard error when the program ends; before the handles, which
     // add to it, so that it outlives them.

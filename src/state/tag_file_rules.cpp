@@ -1,5 +1,6 @@
 #include "state/tag_file_rules.h"
 
+#include "console/fitted_name.h"
 #include "discs/disc_tree.h"
 #include "files/append_place.h"
 #include "files/file_error.h"
@@ -54,9 +55,27 @@ bool isHeaderLine(std::string_view line) {
 
 AppendPlace tagPlaceFor(std::string_view listName) { return placeForAppending(describeName(upper(listName)).tagName); }
 
+std::vector<AppendPlace> tagPlacesOf(std::string_view listName) {
+    const std::string tagName = describeName(upper(listName)).tagName;
+    return tagPlacesFrom(placeForAppending(tagName), tagName);
+}
+
+std::vector<AppendPlace> tagPlacesFrom(const AppendPlace& inUse, const std::string& tagName) {
+    std::vector<AppendPlace> places{inUse};
+    if (std::optional<AppendPlace> other = otherPlaceHolding(inUse, tagName)) {
+        places.insert(other->inUserData() ? places.end() : places.begin(), std::move(*other));
+    }
+    return places;
+}
+
+std::string tagPlaceLine(const AppendPlace& place) {
+    return withNameFitted(tagPlaceOpening, place.inUserData() ? withHomeAsTilde(place.name) : place.name, "");
+}
+
 void openTagFile(AppState& state) {
     state.tagPlace = placeForAppending(state.tagName);
     state.tagFile = openForAppending(state.tagPlace, state.headerLine, &state.endNotes);
+    state.tagPlaces = tagPlacesFrom(state.tagPlace, state.tagName);
 }
 
 std::vector<HeldLine> linesTaggedWith(AppState& state, const HeldLine& line) {

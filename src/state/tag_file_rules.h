@@ -20,8 +20,18 @@ bool isHeaderLine(std::string_view line);
 // Where the tag file of the list or disc (named as typed) lies: where the
 // screens would append to it.
 AppendPlace tagPlaceFor(std::string_view listName);
+// What heads a tag file's lines on screen and on paper where the list's tags
+// lie in two places.
+inline constexpr std::string_view tagPlaceOpening = "Tags In ";
+// The places that hold the list's tags, beside the list first: the one in
+// use (taken as there), and the other where an earlier run left a tag file.
+std::vector<AppendPlace> tagPlacesFrom(const AppendPlace& inUse, const std::string& tagName);
+// The places that hold the tags of the list or disc named as typed.
+std::vector<AppendPlace> tagPlacesOf(std::string_view listName);
+// The line that names a place of the tag file, fitted to its row.
+std::string tagPlaceLine(const AppendPlace& place);
 // Decides where the tag file lies (tagPlace) and opens it for appending; an
-// empty tag file gets the header line.
+// empty tag file gets the header line. Finds where the tags lie (tagPlaces).
 void openTagFile(AppState& state);
 // The lines a tag of `line` writes: the line itself, or with --entries the
 // whole entry of the file it names or describes, from its file line.

@@ -14,10 +14,13 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "console/fitted_name.h"
 #include "other_user.h"
 #include "screen_prompts.h"
 #include "small_disk.h"
+#include "state/tag_file_rules.h"
 #include "support/file_bytes.h"
 #include "support/temporary_directory.h"
 #include "tag_file_runs.h"
@@ -252,6 +255,60 @@ TEST_P(TagFileInUserDataPlanted, IsRefusedAndNothingIsMadeThrough) {
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
     EXPECT_TRUE(std::filesystem::is_empty(dataHome + "/kelpin/tags"));
     EXPECT_EQ(run.session().rawOutput().find("kelpin: tagged lines are in"), std::string::npos);
+}
+
+// A folder writable on one run and read-only on the next splits the tags
+// between the file beside the list and the user's place: both are shown,
+// each under the line that names its place, both are named at the end, and
+// erase empties both.
+TEST_F(TagFilePlace, TagsInTwoPlacesAreShownNamedAndErasedTogether) {
+    ASSERT_NO_FATAL_FAILURE(giveToNobody(lists, 0755));
+    tagBothAsNobody(
+        {}, [](TagRun&) {}, 0755);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string beside = lists + "/FILES.TAG";
+    const std::string place = placeIn(home + "/.local/share");
+    const std::string besideLine = tagPlaceLine(AppendPlace{"FILES.TAG", {}, {}, {}});
+    // The program's home folder, shown as ~, is not the test's.
+    const std::string placeLine = withNameFitted(tagPlaceOpening, "~" + place.substr(home.size()), "");
+    // Read-only as a share remounted so is: the file beside too.
+    ASSERT_EQ(::chmod(beside.c_str(), 0444), 0);
+
+    const std::string header = headerOf("FILES.LST");
+    // Beside, the lines of each run that tagged there.
+    const auto viewBoth = [&](TagRun& run, int runsBeside) {
+        run.answer("C", prompt::tagFileEnd);
+        std::vector<std::string> rows{besideLine, header};
+        for (int i = 0; i < runsBeside; ++i) rows.insert(rows.end(), {firstLine, secondLine});
+        rows.insert(rows.end(), {placeLine, header, firstLine, secondLine});
+        for (std::size_t row = 1; row <= rows.size(); ++row) {
+            const std::string& expected = rows[row - 1];
+            const std::string shown = run.session().rowText(static_cast<int>(row));
+            EXPECT_EQ(expected == header ? headerLines(shown + "\r\n") : shown, expected) << row;
+        }
+        run.answer(" ", prompt::mainMenuTitle);
+    };
+    const std::string named = placeNamed(beside.substr(lists.size() + 1) + " and " + place);
+
+    // The folder read-only: the tags go to the user's place; both are shown.
+    std::string output = tagBothAsNobody({}, [&](TagRun& run) { viewBoth(run, 1); });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(endsWith(output, named)) << lastLines(output);
+
+    // Writable again: the tags go beside; erase empties both.
+    ASSERT_EQ(::chmod(beside.c_str(), 0644), 0);
+    output = tagBothAsNobody(
+        {},
+        [&](TagRun& run) {
+            viewBoth(run, 2);
+            run.answer("E", prompt::erased(""));
+            run.expect(prompt::mainMenuTitle);
+        },
+        0755);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(endsWith(output, named)) << lastLines(output);
+    EXPECT_EQ(headerLines(test::readBytes(beside)), header);
+    EXPECT_EQ(headerLines(test::readBytes(place)), header);
 }
 
 INSTANTIATE_TEST_SUITE_P(Planted, TagFileInUserDataPlanted,

@@ -22,6 +22,7 @@ void openAsStartUpLeavesThem(AppState& state, const std::string& listName, const
     state.listFile = openForReading(listName);
     state.tagPlace = AppendPlace{tagName, {}, {}, {}};
     state.tagFile = openForAppending(state.tagPlace, headerLine);
+    state.tagPlaces = {state.tagPlace};
 }
 
 }  // namespace kelpin::test

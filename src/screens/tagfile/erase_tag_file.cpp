@@ -24,7 +24,16 @@ NextScreen eraseTagFile(Session& session) {
     // another run has under way finishes first and goes with the rest, and
     // a run that holds the file open appends after the header, which is
     // this run's.
-    state.tagFile.emptyTo(state.headerLine);
+    // The other place's file, which an earlier run left, likewise.
+    for (const AppendPlace& place : state.tagPlaces) {
+        if (place.name == state.tagPlace.name) {
+            state.tagFile.emptyTo(state.headerLine);
+        } else {
+            TextFile other = openForAppending(place);
+            other.emptyTo(state.headerLine);
+            other.close();
+        }
+    }
 
     // No colour of its own: the menu's question left light magenta in force.
     console.moveTo(10, erasedColumn);

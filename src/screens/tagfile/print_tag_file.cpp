@@ -2,6 +2,7 @@
 
 #include "console/colours.h"
 #include "files/file_error.h"
+#include "state/tag_file_rules.h"
 #include "state/text.h"
 
 namespace kelpin {
@@ -27,17 +28,23 @@ NextScreen printTagFile(Session& session) {
 
     // Any failure from here on is the printer's screen, whatever its cause.
     state.failureRoute = FailureRoute::Printer;
-    session.printReader = openForReading(state.tagPlace);
     // The job carries the tag file's name; it reaches the spooler with the
     // first line.
     session.printerHandle = openPrinter(state.tagName);
-    // Read before testing the end: a tag file without data fails at once,
-    // before any job has started.
-    do {
-        const HeldLine line = session.printReader.readLine();
-        session.printerHandle.writeLine(line, session.printReader);
-    } while (!session.printReader.atEnd());
-    session.printReader.close();
+    // Tags in two places go in one job, each file under the line that names
+    // its place.
+    const bool named = state.tagPlaces.size() > 1;
+    for (const AppendPlace& place : state.tagPlaces) {
+        session.printReader = openForReading(place);
+        if (named) session.printerHandle.writeLine(tagPlaceLine(place));
+        // Read before testing the end: a tag file without data fails at
+        // once, before any job has started.
+        do {
+            const HeldLine line = session.printReader.readLine();
+            session.printerHandle.writeLine(line, session.printReader);
+        } while (!session.printReader.atEnd());
+        session.printReader.close();
+    }
     session.printerHandle.close();
     // The spooler ran beside the screen: draw all of it again.
     session.console.redrawWhole();

@@ -77,26 +77,24 @@ void printScreenfulByScreenful(Console& console, const HeldLine& line, const Tex
     console.printLine("");
 }
 
-}  // namespace
+// The count of lines on the screen once the next is shown, after a wait
+// for the next screenful where this one is full.
+int countWithNext(Console& console, int lineCount) {
+    const int next = lineCount + 1;
+    if (next != pageFullCount) return next;
+    waitForNextScreenful(console);
+    return 0;
+}
 
-NextScreen viewTagFile(Session& session) {
+// Shows the tag file at the place; returns the count of lines on the screen.
+int showTagFile(Session& session, const AppendPlace& place, int lineCount) {
     Console& console = session.console;
-    AppState& state = session.state;
-
-    int lineCount = 0;
-    console.setColour(colour::lightGreen, colour::black);
-    console.clearScreen();
-
     // A second handle: tagFile stays open for appending and is untouched.
-    session.tagViewerHandle = openForReading(state.tagPlace);
+    session.tagViewerHandle = openForReading(place);
     TextFile& reader = session.tagViewerHandle;
     const ClosedOnUnwind guard(reader);
     for (;;) {
-        int next = lineCount + 1;
-        if (next == pageFullCount) {
-            waitForNextScreenful(console);
-            next = 0;
-        }
+        int next = countWithNext(console, lineCount);
         if (reader.atEnd()) break;
         const HeldLine line = reader.readLine();
         // A line that would scroll rows not yet seen off the top waits for
@@ -117,6 +115,27 @@ NextScreen viewTagFile(Session& session) {
         if (reader.position() == reader.length() + 1) break;
     }
     reader.close();
+    return lineCount;
+}
+
+}  // namespace
+
+NextScreen viewTagFile(Session& session) {
+    Console& console = session.console;
+    AppState& state = session.state;
+
+    int lineCount = 0;
+    console.setColour(colour::lightGreen, colour::black);
+    console.clearScreen();
+    // Tags in two places: each file under the line that names its place.
+    const bool named = state.tagPlaces.size() > 1;
+    for (const AppendPlace& place : state.tagPlaces) {
+        if (named) {
+            lineCount = countWithNext(console, lineCount);
+            console.printLine(tagPlaceLine(place));
+        }
+        lineCount = showTagFile(session, place, lineCount);
+    }
 
     reopenTagFile(state);
 

@@ -127,6 +127,7 @@ TEST_P(ErasedInUserData, ErasesTheFileThereAndNamesIt) {
     AppState& state = tags.session.state;
     state.tagFile.close();
     state.tagPlace = home.tagPlace(GetParam().listFolder, TagFileSession::tagName);
+    state.tagPlaces = {state.tagPlace};
     state.tagFile = openForAppending(state.tagPlace, TagFileSession::headerLine);
     tags.tag("LINE2.ZIP  Tagged line");
     erase();
