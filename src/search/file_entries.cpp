@@ -26,11 +26,85 @@ std::int64_t afterLineEnd(TextFile& list, const HeldLine& line) {
     return contentEnd;
 }
 
+bool isDosNameCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t skipBlanks(std::string_view line, std::size_t at) {
+    while (at < line.size() && isBlank(line[at])) ++at;
+    return at;
+}
+
+std::size_t skipDigits(std::string_view line, std::size_t at) {
+    while (at < line.size() && isDigit(line[at])) ++at;
+    return at;
+}
+
+// Blanks, a size, blanks and a date MM-DD-YY (or MM-DD-YYYY) from `at`.
+bool sizeAndDateFrom(std::string_view line, std::size_t at) {
+    const std::size_t sizeAt = skipBlanks(line, at);
+    const std::size_t sizeEnd = skipDigits(line, sizeAt);
+    if (sizeAt == at || sizeEnd == sizeAt) return false;
+    std::size_t dateAt = skipBlanks(line, sizeEnd);
+    if (dateAt == sizeEnd) return false;
+    for (const std::size_t width : {2U, 2U}) {
+        if (skipDigits(line, dateAt) != dateAt + width || dateAt + width >= line.size() || line[dateAt + width] != '-')
+            return false;
+        dateAt += width + 1;
+    }
+    const std::size_t yearEnd = skipDigits(line, dateAt);
+    return (yearEnd == dateAt + 2 || yearEnd == dateAt + 4) && (yearEnd == line.size() || isBlank(line[yearEnd]));
+}
+
+// The description column of the nearest line with an extension that ends
+// before bytes[end], looked back at most the longest description's lines;
+// none at a line cut by the window's start.
+std::optional<std::size_t> columnBefore(std::string_view bytes, std::size_t end, bool windowCut) {
+    for (std::size_t looked = 0; looked < longestDescription && end > 0; ++looked) {
+        const std::size_t lineFeedAt = end - 1;
+        const std::size_t start = lineStartOf(bytes, lineFeedAt);
+        if (start == 0 && windowCut) return std::nullopt;
+        const std::string_view content = bytes.substr(start, contentEndBefore(bytes, lineFeedAt) - start);
+        if (isFileLine(content)) return descriptionColumnOf(content);
+        end = start;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool isFileLine(std::string_view line) { return line.substr(0, 12).find('.') != std::string_view::npos; }
 
 bool isDescriptionLine(std::string_view line) { return !line.empty() && (line[0] == ' ' || line[0] == '\t'); }
+
+std::optional<std::size_t> descriptionColumnOf(std::string_view fileLine) {
+    std::size_t wordEnd = 0;
+    while (wordEnd < fileLine.size() && !isBlank(fileLine[wordEnd])) ++wordEnd;
+    const std::size_t column = skipBlanks(fileLine, wordEnd);
+    if (column == wordEnd || column == fileLine.size()) return std::nullopt;
+    return column;
+}
+
+bool isBareNameFileLine(std::string_view line, std::optional<std::size_t> descriptionColumn) {
+    std::size_t nameEnd = 0;
+    while (nameEnd < line.size() && isDosNameCharacter(line[nameEnd])) ++nameEnd;
+    if (nameEnd == 0 || nameEnd > 8 || nameEnd == line.size() || !isBlank(line[nameEnd])) return false;
+    if (sizeAndDateFrom(line, nameEnd)) return true;
+    return descriptionColumn && descriptionColumnOf(line) == descriptionColumn;
+}
+
+bool namesAFile(TextFile& list, const HeldLine& line) {
+    if (isFileLine(line.text)) return true;
+    // Only a bare name that anything follows is worth reading the list back for.
+    if (!isBareNameFileLine(line.text, descriptionColumnOf(line.text))) return false;
+    const std::int64_t windowStart = std::max<std::int64_t>(0, line.start - entryReach);
+    const std::string bytes = bytesOf(list, windowStart, line.start);
+    return isBareNameFileLine(line.text, columnBefore(bytes, bytes.size(), windowStart > 0));
+}
 
 std::optional<HeldLine> entryFileLine(TextFile& list, const HeldLine& line) {
     const std::int64_t windowStart = std::max<std::int64_t>(0, line.start - entryReach);
@@ -45,7 +119,8 @@ std::optional<HeldLine> entryFileLine(TextFile& list, const HeldLine& line) {
         if (start == 0 && windowStart > 0) return std::nullopt;
         const std::string_view content(bytes.data() + start, contentEndBefore(bytes, lineFeedAt) - start);
         if (!isDescriptionLine(content)) {
-            if (!isFileLine(content)) return std::nullopt;
+            if (!isFileLine(content) && !isBareNameFileLine(content, columnBefore(bytes, start, windowStart > 0)))
+                return std::nullopt;
             return heldLineOf(content, windowStart + static_cast<std::int64_t>(start));
         }
         end = start;

@@ -21,6 +21,24 @@ bool isFileLine(std::string_view line);
 // A line that begins with a blank (a space or a tab).
 bool isDescriptionLine(std::string_view line);
 
+// The column (0-based) where a file line's description starts: the first
+// non-blank after its first word; none where nothing follows the word.
+std::optional<std::size_t> descriptionColumnOf(std::string_view fileLine);
+
+// A line whose first word is a DOS name without an extension (1 to 8
+// upper-case letters, digits or the marks DOS names allow) names a file too
+// where what follows lines up with the list's other file lines: blanks, a
+// size, blanks and a date (MM-DD-YY) as PCBoard-style lists write them, or
+// the description starting at `descriptionColumn`, the column of the file
+// line with an extension nearest before it.
+bool isBareNameFileLine(std::string_view line, std::optional<std::size_t> descriptionColumn);
+
+// Either rule for `line` of the list, the column taken from the nearest line
+// with an extension before it, looked back within the entry's bounds. The
+// list's reading position does not move.
+// Throws: FileError where the list cannot be read.
+bool namesAFile(TextFile& list, const HeldLine& line);
+
 // How far an entry is looked through, back from a description line for its
 // file line and on from its file line for its description: at most this many
 // description lines, in at most this many bytes. A description longer than

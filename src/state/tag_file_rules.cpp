@@ -84,7 +84,7 @@ std::vector<HeldLine> linesTaggedWith(AppState& state, const HeldLine& line) {
         const std::optional<HeldLine> fileLine = entryFileLine(state.listFile, line);
         return fileLine ? entryLines(state.listFile, *fileLine) : std::vector<HeldLine>{line};
     }
-    return isFileLine(line.text) ? entryLines(state.listFile, line) : std::vector<HeldLine>{line};
+    return namesAFile(state.listFile, line) ? entryLines(state.listFile, line) : std::vector<HeldLine>{line};
 }
 
 void tagLines(AppState& state, std::span<const HeldLine> lines) {

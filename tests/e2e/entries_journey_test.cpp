@@ -122,5 +122,33 @@ TEST_F(EntriesJourney, AHitInTheListsLastLineIsOfferedThroughItsEntry) {
     quitFromMenu();
 }
 
+// A list whose names without an extension line up with its NAME.EXT lines.
+const std::string jokes = "JOKES        A collection of unusual jokes";
+const std::string puns = "PUNS.ZIP     More jokes";
+const std::string bareNameList =
+    "GAMES.ZIP    Games to play\r\n" + jokes + "\r\n             and riddles\r\n" + puns + "\r\n";
+
+TEST_F(EntriesJourney, ABareNameLinedUpWithTheFileLinesIsAFileLine) {
+    // Without the option it names no file, as always.
+    for (const bool entries : {true, false}) {
+        SCOPED_TRACE(entries ? "--entries" : "without it");
+        startWithEntries(bareNameList, entries);
+        search("jokes");
+        if (entries) {
+            awaitHit("JOKES", after(bareNameList, jokes), 1);
+            EXPECT_EQ(session->rowText(5), jokes);
+            session->type("t\r");
+        }
+        awaitHit("JOKES", after(bareNameList, puns), entries ? 2 : 1);
+        EXPECT_EQ(session->rowText(5), puns);
+        session->type("t\r");
+        ASSERT_TRUE(session->waitForText(prompt::endOfList)) << session->screenText();
+        ASSERT_TRUE(session->waitForText(prompt::mainMenu)) << session->screenText();
+        quitFromMenu();
+        EXPECT_EQ(tagLinesAfterHeader(), (entries ? jokes + "\r\n             and riddles\r\n" : "") + puns + "\r\n");
+        ASSERT_EQ(::unlink((dir.path() + "/FILES.TAG").c_str()), 0);
+    }
+}
+
 }  // namespace
 }  // namespace kelpin::e2e

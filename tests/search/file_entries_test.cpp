@@ -93,5 +93,42 @@ TEST(FileEntries, AnEntryRunsToItsFirstLineThatBeginsWithNoBlank) {
     }
 }
 
+TEST(FileEntries, ABareDosNameNamesAFileWhereWhatFollowsLinesUp) {
+    const struct {
+        const char* name;
+        std::string before;  // the list's lines before the line asked about
+        std::string line;
+        bool namesAFile;
+    } cases[] = {
+        {"a size and a date", "", "JOKES            9984  05-20-93  Assorted jokes", true},
+        {"a four-digit year", "", "README 12 01-02-1994", true},
+        {"the description in the other file lines' column", "GAMES.ZIP    Games\r\n", "JOKES        A collection",
+         true},
+        {"over description lines", "GAMES.ZIP    Games\r\n  | more\r\n", "JOKES        A collection", true},
+        {"eight characters", "", "A_B-C$~1 9984 05-20-93", true},
+        {"a word of nine letters", "", "NINELETTS 9984 05-20-93 x", false},
+        {"text not lining up", "GAMES.ZIP    Games\r\n", "JOKES    A collection", false},
+        {"no file line to line up with", "", "JOKES        A collection", false},
+        {"a plain sentence", "GAMES.ZIP  Games\r\n", "Welcome to the games area", false},
+        {"a size without a date", "", "JOKES 9984 Assorted jokes", false},
+        {"a name alone", "GAMES.ZIP    Games\r\n", "JOKES", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string list = c.before + c.line + "\r\n  | its description\r\n";
+        test::TemporaryDirectory dir;
+        dir.writeFile("L.LST", list);
+        TextFile file = openForReading(dir.path() + "/L.LST");
+        const HeldLine line = lineAt(list, c.before.size());
+        EXPECT_EQ(namesAFile(file, line), c.namesAFile);
+        const std::optional<HeldLine> owner = entryFileLine(file, lineAt(list, list.find("  | its")));
+        EXPECT_EQ(owner.has_value(), c.namesAFile);
+        if (owner) {
+            EXPECT_EQ(owner->text, c.line);
+        }
+        EXPECT_EQ(file.position(), 1);
+    }
+}
+
 }  // namespace
 }  // namespace kelpin

@@ -48,7 +48,7 @@ std::optional<Offer> offerOf(AppState& state, const HeldLine& line, std::optiona
             return Offer{std::move(*fileLine), line.text};
         }
     }
-    if (!isFileLine(line.text)) return std::nullopt;
+    if (!(state.entries ? namesAFile(state.listFile, line) : isFileLine(line.text))) return std::nullopt;
     lastEntry = line.start;
     return Offer{line, std::nullopt};
 }
