@@ -150,5 +150,30 @@ TEST_F(EntriesJourney, ABareNameLinedUpWithTheFileLinesIsAFileLine) {
     }
 }
 
+// A single list with area headings of its own.
+const std::string gamesHeading = "path: \\GAMES";
+const std::string headedList = "path: \\UTILS\r\nZIP.EXE  Packer\r\n" + gamesHeading + "\r\n" + [] {
+    // More than the 64 KiB a look back reads at a time.
+    std::string lines;
+    for (int n = 0; n < 1000; ++n) lines += std::string(78, 'x') + "\r\n";
+    return lines;
+}() + "ADVENT.ZIP  Adventure\r\n";
+
+TEST_F(EntriesJourney, ATagInASingleListGoesInAfterItsOwnHeading) {
+    // Without the option the line goes in alone, as always.
+    for (const bool entries : {true, false}) {
+        SCOPED_TRACE(entries ? "--entries" : "without it");
+        startWithEntries(headedList, entries);
+        search("adventure");
+        awaitHit("ADVENTURE", after(headedList, "ADVENT.ZIP  Adventure"), 1);
+        session->type("t\r");
+        ASSERT_TRUE(session->waitForText(prompt::endOfList)) << session->screenText();
+        ASSERT_TRUE(session->waitForText(prompt::mainMenu)) << session->screenText();
+        quitFromMenu();
+        EXPECT_EQ(tagLinesAfterHeader(), (entries ? gamesHeading + "\r\n" : "") + "ADVENT.ZIP  Adventure\r\n");
+        ASSERT_EQ(::unlink((dir.path() + "/FILES.TAG").c_str()), 0);
+    }
+}
+
 }  // namespace
 }  // namespace kelpin::e2e
