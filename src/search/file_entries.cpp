@@ -60,19 +60,34 @@ bool sizeAndDateFrom(std::string_view line, std::size_t at) {
     return (yearEnd == dateAt + 2 || yearEnd == dateAt + 4) && (yearEnd == line.size() || isBlank(line[yearEnd]));
 }
 
-// The description column of the nearest line with an extension that ends
-// before bytes[end], looked back at most the longest description's lines;
-// none at a line cut by the window's start.
-std::optional<std::size_t> columnBefore(std::string_view bytes, std::size_t end, bool windowCut) {
+// A line read back: its start in the bytes and its content without the line end.
+struct LineBack {
+    std::size_t start;
+    std::string_view content;
+};
+
+// The nearest of the lines that end before bytes[end] that `wanted` takes,
+// the latest first, at most the longest description's lines looked at; none
+// once a line may begin before the bytes (the first, where the window cut it).
+template <class Wanted>
+std::optional<LineBack> nearestLineBack(std::string_view bytes, std::size_t end, bool windowCut, Wanted wanted) {
     for (std::size_t looked = 0; looked < longestDescription && end > 0; ++looked) {
         const std::size_t lineFeedAt = end - 1;
         const std::size_t start = lineStartOf(bytes, lineFeedAt);
         if (start == 0 && windowCut) return std::nullopt;
-        const std::string_view content = bytes.substr(start, contentEndBefore(bytes, lineFeedAt) - start);
-        if (isFileLine(content)) return descriptionColumnOf(content);
+        const LineBack line{start, bytes.substr(start, contentEndBefore(bytes, lineFeedAt) - start)};
+        if (wanted(line.content)) return line;
         end = start;
     }
     return std::nullopt;
+}
+
+// The description column of the nearest line with an extension that ends
+// before bytes[end].
+std::optional<std::size_t> columnBefore(std::string_view bytes, std::size_t end, bool windowCut) {
+    const auto fileLine =
+        nearestLineBack(bytes, end, windowCut, [](std::string_view line) { return isFileLine(line); });
+    return fileLine ? descriptionColumnOf(fileLine->content) : std::nullopt;
 }
 
 }  // namespace
@@ -111,21 +126,14 @@ std::optional<HeldLine> entryFileLine(TextFile& list, const HeldLine& line) {
     const std::string bytes = bytesOf(list, windowStart, line.start);
     // `line` is the description's first line counted; bytes ends with the
     // line end of the line before it.
-    std::size_t end = bytes.size();
-    for (std::size_t looked = 0; looked < longestDescription && end > 0; ++looked) {
-        const std::size_t lineFeedAt = end - 1;
-        const std::size_t start = lineStartOf(bytes, lineFeedAt);
-        // A line cut by the window's start is beyond the bounds.
-        if (start == 0 && windowStart > 0) return std::nullopt;
-        const std::string_view content(bytes.data() + start, contentEndBefore(bytes, lineFeedAt) - start);
-        if (!isDescriptionLine(content)) {
-            if (!isFileLine(content) && !isBareNameFileLine(content, columnBefore(bytes, start, windowStart > 0)))
-                return std::nullopt;
-            return heldLineOf(content, windowStart + static_cast<std::int64_t>(start));
-        }
-        end = start;
-    }
-    return std::nullopt;
+    const bool windowCut = windowStart > 0;
+    const auto notDescription = nearestLineBack(bytes, bytes.size(), windowCut,
+                                                [](std::string_view content) { return !isDescriptionLine(content); });
+    if (!notDescription) return std::nullopt;
+    const auto [start, content] = *notDescription;
+    if (!isFileLine(content) && !isBareNameFileLine(content, columnBefore(bytes, start, windowCut)))
+        return std::nullopt;
+    return heldLineOf(content, windowStart + static_cast<std::int64_t>(start));
 }
 
 std::vector<HeldLine> entryLines(TextFile& list, const HeldLine& fileLine) {
