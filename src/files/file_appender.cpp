@@ -16,6 +16,7 @@
 #include "files/area_heading.h"
 #include "files/line_format.h"
 #include "files/path_resolver.h"
+#include "files/read_back.h"
 
 namespace kelpin {
 
@@ -23,8 +24,6 @@ namespace {
 
 // How much of a line may wait in the page cache before it is sent to disk.
 constexpr std::size_t syncStride = 16 * 1024 * 1024;
-// How much of the file's end is read at a time to find its last line end.
-constexpr std::int64_t lineEndSearchSlice = 64 * 1024;
 // How far back from a tag file's end its last area heading is looked for:
 // one not found there is written again, which does no harm.
 constexpr std::int64_t headingLookBack = 64 * 1024;
@@ -75,59 +74,34 @@ void FileAppender::emptyTo(std::string_view headerLine) {
 
 void FileAppender::writeLinesUnder(std::string_view heading, const LineBytes& lines) { append(lines, heading); }
 
-std::string FileAppender::lastHeading(std::int64_t size) const {
-    const std::int64_t start = std::max<std::int64_t>(0, size - headingLookBack);
-    std::string tail(static_cast<std::size_t>(size - start), '\0');
+// Its bytes from `from` up to `to`, fewer where it was cut meanwhile.
+std::string FileAppender::readRange(std::int64_t from, std::int64_t to) const {
+    std::string bytes(static_cast<std::size_t>(to - from), '\0');
     std::size_t got = 0;
-    while (got < tail.size()) {
-        const ssize_t count = ::pread(fd_.get(), tail.data() + got, tail.size() - got, start + static_cast<off_t>(got));
+    while (got < bytes.size()) {
+        const ssize_t count =
+            ::pread(fd_.get(), bytes.data() + got, bytes.size() - got, from + static_cast<off_t>(got));
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) throw fileError(name_, errno);
         if (count == 0) break;
         got += static_cast<std::size_t>(count);
     }
-    tail.resize(got);
-    std::string_view heading;
-    // A line cut by the look-back's start is not looked at.
-    std::size_t lineStart = start == 0 ? 0 : tail.find(lineFeed);
-    if (start != 0) lineStart = lineStart == std::string::npos ? tail.size() : lineStart + 1;
-    while (lineStart < tail.size()) {
-        const std::size_t end = tail.find(lineFeed, lineStart);
-        if (end == std::string::npos) break;  // unfinished: no heading yet
-        const std::string_view line(tail.data() + lineStart, contentEndBefore(tail, end) - lineStart);
-        if (isAreaHeading(line)) heading = line;
-        lineStart = end + 1;
-    }
-    return std::string(heading);
+    bytes.resize(got);
+    return bytes;
+}
+
+std::string FileAppender::lastHeading(std::int64_t size) const {
+    const ReadRange read = [this](std::int64_t from, std::int64_t to) { return readRange(from, to); };
+    const auto heading = nearestLineBack(read, size, size - headingLookBack, isAreaHeading);
+    return heading ? heading->content : std::string();
 }
 
 std::string unfinishedTagNote(std::string_view name, std::int64_t bytes) {
     return std::string(name) + ": cut off " + std::to_string(bytes) + " bytes at its end, a tag left unfinished";
 }
 
-// Read back from the end a slice at a time: an unfinished line may be as
-// long as the longest line of a list, and a signal ends the run meanwhile.
 std::int64_t FileAppender::finishedLength(std::int64_t size) const {
-    if (size == 0) return 0;
-    const std::unique_ptr<char[]> slice(new char[lineEndSearchSlice]);
-    std::int64_t end = size;
-    while (end > 0) {
-        throwIfInterrupted();
-        const std::int64_t from = std::max<std::int64_t>(0, end - lineEndSearchSlice);
-        const ssize_t got = ::pread(fd_.get(), slice.get(), static_cast<std::size_t>(end - from), from);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw fileError(name_, errno);
-        // Cut meanwhile by another program: what is left is looked at again.
-        if (got < end - from) {
-            end = from + got;
-            continue;
-        }
-        if (const void* lineFeed = ::memrchr(slice.get(), '\n', static_cast<std::size_t>(got))) {
-            return from + (static_cast<const char*>(lineFeed) - slice.get()) + 1;
-        }
-        end = from;
-    }
-    return 0;
+    return afterLastLineFeed([this](std::int64_t from, std::int64_t to) { return readRange(from, to); }, size);
 }
 
 FileLock FileAppender::lockNamedFile() {

@@ -58,10 +58,12 @@ private:
     // Locks the file the name names, opening the name again when the held
     // file was removed, renamed or replaced.
     FileLock lockNamedFile();
+    std::string readRange(std::int64_t from, std::int64_t to) const;
     // The size of the file of that size up to its last line end.
     std::int64_t finishedLength(std::int64_t size) const;
-    // The last area heading of the file's first size bytes, looked for in
-    // its last headingLookBack bytes only; empty when there is none.
+    // Requires: size is a line start.
+    // Returns: the last area heading of the file's first size bytes, looked
+    // for in its last headingLookBack bytes only; empty when there is none.
     std::string lastHeading(std::int64_t size) const;
     // Under the lock: the header into an empty file, the heading unless it
     // is the file's last, then lines.

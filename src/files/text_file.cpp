@@ -72,6 +72,12 @@ void TextFile::copyBytes(std::int64_t start, std::int64_t count,
                          const std::function<void(std::string_view)>& take) const {
     openHandle(impl_).copyBytes(start, count, take);
 }
+std::string TextFile::bytesBetween(std::int64_t start, std::int64_t end) const {
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(end - start));
+    copyBytes(start, end - start, [&](std::string_view piece) { bytes.append(piece); });
+    return bytes;
+}
 bool TextFile::atEnd() { return openHandle(impl_).atEnd(); }
 void TextFile::confirmRead() {
     Impl& impl = openHandle(impl_);
@@ -167,11 +173,6 @@ TextFile openForAppending(const AppendPlace& place, std::string_view headerLine,
 
 TextFile openPrinter(const std::string& jobTitle, std::chrono::milliseconds stallLimit) {
     return TextFile(std::make_unique<PrinterPipe>(std::string(printerDevice), jobTitle, stallLimit));
-}
-
-void removeFile(const std::string& name) {
-    if (name == printerDevice) throw FileError(name, "the printer cannot be removed");
-    if (::unlink(resolvePath(name).c_str()) != 0) throw fileError(name, errno);
 }
 
 }  // namespace kelpin

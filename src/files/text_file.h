@@ -81,6 +81,8 @@ public:
     // time, whatever has been read so far; throws Interrupted between two
     // pieces once a signal has come to end the run.
     void copyBytes(std::int64_t start, std::int64_t count, const std::function<void(std::string_view)>& take) const;
+    // Returns: the bytes from the 0-based offset start up to end, as copyBytes gives them.
+    std::string bytesBetween(std::int64_t start, std::int64_t end) const;
     bool atEnd();
     // Throws FileError when bytes given out may not have been the file's:
     // the file was cut short under a map of it, or the disk did not give a
@@ -153,6 +155,5 @@ inline TextFile openForAppending(const std::string& name, std::string_view heade
 // gets once the first line is written. Every wait for the command gives way
 // to an interrupting signal (it is stopped, and Interrupted is thrown).
 TextFile openPrinter(const std::string& jobTitle, std::chrono::milliseconds stallLimit = spoolerStallLimit);
-void removeFile(const std::string& name);
 
 }  // namespace kelpin

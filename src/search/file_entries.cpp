@@ -9,18 +9,10 @@ namespace kelpin {
 
 namespace {
 
-// The list's bytes [start, end), read without moving its position.
-std::string bytesOf(const TextFile& list, std::int64_t start, std::int64_t end) {
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(end - start));
-    list.copyBytes(start, end - start, [&](std::string_view piece) { bytes.append(piece); });
-    return bytes;
-}
-
 // The byte after a line's end (CR LF, LF, or none at the file's end).
 std::int64_t afterLineEnd(TextFile& list, const HeldLine& line) {
     const std::int64_t contentEnd = line.start + line.length;
-    const std::string end = bytesOf(list, contentEnd, std::min(contentEnd + 2, list.length()));
+    const std::string end = list.bytesBetween(contentEnd, std::min(contentEnd + 2, list.length()));
     if (end.starts_with("\r\n")) return contentEnd + 2;
     if (end.starts_with('\n')) return contentEnd + 1;
     return contentEnd;
@@ -117,13 +109,13 @@ bool namesAFile(TextFile& list, const HeldLine& line) {
     // Only a bare name that anything follows is worth reading the list back for.
     if (!isBareNameFileLine(line.text, descriptionColumnOf(line.text))) return false;
     const std::int64_t windowStart = std::max<std::int64_t>(0, line.start - entryReach);
-    const std::string bytes = bytesOf(list, windowStart, line.start);
+    const std::string bytes = list.bytesBetween(windowStart, line.start);
     return isBareNameFileLine(line.text, columnBefore(bytes, bytes.size(), windowStart > 0));
 }
 
 std::optional<HeldLine> entryFileLine(TextFile& list, const HeldLine& line) {
     const std::int64_t windowStart = std::max<std::int64_t>(0, line.start - entryReach);
-    const std::string bytes = bytesOf(list, windowStart, line.start);
+    const std::string bytes = list.bytesBetween(windowStart, line.start);
     // `line` is the description's first line counted; bytes ends with the
     // line end of the line before it.
     const bool windowCut = windowStart > 0;
@@ -141,7 +133,7 @@ std::vector<HeldLine> entryLines(TextFile& list, const HeldLine& fileLine) {
     const std::int64_t windowStart = afterLineEnd(list, fileLine);
     const std::int64_t fileEnd = list.length();
     const std::int64_t windowEnd = std::min(fileEnd, windowStart + entryReach);
-    const std::string bytes = bytesOf(list, windowStart, windowEnd);
+    const std::string bytes = list.bytesBetween(windowStart, windowEnd);
     std::size_t start = 0;
     while (lines.size() <= longestDescription && start < bytes.size()) {
         const std::size_t lineFeedAt = lineFeedFrom(bytes, start);

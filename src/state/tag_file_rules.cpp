@@ -6,6 +6,7 @@
 #include "files/area_heading.h"
 #include "files/file_error.h"
 #include "files/line_format.h"
+#include "files/read_back.h"
 #include "search/file_entries.h"
 #include "state/text.h"
 
@@ -17,28 +18,12 @@ constexpr std::string_view headerStart = "<<<  Files Tagged From ";
 constexpr std::string_view headerEnd = "  >>>";
 
 // The heading line nearest above the line that starts at `start` in a single
-// list, read back a piece at a time; none where no line above is one (or the
-// nearest line above is longer than a piece).
+// list; none where no line above is one.
 std::optional<AreaHeading> headingAbove(const TextFile& list, std::int64_t start) {
-    constexpr std::int64_t piece = 64 * 1024;
-    std::int64_t end = start;  // a line start: the bytes before it are yet to look through
-    while (end > 0) {
-        const std::int64_t from = std::max<std::int64_t>(0, end - piece);
-        std::string bytes;
-        list.copyBytes(from, end - from, [&](std::string_view part) { bytes.append(part); });
-        std::size_t at = bytes.size();  // a line start; bytes[at - 1] ends the line before it
-        while (at > 0) {
-            const std::size_t lineFeedAt = at - 1;
-            const std::size_t lineStart = lineStartOf(bytes, lineFeedAt);
-            if (lineStart == 0 && from > 0) break;  // cut by the piece's start
-            const std::string_view line(bytes.data() + lineStart, contentEndBefore(bytes, lineFeedAt) - lineStart);
-            if (isAreaHeading(line)) return AreaHeading{from + static_cast<std::int64_t>(lineStart), std::string(line)};
-            at = lineStart;
-        }
-        if (from == 0 || at == bytes.size()) return std::nullopt;
-        end = from + static_cast<std::int64_t>(at);
-    }
-    return std::nullopt;
+    const ReadRange read = [&list](std::int64_t from, std::int64_t to) { return list.bytesBetween(from, to); };
+    auto heading = nearestLineBack(read, start, 0, isAreaHeading);
+    if (!heading) return std::nullopt;
+    return AreaHeading{heading->start, std::move(heading->content)};
 }
 
 // The path with ~ in place of the home folder it lies in.

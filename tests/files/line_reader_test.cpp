@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -296,7 +297,7 @@ TEST(LineReader, AFileRemovedWhileReadIsReadToItsEnd) {
     test::TemporaryDirectory dir{test::asCurrentDirectory};
     writeBytes("LIST.TXT", "a\r\nb\r\n");
     TextFile reader = openForReading("LIST.TXT");
-    removeFile("LIST.TXT");
+    std::filesystem::remove("LIST.TXT");
     EXPECT_EQ(reader.readLine().text, "a");
     EXPECT_EQ(reader.readLine().text, "b");
     EXPECT_TRUE(reader.atEnd());

@@ -204,13 +204,5 @@ INSTANTIATE_TEST_SUITE_P(Targets, OpenFails,
                                            OpenFailure{"AppendHardLink", true, "HARDLINK", false}),
                          test::caseName);
 
-TEST(RemoveFile, DeletesTheFileItsNameFinds) {
-    test::TemporaryDirectory dir{test::asCurrentDirectory};
-    writeBytes("list.tag", "a\r\n");
-    removeFile("LIST.TAG");
-    EXPECT_FALSE(std::filesystem::exists("list.tag"));
-    EXPECT_THROW(removeFile("LIST.TAG"), FileError);
-}
-
 }  // namespace
 }  // namespace kelpin
