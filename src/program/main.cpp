@@ -24,7 +24,7 @@ namespace {
 // a tag file that no screen tells), in the order met.
 std::vector<std::string> endLines(kelpin::Session& session) {
     std::vector<std::string> lines;
-    for (const std::string& path : session.tagFilesElsewhere) lines.push_back("tagged lines are in " + path);
+    lines.insert(lines.end(), session.tagPlaceNotes.begin(), session.tagPlaceNotes.end());
     for (std::string& note : session.state.endNotes) lines.push_back(std::move(note));
     return lines;
 }

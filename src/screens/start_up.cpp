@@ -62,13 +62,7 @@ NextScreen startUp(Session& session) {
     // An empty tag file gets the header line as it is opened, decided under
     // the lock, so of two runs starting together only one writes it.
     openTagFile(state);
-    if (state.tagPlaces.size() > 1) {
-        session.tagFilesElsewhere.insert(state.tagPlaces.front().name + " and " + state.tagPlaces.back().name);
-    } else if (state.tagPlace.inUserData()) {
-        session.tagFilesElsewhere.insert(state.tagPlace.whyNotBeside.empty()
-                                             ? state.tagPlace.name
-                                             : state.tagPlace.name + " (" + state.tagPlace.whyNotBeside + ")");
-    }
+    if (auto note = tagPlacesNote(state)) session.tagPlaceNotes.insert(std::move(*note));
     return NextScreen::MainMenu;
 }
 

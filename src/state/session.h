@@ -27,9 +27,9 @@ struct Session {
     // Which letters the search takes in either case: a to z, and with
     // --fold the code page's letters beyond ASCII too.
     CaseFold caseFold;
-    // The tag files of this run that lie in the user's data folder, since
-    // the list's folder could not hold them: named when the program ends.
-    std::set<std::string> tagFilesElsewhere;
+    // Where this run's lists have their tags, where that is not just beside
+    // the list (tagPlacesNote), each said once when the program ends.
+    std::set<std::string> tagPlaceNotes;
     PageBuffer pageBuffer;
     // The tag file viewer's reading handle; the main menu closes it if left open.
     TextFile tagViewerHandle;

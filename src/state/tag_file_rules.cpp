@@ -60,6 +60,15 @@ std::string headerLineFor(std::string_view listName, std::string_view date, std:
     return header;
 }
 
+std::optional<std::string> tagPlacesNote(const AppState& state) {
+    const std::string opening = "tagged lines are in ";
+    if (state.tagPlaces.size() > 1)
+        return opening + state.tagPlaces.front().name + " and " + state.tagPlaces.back().name;
+    if (!state.tagPlace.inUserData()) return std::nullopt;
+    const std::string& why = state.tagPlace.whyNotBeside;
+    return opening + state.tagPlace.name + (why.empty() ? "" : " (" + why + ")");
+}
+
 bool isHeaderLine(std::string_view line) {
     return line.size() >= headerStart.size() + headerEnd.size() && line.starts_with(headerStart) &&
            line.ends_with(headerEnd);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +41,9 @@ std::vector<HeldLine> linesTaggedWith(AppState& state, const HeldLine& line);
 // lines of a disc's area after the area's heading, where the tag file's last
 // heading names another area.
 void tagLines(AppState& state, std::span<const HeldLine> lines);
+// What the run says at its end of where the list's tags lie, where that is
+// not just beside the list: in the user's data folder (and why), or in two places.
+std::optional<std::string> tagPlacesNote(const AppState& state);
 // Closes the tag file and opens it again for appending; a tag file found
 // empty gets the header line.
 void reopenTagFile(AppState& state);
