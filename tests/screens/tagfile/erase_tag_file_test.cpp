@@ -138,6 +138,22 @@ TEST_P(ErasedInUserData, ErasesTheFileThereAndNamesIt) {
                                      GetParam().shown));
 }
 
+// Of the tags in two places, the one in use is emptied even where the other,
+// beside the list, cannot be; then its failure is shown.
+TEST_F(ErasedInUserData, TheUsersPlaceIsEmptiedWhereTheFileBesideCannotBe) {
+    tags.open(numberedTagFile(5));
+    AppState& state = tags.session.state;
+    state.tagFile.close();
+    std::filesystem::remove(TagFileSession::tagName);
+    std::filesystem::create_directory(TagFileSession::tagName);
+    state.tagPlace = home.tagPlace("/RO", TagFileSession::tagName);
+    state.tagPlaces = {AppendPlace{TagFileSession::tagName, {}, {}, {}}, state.tagPlace};
+    state.tagFile = openForAppending(state.tagPlace, TagFileSession::headerLine);
+    tags.tag("LINE2.ZIP  Tagged line");
+    EXPECT_THROW(eraseTagFile(tags.session), FileError);
+    EXPECT_EQ(readBytes(state.tagPlace.name), headerOnly);
+}
+
 INSTANTIATE_TEST_SUITE_P(Places, ErasedInUserData,
                          ::testing::Values(ErasedPlaceCase{"fillingTheRow", "/RO", NameShown::Whole},
                                            ErasedPlaceCase{"pastTheRow", "/RO/X", NameShown::Shortened}),
