@@ -4,22 +4,15 @@
 #include <optional>
 
 #include "console/code_page.h"
+#include "console/letter_case.h"
 #include "console/utf8.h"
 
 namespace kelpin {
 
 namespace {
 
-// Simple case folding for the letters code page 437 can show: the capitals of
-// ASCII, of Latin-1 (but the multiplication sign) and of Greek.
-char32_t foldCase(char32_t c) {
-    const bool capital =
-        (c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3A9 && c != 0x3A2);
-    return capital ? c + 0x20 : c;
-}
-
 std::u32string folded(std::u32string text) {
-    std::ranges::transform(text, text.begin(), foldCase);
+    std::ranges::transform(text, text.begin(), lowerCase);
     return text;
 }
 

@@ -13,9 +13,9 @@ namespace kelpin {
 // that page.
 enum class EntryMatch {
     None,
-    // Equal once letters are folded to one case: the ASCII letters, and the
-    // Latin and Greek letters beyond ASCII (so the pairs of code page 437
-    // such as é and É, 0x82 and 0x90, fold).
+    // Equal once letters are folded to one case (console/letter_case.h):
+    // the ASCII letters and those beyond it, so the pairs of code page 437
+    // such as é and É (0x82 and 0x90) and of 866 such as д and Д fold.
     WithoutCase,
     // The component's glyphs, spelt in UTF-8.
     SameGlyphs,

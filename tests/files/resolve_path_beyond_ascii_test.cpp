@@ -106,7 +106,8 @@ TEST(ResolvePathBeyondAscii, ATagFileMadeInUtf8IsAppendedToAgain) {
 }
 
 // Typed with another code page in use, a name holds that page's bytes: 866's
-// 0xA4 is д, found as the UTF-8 entry and made in UTF-8.
+// 0xA4 is д, found as the UTF-8 entry and made in UTF-8; its capital Д
+// (0x84) finds that entry too.
 TEST(ResolvePathBeyondAscii, TheCodePageInUseSpellsTheName) {
     const std::string previous = std::setlocale(LC_CTYPE, nullptr);
     if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
@@ -115,6 +116,7 @@ TEST(ResolvePathBeyondAscii, TheCodePageInUseSpellsTheName) {
     dir.writeFile("\xD0\xB4.lst", "");
     EXPECT_EQ(resolvePath(dir.path() + "\\\xA4.LST"), dir.path() + "/\xD0\xB4.lst");
     EXPECT_EQ(resolvePath(dir.path() + "\\\xA4.TAG"), dir.path() + "/\xD0\xB4.TAG");
+    EXPECT_EQ(resolvePath(dir.path() + "\\\x84.LST"), dir.path() + "/\xD0\xB4.lst");
     std::setlocale(LC_CTYPE, previous.c_str());
 }
 
