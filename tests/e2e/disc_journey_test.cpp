@@ -7,9 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/disc_tools.h"
@@ -54,8 +57,9 @@ void searchAndAnswer(TagRun& run, const std::string& needle, const std::vector<H
 }
 
 // The byte the search names for a hit on line: the one after its line end.
+std::size_t byteAfter(const std::string& list, const std::string& line) { return list.find(line) + line.size() + 3; }
 std::string foundAt(const std::string& list, const std::string& line) {
-    return "At Byte " + std::to_string(list.find(line) + line.size() + 3);
+    return "At Byte " + std::to_string(byteAfter(list, line));
 }
 
 TEST(DiscJourney, AFolderTreeIsOneListOfAreasSearchedAndTaggedUnderItsHeadings) {
@@ -106,6 +110,65 @@ TEST(DiscJourney, AFolderTreeIsOneListOfAreasSearchedAndTaggedUnderItsHeadings) 
                                             foundAt(areas, "CHESSCLK.COM  chess clock")));
     ASSERT_NO_FATAL_FAILURE(again.quitFromMenu());
     EXPECT_EQ(headerLines(test::readBytes(dir.path() + "/CPM.TAG")), tagged + "CHESSCLK.COM  chess clock\r\n");
+}
+
+// Two areas whose lists go on under a file's line: with `|` (PCBoard) and
+// indented (FILES.BBS).
+const std::string colossal = "COLCA350.ARC     51200  01-02-88  350 Point version of Collossal Caves";
+const std::string colossalMore = "                                  | Adventure Game.";
+const std::string zapper = "ZAP.COM  Disk zapper";
+const std::string zapperMore = "   for adventure disks";
+const std::string zapperLast = "   of every kind";
+const std::string entriesAreas = "path: \\GAMES\r\n" + colossal + "\r\n" + colossalMore +
+                                 "\r\nZORK.ARC          9000  05-06-91  Text game\r\n"
+                                 "path: \\UTILS\r\n" +
+                                 zapper + "\r\n" + zapperMore + "\r\n" + zapperLast + "\r\nZIP.COM  Packer\r\n";
+
+// A hit's row as the search writes it: the line and 35 blanks, within the
+// row's 80 columns; what the row held before may show past them.
+bool showsHitLine(std::string row, const std::string& line) {
+    row.resize(std::max<std::size_t>(row.size(), 80), ' ');
+    return row.starts_with((line + std::string(35, ' ')).substr(0, 80));
+}
+
+TEST(DiscJourney, WithEntriesAHitInADescriptionIsOfferedAndTaggedAsItsWholeEntryUnderItsArea) {
+    // Without the option a description line is passed over, as always.
+    for (const bool entries : {true, false}) {
+        SCOPED_TRACE(entries ? "--entries" : "without it");
+        test::TemporaryDirectory dir;
+        test::writeTreeFile(dir.path() + "/cpm/GAMES/FILES.BBS",
+                            colossal + "\r\n" + colossalMore + "\r\nZORK.ARC          9000  05-06-91  Text game\r\n");
+        test::writeTreeFile(dir.path() + "/cpm/UTILS/FILES.BBS",
+                            zapper + "\r\n" + zapperMore + "\r\n" + zapperLast + "\r\nZIP.COM  Packer\r\n");
+        Launch launch = naming("cpm");
+        if (entries) launch.arguments.insert(launch.arguments.begin(), "--entries");
+
+        TagRun run(dir.path(), launch);
+        ASSERT_NO_FATAL_FAILURE(run.expect(prompt::mainMenu));
+        ASSERT_NO_FATAL_FAILURE(run.answer("B", prompt::searchString));
+        run.session().type("adventure\r");
+        if (entries) {
+            int count = 0;
+            for (const auto& [fileLine, hitLine] : {std::pair{colossal, colossalMore}, std::pair{zapper, zapperMore}}) {
+                const std::string heading =
+                    prompt::found("ADVENTURE", static_cast<std::int64_t>(byteAfter(entriesAreas, hitLine)), ++count);
+                ASSERT_TRUE(run.session().waitUntil(
+                    [&] { return run.session().findText(heading) && run.session().findText(prompt::hit); }))
+                    << run.session().screenText();
+                EXPECT_TRUE(showsHitLine(run.session().rowText(5), fileLine)) << run.session().screenText();
+                EXPECT_TRUE(showsHitLine(run.session().rowText(6), hitLine)) << run.session().screenText();
+                run.session().type("T\r");
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(run.expect(prompt::endOfList));
+        ASSERT_NO_FATAL_FAILURE(run.answer("", prompt::mainMenu));
+        ASSERT_NO_FATAL_FAILURE(run.quitFromMenu());
+        EXPECT_EQ(headerLines(test::readBytes(dir.path() + "/CPM.TAG")),
+                  headerOf("CPM") + (entries ? "path: \\GAMES\r\n" + colossal + "\r\n" + colossalMore + "\r\n" +
+                                                   "path: \\UTILS\r\n" + zapper + "\r\n" + zapperMore + "\r\n" +
+                                                   zapperLast + "\r\n"
+                                             : ""));
+    }
 }
 
 TEST(DiscJourney, AnImageWithAMasterListIsThatListTaggedUnderItsOwnHeadings) {
