@@ -152,9 +152,9 @@ TEST(DiscJourney, WithEntriesAHitInADescriptionIsOfferedAndTaggedAsItsWholeEntry
             for (const auto& [fileLine, hitLine] : {std::pair{colossal, colossalMore}, std::pair{zapper, zapperMore}}) {
                 const std::string heading =
                     prompt::found("ADVENTURE", static_cast<std::int64_t>(byteAfter(entriesAreas, hitLine)), ++count);
-                ASSERT_TRUE(run.session().waitUntil(
-                    [&] { return run.session().findText(heading) && run.session().findText(prompt::hit); }))
-                    << run.session().screenText();
+                ASSERT_TRUE(run.session().waitUntil([&] {
+                    return run.session().findText(heading) && run.session().findText(prompt::hit);
+                })) << run.session().screenText();
                 EXPECT_TRUE(showsHitLine(run.session().rowText(5), fileLine)) << run.session().screenText();
                 EXPECT_TRUE(showsHitLine(run.session().rowText(6), hitLine)) << run.session().screenText();
                 run.session().type("T\r");
@@ -164,10 +164,10 @@ TEST(DiscJourney, WithEntriesAHitInADescriptionIsOfferedAndTaggedAsItsWholeEntry
         ASSERT_NO_FATAL_FAILURE(run.answer("", prompt::mainMenu));
         ASSERT_NO_FATAL_FAILURE(run.quitFromMenu());
         EXPECT_EQ(headerLines(test::readBytes(dir.path() + "/CPM.TAG")),
-                  headerOf("CPM") + (entries ? "path: \\GAMES\r\n" + colossal + "\r\n" + colossalMore + "\r\n" +
-                                                   "path: \\UTILS\r\n" + zapper + "\r\n" + zapperMore + "\r\n" +
-                                                   zapperLast + "\r\n"
-                                             : ""));
+                  headerOf("CPM") +
+                      (entries ? "path: \\GAMES\r\n" + colossal + "\r\n" + colossalMore + "\r\n" + "path: \\UTILS\r\n" +
+                                     zapper + "\r\n" + zapperMore + "\r\n" + zapperLast + "\r\n"
+                               : ""));
     }
 }
 
