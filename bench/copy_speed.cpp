@@ -76,7 +76,7 @@ void measureCopySpeed(const std::string& kelpin, const Sizes& sizes, Report& rep
     const char* home = std::getenv("HOME");
     const std::vector<std::string> kelpinEnvironment{"LC_ALL=C.UTF-8", std::string("HOME=") + (home ? home : "/")};
     const std::vector<std::string> plain{"LC_ALL=C"};
-    std::vector<double> kelpinTimes, cpTimes, syncedTimes, cpRatios, syncedRatios;
+    std::vector<double> kelpinTimes, cpTimes, syncedTimes, syncTimes, cpRatios, syncedRatios, bounds;
     for (int round = 0; round < sizes.runs; ++round) {
         const std::string out = directory.path() + "/out";
         const auto fresh = [&] {
@@ -95,28 +95,37 @@ void measureCopySpeed(const std::string& kelpin, const Sizes& sizes, Report& rep
                          format("%d copied to %s\n", files, out.c_str()));
         };
         // Alternating which goes first.
-        double kelpinTime = 0, cpTime = 0, syncedTime = 0;
+        double kelpinTime = 0, cpTime = 0, syncedTime = 0, syncTime = 0;
         for (int turn = 0; turn < 3; ++turn) {
             fresh();
             switch ((turn + round) % 3) {
             case 0: kelpinTime = runKelpin(); break;
             case 1: cpTime = runCp(); break;
-            case 2: syncedTime = runCp() + timed({"sync", "-f", out}, plain, ""); break;
+            case 2:
+                syncedTime = runCp();
+                syncTime = timed({"sync", "-f", out}, plain, "");
+                syncedTime += syncTime;
+                break;
             }
         }
         kelpinTimes.push_back(kelpinTime);
         cpTimes.push_back(cpTime);
         syncedTimes.push_back(syncedTime);
+        syncTimes.push_back(syncTime);
+        // A durable copy ends no sooner than the disk has taken the bytes.
+        bounds.push_back(cpTime / syncTime);
         cpRatios.push_back(cpTime / kelpinTime);
         syncedRatios.push_back(syncedTime / kelpinTime);
-        std::printf("  round %d: kelpin %.3f s, cp %.3f s, cp + sync -f %.3f s\n", round + 1, kelpinTime, cpTime,
-                    syncedTime);
+        std::printf("  round %d: kelpin %.3f s, cp %.3f s, cp + sync -f %.3f s (sync -f %.3f s)\n", round + 1, kelpinTime,
+                    cpTime, syncedTime, syncTime);
     }
     fs::remove_all(directory.path() + "/out");
     const double cpRatio = median(cpRatios), syncedRatio = median(syncedRatios);
-    std::printf("  median: kelpin %.3f s, cp %.3f s, cp + sync -f %.3f s\n", median(kelpinTimes), median(cpTimes),
-                median(syncedTimes));
+    std::printf("  median: kelpin %.3f s, cp %.3f s, cp + sync -f %.3f s (sync -f %.3f s)\n", median(kelpinTimes),
+                median(cpTimes), median(syncedTimes), median(syncTimes));
     std::printf("  cp / kelpin %.2f, (cp + sync -f) / kelpin %.2f (speed as a share of cp's)\n", cpRatio, syncedRatio);
+    std::printf("  cp / (sync -f alone) %.2f: the most a copy on disk before its name can reach of cp's speed\n",
+                median(bounds));
     report.goal(format("copying %d tagged files: cp / kelpin >= 0.8", files), format("%.2f", cpRatio),
                 sizes.quick || cpRatio >= 0.8);
     report.goal(format("copying %d tagged files, as durable: (cp + sync -f) / kelpin >= 0.8", files),

@@ -6,13 +6,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "console/signal_free_thread.h"
 #include "console/terminal.h"
 #include "console/terminal_signals.h"
 #include "files/file_error.h"
@@ -21,13 +25,18 @@ namespace kelpin {
 
 namespace {
 
-// A batch: as many copies are forced to disk at once, and at the latest
-// after batchTime, so that an interrupted run loses little. Their
-// descriptors are closed meanwhile, so that a low limit on open files does
-// no harm.
-constexpr std::size_t batchFiles = 1024;
-constexpr std::int64_t batchBytes = std::int64_t{1} << 30;
-constexpr auto batchTime = std::chrono::seconds(2);
+// A batch is forced to disk once it holds batchFiles or batchBytes, or its
+// first copy has waited batchTime, or sooner where commit() asks: while one
+// batch is being forced to disk the next one grows, so the disk is never
+// idle for long and a slow source does not force each file alone. At most
+// waitingFiles or waitingBytes of copies wait for a batch; the caller's
+// thread waits for room beyond. The copies' descriptors are closed as they
+// wait, so that a low limit on open files does no harm.
+constexpr std::size_t batchFiles = 64;
+constexpr std::int64_t batchBytes = std::int64_t{8} << 20;
+constexpr auto batchTime = std::chrono::seconds(1);
+constexpr std::size_t waitingFiles = 1024;
+constexpr std::int64_t waitingBytes = std::int64_t{1} << 30;
 // Between two looks for an interrupting signal, at most this much is copied.
 constexpr std::size_t copyChunk = std::size_t{8} << 20;
 constexpr std::size_t compareChunk = std::size_t{1} << 20;
@@ -140,10 +149,22 @@ CopyTarget::CopyTarget(const std::string& path, CopyProgress& progress) : shown_
     // Refused once, not once a file.
     if (::faccessat(folder_.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) throw fileError(path, errno);
     entries_ = FolderEntries(folder_.get(), path);
+    try {
+        committer_ = signalFreeThread([this] { commitBatches(); });
+    } catch (const std::system_error&) {
+        // The caller settles each batch as it comes due.
+    }
 }
 
 CopyTarget::~CopyTarget() {
-    for (const Pending& pending : pending_) removeQuietly(pending.temporary);
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    // A batch being settled is settled whole.
+    if (committer_.joinable()) committer_.join();
+    for (const Pending& pending : waiting_) removeQuietly(pending.temporary);
 }
 
 void CopyTarget::copyFile(int source, const std::string& name, CopyOutcome& outcome) {
@@ -170,69 +191,137 @@ void CopyTarget::copyBlocks(const BlockReader& read, const std::string& name, Co
 
 template <typename Write, typename Compare>
 void CopyTarget::copy(const std::string& name, CopyOutcome& outcome, const Write& write, const Compare& compare) {
+    collectOutcomes();
     try {
         if (const std::optional<std::string> held = entries_.find(name)) {
             // A copy of this run compares as it will stand.
-            if (std::ranges::any_of(pending_, [&](const Pending& pending) { return pending.name == *held; })) commit();
+            if (made_.contains(*held)) commit();
             const UniqueFd fd(::openat(folder_.get(), held->c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
             const bool file = fd.valid() && S_ISREG(statusOf(fd.get(), name).st_mode);
             outcome.result = file && compare(fd.get()) ? CopyResult::alreadyThere : CopyResult::different;
         } else {
-            Pending pending = makeTemporary(name, outcome);
+            std::string temporary;
+            UniqueFd fd = makeTemporary(temporary);
+            std::int64_t bytes = 0;
             try {
-                pending.bytes = write(pending.fd.get());
-                if (const int error = pending.fd.close(); error != 0) throw fileError(name, error);
+                bytes = write(fd.get());
+                if (const int error = fd.close(); error != 0) throw fileError(name, error);
             } catch (...) {
-                removeQuietly(pending.temporary);
+                removeQuietly(temporary);
                 throw;
             }
             entries_.add(name);
-            if (pending_.empty()) batchStart_ = std::chrono::steady_clock::now();
-            pendingBytes_ += pending.bytes;
-            pending_.push_back(std::move(pending));
+            made_.insert(name);
+            outcome.result = CopyResult::written;
+            handOver(Pending{std::move(temporary), name, bytes, &outcome, {CopyResult::copied, ""}});
         }
     } catch (const FileError& error) {
         outcome = {CopyResult::failed, error.what()};
     }
     progress_.fileDone();
-    if (pending_.size() >= batchFiles || pendingBytes_ >= batchBytes ||
-        (!pending_.empty() && std::chrono::steady_clock::now() - batchStart_ >= batchTime)) {
-        commit();
-    }
 }
 
-CopyTarget::Pending CopyTarget::makeTemporary(const std::string& name, CopyOutcome& outcome) {
+UniqueFd CopyTarget::makeTemporary(std::string& temporary) const {
     for (;;) {
-        std::string temporary = temporaryName();
+        temporary = temporaryName();
         UniqueFd fd(
             ::openat(folder_.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (fd.valid()) return Pending{std::move(fd), std::move(temporary), name, 0, &outcome};
+        if (fd.valid()) return fd;
         if (errno != EEXIST) throw fileError(shown_, errno);
     }
 }
 
-void CopyTarget::commit() {
-    std::vector<Pending> batch = std::move(pending_);
-    pending_.clear();
-    pendingBytes_ = 0;
-    if (batch.empty()) return;
+void CopyTarget::handOver(Pending pending) {
+    std::unique_lock lock(mutex_);
+    moved_.wait(lock, [&] { return waiting_.size() < waitingFiles && waitingBytes_ < waitingBytes; });
+    if (waiting_.empty()) firstWaiting_ = std::chrono::steady_clock::now();
+    waitingBytes_ += pending.bytes;
+    waiting_.push_back(std::move(pending));
+    if (committer_.joinable()) {
+        wake_.notify_one();
+    } else if (batchDue()) {
+        settleWaiting(lock);
+    }
+}
+
+bool CopyTarget::batchDue() const {
+    return flush_ || waiting_.size() >= batchFiles || waitingBytes_ >= batchBytes ||
+           std::chrono::steady_clock::now() - firstWaiting_ >= batchTime;
+}
+
+void CopyTarget::commitBatches() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
+        if (stopping_) return;
+        if (batchDue()) {
+            settleWaiting(lock);
+        } else {
+            wake_.wait_until(lock, firstWaiting_ + batchTime, [&] { return stopping_ || batchDue(); });
+        }
+    }
+}
+
+void CopyTarget::settleWaiting(std::unique_lock<std::mutex>& lock) {
+    std::vector<Pending> batch = std::exchange(waiting_, {});
+    waitingBytes_ = 0;
+    settling_ = true;
+    lock.unlock();
+    moved_.notify_all();
+    settle(batch);
+    lock.lock();
+    settling_ = false;
+    std::ranges::move(batch, std::back_inserter(settled_));
+    moved_.notify_all();
+}
+
+void CopyTarget::settle(std::vector<Pending>& batch) const {
     // One wait for the disk for the whole batch: fdatasync file by file
     // would commit the file system's journal once a file.
     if (::syncfs(folder_.get()) != 0) {
         const int error = errno;
         for (Pending& pending : batch) {
-            *pending.outcome = {CopyResult::failed, fileError(pending.name, error).what()};
+            pending.settled = {CopyResult::failed, fileError(pending.name, error).what()};
             removeQuietly(pending.temporary);
         }
         return;
     }
     bool renamed = false;
     for (Pending& pending : batch) renamed = rename(pending) || renamed;
-    // The names, too, on disk.
-    if (renamed && ::fsync(folder_.get()) != 0) throw fileError(shown_, errno);
+    // The names, too, on disk; a copy whose name may not be is not counted.
+    if (renamed && ::fsync(folder_.get()) != 0) {
+        const std::string why = fileError(shown_, errno).what();
+        for (Pending& pending : batch) {
+            if (pending.settled.result == CopyResult::copied) pending.settled = {CopyResult::failed, why};
+        }
+    }
 }
 
-bool CopyTarget::rename(Pending& pending) {
+void CopyTarget::commit() {
+    {
+        std::unique_lock lock(mutex_);
+        flush_ = true;
+        if (committer_.joinable()) {
+            wake_.notify_one();
+            moved_.wait(lock, [&] { return waiting_.empty() && !settling_; });
+        } else if (!waiting_.empty()) {
+            settleWaiting(lock);
+        }
+        flush_ = false;
+    }
+    collectOutcomes();
+}
+
+void CopyTarget::collectOutcomes() {
+    std::vector<Pending> settled;
+    {
+        const std::lock_guard lock(mutex_);
+        settled.swap(settled_);
+    }
+    for (const Pending& pending : settled) *pending.outcome = pending.settled;
+}
+
+bool CopyTarget::rename(Pending& pending) const {
     const char* from = pending.temporary.c_str();
     const char* to = pending.name.c_str();
     int renamed = ::renameat2(folder_.get(), from, folder_.get(), to, RENAME_NOREPLACE);
@@ -245,13 +334,10 @@ bool CopyTarget::rename(Pending& pending) {
             renamed = ::renameat(folder_.get(), from, folder_.get(), to);
         }
     }
-    if (renamed == 0) {
-        pending.outcome->result = CopyResult::copied;
-        return true;
-    }
+    if (renamed == 0) return true;
     // A file of that name came meanwhile, from elsewhere: it stays.
-    *pending.outcome = errno == EEXIST ? CopyOutcome{CopyResult::different, ""}
-                                       : CopyOutcome{CopyResult::failed, fileError(pending.name, errno).what()};
+    pending.settled = errno == EEXIST ? CopyOutcome{CopyResult::different, ""}
+                                      : CopyOutcome{CopyResult::failed, fileError(pending.name, errno).what()};
     removeQuietly(pending.temporary);
     return false;
 }

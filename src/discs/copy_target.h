@@ -1,10 +1,14 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "discs/folder_entries.h"
@@ -15,6 +19,8 @@ namespace kelpin {
 // What became of a file to be copied.
 enum class CopyResult {
     pending,
+    // Made under a temporary name, for commit() to put under its own.
+    written,
     copied,
     // The folder holds the name already, with the same bytes.
     alreadyThere,
@@ -55,11 +61,13 @@ using BlockReader = std::function<void(const std::function<void(std::string_view
 // name it holds already (without regard to case) counts as there when the
 // bytes are the same, and is left alone otherwise. Each copy is whole or
 // absent: written under a temporary name in the folder, forced to disk, and
-// only then renamed, never over a file; copies are forced to disk a batch at
-// a time (syncfs), so that the disk is waited for once a batch, not once a
-// file. An
-// interrupting signal (console/terminal_signals.h) ends a copy between blocks
-// by Interrupted, and every temporary file goes with the object.
+// only then renamed, never over a file. A thread of the object's own forces
+// the copies to disk a batch at a time (syncfs, one wait for the disk a
+// batch, not one a file) and renames them, while the caller's thread writes
+// the next ones; without a thread to be had, the caller does it between two
+// copies. An interrupting signal (console/terminal_signals.h) ends a copy
+// between blocks by Interrupted, and every temporary file goes with the
+// object.
 class CopyTarget {
 public:
     // Makes the folder when it is missing (not its parents); throws FileError.
@@ -70,6 +78,8 @@ public:
 
     // Copies the open regular file under the name; the outcome is set once
     // it is decided, at the latest by commit(), and must live until then.
+    // Thread: the calls of the object from one thread, and the outcomes
+    // read and written only by it.
     void copyFile(int source, const std::string& name, CopyOutcome& outcome);
     // Likewise for bytes given a block at a time.
     void copyBlocks(const BlockReader& read, const std::string& name, CopyOutcome& outcome);
@@ -78,29 +88,55 @@ public:
     void commit();
 
 private:
+    // A copy made, on its way to its name.
     struct Pending {
-        UniqueFd fd;
         std::string temporary;
         std::string name;
         std::int64_t bytes;
         CopyOutcome* outcome;
+        // What became of it, for the caller's thread to set in outcome.
+        CopyOutcome settled;
     };
 
     template <typename Write, typename Compare>
     void copy(const std::string& name, CopyOutcome& outcome, const Write& write, const Compare& compare);
-    // A fresh temporary file in the folder.
-    Pending makeTemporary(const std::string& name, CopyOutcome& outcome);
+    // A fresh temporary file in the folder, its name in temporary.
+    UniqueFd makeTemporary(std::string& temporary) const;
+    // Gives a copy made to the batch that waits, once it has room.
+    void handOver(Pending pending);
+    // Whether the waiting batch is to be forced to disk now.
+    bool batchDue() const;
+    // Forces the waiting batch to disk and renames it, the lock let go meanwhile.
+    void settleWaiting(std::unique_lock<std::mutex>& lock);
+    void settle(std::vector<Pending>& batch) const;
     // Whether the copy is under its name now.
-    bool rename(Pending& pending);
+    bool rename(Pending& pending) const;
+    // Sets the outcomes of the copies settled since.
+    void collectOutcomes();
+    void commitBatches();
     void removeQuietly(const std::string& temporary) const noexcept;
 
     std::string shown_;
     UniqueFd folder_;
     FolderEntries entries_;
+    // The names copied to in this run.
+    std::set<std::string> made_;
     CopyProgress& progress_;
-    std::vector<Pending> pending_;
-    std::int64_t pendingBytes_ = 0;
-    std::chrono::steady_clock::time_point batchStart_;
+
+    std::mutex mutex_;
+    // For the committing thread: a copy waits, or commit() or the end is asked for.
+    std::condition_variable wake_;
+    // For the caller: a batch taken or settled.
+    std::condition_variable moved_;
+    std::vector<Pending> waiting_;
+    std::int64_t waitingBytes_ = 0;
+    std::chrono::steady_clock::time_point firstWaiting_;
+    bool settling_ = false;
+    bool flush_ = false;
+    bool stopping_ = false;
+    std::vector<Pending> settled_;
+    // Started last, once everything it uses is there.
+    std::thread committer_;
 };
 
 }  // namespace kelpin

@@ -2,16 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <system_error>
 #include <utility>
-
-#include <pthread.h>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
+#include "console/signal_free_thread.h"
 #include "files/line_format.h"
 
 namespace kelpin {
@@ -75,17 +73,11 @@ bool ScanThread::started() {
     if (noThread_) return false;
     // Signals sent to the process go to the thread that answers them; a fault
     // of this thread's own (SIGBUS from a list cut short) stays its own.
-    sigset_t asynchronous;
-    sigfillset(&asynchronous);
-    for (const int fault : {SIGBUS, SIGSEGV, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigdelset(&asynchronous, fault);
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &asynchronous, &previous);
     try {
-        thread_ = std::thread([this] { run(); });
+        thread_ = signalFreeThread([this] { run(); });
     } catch (const std::system_error&) {
         noThread_ = true;
     }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return !noThread_;
 }
 

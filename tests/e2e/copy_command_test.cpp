@@ -47,6 +47,14 @@ std::vector<std::string> namesIn(const std::string& folder) {
     return names;
 }
 
+// The copies in the folder copied to, dot files among them: temporary ones
+// left behind would show.
+std::map<std::string, std::string> filesIn(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : namesIn(folder)) files[name] = test::readBytes(folder + "/" + name);
+    return files;
+}
+
 class CopyCommand : public testing::Test {
 protected:
     std::string path(const std::string& name) const { return dir.path() + "/" + name; }
@@ -283,6 +291,37 @@ TEST_F(CopyCommand, ADiscsFilesComeFromTheAreasOfTheirHeadings) {
     }
 }
 
+// Enough files for several batches to be forced to disk one after another,
+// and a name met again in a later area while its first copy may still be on
+// its way: it is compared with that copy as it will stand.
+TEST_F(CopyCommand, ManyFilesComeWholeAndANameMetAgainIsComparedWithItsCopy) {
+    std::vector<std::string> tagged;
+    std::map<std::string, std::string> expected;
+    for (const std::string area : {"A", "B", "C"}) {
+        tagged.push_back("path: \\" + area);
+        std::string list;
+        for (int i = 0; i < 100; ++i) {
+            const std::string name = area + std::to_string(i) + ".ZIP";
+            const std::string bytes = name + std::string(static_cast<std::size_t>(i) * 97, static_cast<char>(i));
+            write("tree/" + area + "/" + name, bytes);
+            expected[name] = bytes;
+            list += name + "  a file\r\n";
+            tagged.push_back(name + "  a file");
+        }
+        write("tree/" + area + "/FILES.BBS", list + "ADV.ARC  adventure\r\n");
+        write("tree/" + area + "/ADV.ARC", area == "C" ? "another adventure" : "adventure");
+        tagged.push_back("ADV.ARC  adventure");
+    }
+    expected["ADV.ARC"] = "adventure";
+    write("TREE.TAG", tagFile("tree", tagged));
+
+    const PipedRun run = copy("tree");
+    EXPECT_EQ(run.out, "301 copied to out, 1 already there, 1 not copied over a different file: ADV.ARC\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(filesIn(path("out")), expected);
+}
+
 TEST_F(CopyCommand, WhatStopsTheWholeCopySaysWhyAndCopiesNothing) {
     write("area/FILES.LST", "A.ZIP  one\r\n");
     write("area/A.ZIP", "a");
@@ -318,14 +357,6 @@ TEST_F(CopyCommand, WhatStopsTheWholeCopySaysWhyAndCopiesNothing) {
         EXPECT_EQ(run.err, c.err);
         EXPECT_FALSE(fs::exists(path("out")));
     }
-}
-
-// The copies in the folder copied to, dot files among them: temporary ones
-// left behind would show.
-std::map<std::string, std::string> filesIn(const std::string& folder) {
-    std::map<std::string, std::string> files;
-    for (const std::string& name : namesIn(folder)) files[name] = test::readBytes(folder + "/" + name);
-    return files;
 }
 
 // The program with the fault shim preloaded (file_fault_shim.cpp), asking it
