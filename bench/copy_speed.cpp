@@ -116,8 +116,8 @@ void measureCopySpeed(const std::string& kelpin, const Sizes& sizes, Report& rep
         bounds.push_back(cpTime / syncTime);
         cpRatios.push_back(cpTime / kelpinTime);
         syncedRatios.push_back(syncedTime / kelpinTime);
-        std::printf("  round %d: kelpin %.3f s, cp %.3f s, cp + sync -f %.3f s (sync -f %.3f s)\n", round + 1, kelpinTime,
-                    cpTime, syncedTime, syncTime);
+        std::printf("  round %d: kelpin %.3f s, cp %.3f s, cp + sync -f %.3f s (sync -f %.3f s)\n", round + 1,
+                    kelpinTime, cpTime, syncedTime, syncTime);
     }
     fs::remove_all(directory.path() + "/out");
     const double cpRatio = median(cpRatios), syncedRatio = median(syncedRatios);
