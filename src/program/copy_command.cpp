@@ -16,8 +16,8 @@ int copyTaggedFiles(const std::string& destination, const std::string& listName)
     // temporary files go as it unwinds.
     const TerminalSignals signals;
     const DiscName named = describeName(upper(listName));
-    TaggedLines lines(tagPlaceFor(listName).name);
-    std::vector<WantedFile> wanted = wantedFilesOf(named, lines);
+    // Tags in two places: the files of both, as --tags shows them.
+    std::vector<WantedFile> wanted = wantedFilesOf(named, tagPlacesOf(listName));
     CopyProgressBar progress(wanted.size());
     {
         CopyTarget target(destination, progress);

@@ -1,5 +1,7 @@
 #include "program/copy_plan.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -11,6 +13,7 @@
 #include "files/area_heading.h"
 #include "files/entry_name.h"
 #include "files/text_file.h"
+#include "state/tagged_lines.h"
 
 namespace kelpin {
 
@@ -107,8 +110,12 @@ std::vector<WantedFile> eachOnce(std::vector<TaggedFile> tagged) {
 
 }  // namespace
 
-std::vector<WantedFile> wantedFilesOf(const DiscName& named, TaggedLines& lines) {
-    std::vector<TaggedFile> tagged = taggedFiles(lines);
+std::vector<WantedFile> wantedFilesOf(const DiscName& named, std::span<const AppendPlace> places) {
+    std::vector<TaggedFile> tagged;
+    for (const AppendPlace& place : places) {
+        TaggedLines lines(place.name);
+        std::ranges::move(taggedFiles(lines), std::back_inserter(tagged));
+    }
     if (named.kind == NameKind::list) takeAreasFromList(openForReading(named.given), tagged);
     if (named.kind == NameKind::compressedList) {
         takeAreasFromList(openForReading(readCompressedList(named).file, named.given), tagged);

@@ -74,8 +74,6 @@ bool isHeaderLine(std::string_view line) {
            line.ends_with(headerEnd);
 }
 
-AppendPlace tagPlaceFor(std::string_view listName) { return placeForAppending(describeName(upper(listName)).tagName); }
-
 std::vector<AppendPlace> tagPlacesOf(std::string_view listName) {
     const std::string tagName = describeName(upper(listName)).tagName;
     return tagPlacesFrom(placeForAppending(tagName), tagName);

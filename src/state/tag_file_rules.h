@@ -18,9 +18,6 @@ std::string shownTagName(const AppState& state);
 std::string headerLineFor(std::string_view listName, std::string_view date, std::string_view time);
 // Whether a line has the header line's form, for any list, date and time.
 bool isHeaderLine(std::string_view line);
-// Where the tag file of the list or disc (named as typed) lies: where the
-// screens would append to it.
-AppendPlace tagPlaceFor(std::string_view listName);
 // What heads a tag file's lines on screen and on paper where the list's tags
 // lie in two places.
 inline constexpr std::string_view tagPlaceOpening = "Tags In ";

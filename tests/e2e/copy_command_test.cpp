@@ -322,6 +322,61 @@ TEST_F(CopyCommand, ManyFilesComeWholeAndANameMetAgainIsComparedWithItsCopy) {
     EXPECT_EQ(filesIn(path("out")), expected);
 }
 
+// An earlier run, the folder read-only then, left tags in the user's place,
+// and this one tags beside the list: --tags shows both, and --copy copies
+// what the lines of both name, each file's lines under its own headings.
+TEST_F(CopyCommand, TagsInTwoPlacesAreCopiedFromBoth) {
+    write("area/FILES.LST", "A.ZIP  one\r\nB.ZIP  two\r\nC.ZIP  three\r\n");
+    write("tree/GAMES/FILES.BBS", "ADV.ARC  adventure\r\n");
+    write("tree/UTILS/FILES.BBS", "ZAP.COM  zapper\r\n");
+    for (const char* name : {"area/A.ZIP", "area/B.ZIP", "area/C.ZIP", "tree/GAMES/ADV.ARC", "tree/UTILS/ZAP.COM"}) {
+        write(name, name);
+    }
+    const std::string dataHome = path("data");
+    const std::map<std::string, std::string> environment{{"HOME", path("home")}, {"XDG_DATA_HOME", dataHome}};
+    const struct {
+        const char* list;
+        std::string beside;
+        std::string placed;
+        std::vector<std::string> besideLines;
+        std::vector<std::string> placedLines;
+        std::vector<std::string> copied;
+    } cases[] = {
+        {"area/files.lst",
+         "area/FILES.TAG",
+         "/area/FILES.TAG",
+         {"A.ZIP  one", "B.ZIP  two"},
+         {"B.ZIP  two", "C.ZIP  three"},
+         {"A.ZIP", "B.ZIP", "C.ZIP"}},
+        // A disc's: each tag file's lines under its own headings.
+        {"tree",
+         "TREE.TAG",
+         "/TREE.TAG",
+         {"path: \\UTILS", "ZAP.COM  zapper"},
+         {"path: \\GAMES", "ADV.ARC  adventure"},
+         {"ADV.ARC", "ZAP.COM"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        fs::remove_all(path("out"));
+        const std::string placed = dataHome + "/kelpin/tags" + fs::canonical(dir.path()).string() + c.placed;
+        write(c.beside, tagFile(c.list, c.besideLines));
+        test::writeTreeFile(placed, tagFile(c.list, c.placedLines));
+        fs::permissions(dataHome, fs::perms::owner_all);
+
+        const PipedRun tags = runPiped({KELPIN_BINARY, {"--tags", c.list}, dir.path(), environment});
+        ASSERT_EQ(tags.status, 0) << tags.err;
+        EXPECT_NE(tags.out.find(c.placedLines.back()), std::string::npos) << tags.out;
+        EXPECT_NE(tags.out.find(c.besideLines.back()), std::string::npos) << tags.out;
+
+        const PipedRun run = copy(c.list, environment);
+        EXPECT_EQ(run.out, std::to_string(c.copied.size()) + " copied to out\n");
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(namesIn(path("out")), c.copied);
+    }
+}
+
 TEST_F(CopyCommand, WhatStopsTheWholeCopySaysWhyAndCopiesNothing) {
     write("area/FILES.LST", "A.ZIP  one\r\n");
     write("area/A.ZIP", "a");
