@@ -1,6 +1,8 @@
 #include "discs/wanted_files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -41,13 +43,42 @@ struct AllFound {};
 
 bool isPending(const WantedFile& file) { return file.outcome.result == CopyResult::pending; }
 
-bool areaMatches(std::span<const std::string> wanted, std::span<const std::string> found) {
-    if (wanted.size() != found.size()) return false;
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
-        if (matchEntry(wanted[i], found[i]) == EntryMatch::None) return false;
+// How well a file found at area and name fits the wanted one: as its least
+// fitting folder or name does.
+EntryMatch fitOf(std::span<const std::string> wantedArea, const std::string& wantedName,
+                 std::span<const std::string> area, const std::string& name) {
+    if (wantedArea.size() != area.size()) return EntryMatch::None;
+    EntryMatch fit = matchEntry(wantedName, name);
+    for (std::size_t i = 0; i < area.size() && fit != EntryMatch::None; ++i) {
+        fit = std::min(fit, matchEntry(wantedArea[i], area[i]));
     }
-    return true;
+    return fit;
 }
+
+// A file of an image, its folders and name, as one text.
+std::string pathOf(std::span<const std::string> area, const std::string& name) {
+    std::string path;
+    for (const std::string& folder : area) path += folder + "/";
+    return path + name;
+}
+
+// Which wanted file a file of an image is, and how well it fits.
+struct Fitting {
+    std::size_t index;
+    EntryMatch fit;
+};
+
+// The best file of an image so far for a wanted file that it holds only
+// otherwise than spelt: as a folder's entry is taken (files/entry_name.h),
+// the best fitting, of those the least in byte order.
+struct Candidate {
+    EntryMatch fit;
+    std::string path;
+
+    bool fitsBetterThan(const Candidate& other) const {
+        return fit > other.fit || (fit == other.fit && path < other.path);
+    }
+};
 
 // The first reason to refuse the file's name or one of its area's folders.
 std::optional<std::string> refusalFor(const WantedFile& file) {
@@ -155,10 +186,46 @@ private:
         }
     }
 
+    // Copies the image's wanted files: in one walk those that it holds as
+    // their lines and headings spell them; of a file it holds only otherwise
+    // (without regard to case, another glyph encoding), the best fitting
+    // one, in a second walk once the first has shown that no exact one follows.
     void copyFromImage(const Image& image) {
         std::unordered_multimap<std::u32string, InImage> byName;
         for (const InImage& file : image.files) byName.emplace(componentKey(wanted_[file.index].name), file);
+        std::unordered_map<std::size_t, Candidate> best;
         std::size_t left = image.files.size();
+        walkImage(image, [&](const DiscFile& found, const std::string& name) {
+            const std::optional<Fitting> fitting = wantedFor(byName, name, found.area);
+            if (!fitting) return false;
+            if (fitting->fit != EntryMatch::Exact) {
+                const Candidate offered{fitting->fit, pathOf(found.area, name)};
+                const auto [known, first] = best.try_emplace(fitting->index, offered);
+                if (!first && offered.fitsBetterThan(known->second)) known->second = offered;
+                return false;
+            }
+            best.erase(fitting->index);
+            copyFound(found, name, wanted_[fitting->index]);
+            return --left == 0;
+        });
+        std::unordered_map<std::string, std::size_t> chosen;
+        for (const auto& [index, candidate] : best) {
+            if (isPending(wanted_[index])) chosen.emplace(candidate.path, index);
+        }
+        if (chosen.empty()) return;
+        walkImage(image, [&](const DiscFile& found, const std::string& name) {
+            const auto wantedHere = chosen.find(pathOf(found.area, name));
+            if (wantedHere == chosen.end()) return false;
+            copyFound(found, name, wanted_[wantedHere->second]);
+            chosen.erase(wantedHere);
+            return chosen.empty();
+        });
+    }
+
+    // Walks the image, visiting each file with its name without a version,
+    // until the visit says that nothing more is wanted. Damage fails the
+    // image's files not yet copied, with the reason.
+    void walkImage(const Image& image, const std::function<bool(const DiscFile&, const std::string&)>& visit) {
         DiscName disc;
         disc.kind = NameKind::image;
         disc.given = image.path;
@@ -167,15 +234,7 @@ private:
         try {
             walkDisc(disc, [&](const DiscFile& found) {
                 if (const int signal = pendingInterruptSignal(); signal != 0) throw Interrupted{signal};
-                const std::string name(withoutVersion(found.name));
-                WantedFile* const file = wantedFor(byName, name, found.area);
-                if (file == nullptr) return;
-                if (std::optional<std::string> why = refusalOf(name)) {
-                    file->outcome = {CopyResult::refused, *why};
-                } else {
-                    target_.copyBlocks(found.read, name, file->outcome);
-                }
-                if (--left == 0) throw AllFound{};
+                if (visit(found, std::string(withoutVersion(found.name)))) throw AllFound{};
             });
         } catch (const AllFound&) {
         } catch (const FileError& error) {
@@ -185,22 +244,29 @@ private:
         }
     }
 
+    void copyFound(const DiscFile& found, const std::string& name, WantedFile& file) {
+        if (std::optional<std::string> why = refusalOf(name)) {
+            file.outcome = {CopyResult::refused, *why};
+        } else {
+            target_.copyBlocks(found.read, name, file.outcome);
+        }
+    }
+
     // The pending wanted file that a file of the image, by its name and area,
-    // is; null for none.
-    WantedFile* wantedFor(const std::unordered_multimap<std::u32string, InImage>& byName, const std::string& name,
-                          std::span<const std::string> area) {
+    // is, and how well it fits; none for none.
+    std::optional<Fitting> wantedFor(const std::unordered_multimap<std::u32string, InImage>& byName,
+                                     const std::string& name, std::span<const std::string> area) const {
         for (const std::u32string& key : entryKeys(name)) {
             const auto [first, last] = byName.equal_range(key);
             for (auto candidate = first; candidate != last; ++candidate) {
-                WantedFile& file = wanted_[candidate->second.index];
-                const std::span<const std::string> wantedArea(file.area);
-                if (isPending(file) && matchEntry(file.name, name) != EntryMatch::None &&
-                    areaMatches(wantedArea.subspan(candidate->second.outside), area)) {
-                    return &file;
-                }
+                const WantedFile& file = wanted_[candidate->second.index];
+                if (!isPending(file)) continue;
+                const std::span<const std::string> wantedArea = std::span(file.area).subspan(candidate->second.outside);
+                const EntryMatch fit = fitOf(wantedArea, file.name, area, name);
+                if (fit != EntryMatch::None) return Fitting{candidate->second.index, fit};
             }
         }
-        return nullptr;
+        return std::nullopt;
     }
 
     const DiscName& source_;

@@ -322,6 +322,33 @@ TEST_F(CopyCommand, ManyFilesComeWholeAndANameMetAgainIsComparedWithItsCopy) {
     EXPECT_EQ(filesIn(path("out")), expected);
 }
 
+// Of two names in an image equal but for case, the one spelt as the line
+// spells it is copied, whichever of them the image holds first.
+TEST_F(CopyCommand, InAnImageTheNameSpeltAsTaggedWinsOverOneEqualButForCase) {
+    write("tree/A/FILES.BBS", "ADV.ARC  adventure\r\n");
+    write("tree/A/ADV.ARC", "upper");
+    write("tree/A/adv.arc", "lower");
+    write("tree/B/FILES.BBS", "zap.com  zapper\r\n");
+    write("tree/B/ZAP.COM", "upper");
+    write("tree/B/zap.com", "lower");
+    test::makeIsoImage(path("tree"), path("CPM.ISO"));
+    // A zip holds its members in the order given: the other one first in each area.
+    test::runTool({"zip", "-q", "-X", path("CPM.ZIP"), "A/FILES.BBS", "A/adv.arc", "A/ADV.ARC", "B/FILES.BBS",
+                   "B/ZAP.COM", "B/zap.com"},
+                  path("tree"));
+    for (const char* disc : {"cpm.iso", "cpm.zip"}) {
+        SCOPED_TRACE(disc);
+        fs::remove_all(path("out"));
+        write("CPM.TAG", tagFile(disc, {"path: \\A", "ADV.ARC  adventure", "path: \\B", "zap.com  zapper"}));
+        const PipedRun run = copy(disc);
+        EXPECT_EQ(run.out, "2 copied to out\n");
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(filesIn(path("out")),
+                  (std::map<std::string, std::string>{{"ADV.ARC", "upper"}, {"zap.com", "lower"}}));
+    }
+}
+
 // An earlier run, the folder read-only then, left tags in the user's place,
 // and this one tags beside the list: --tags shows both, and --copy copies
 // what the lines of both name, each file's lines under its own headings.
