@@ -12,9 +12,10 @@ Sizes sizesFromEnvironment() {
     constexpr std::uint64_t MiB = 1ULL << 20, GiB = 1ULL << 30;
     const char* quick = std::getenv("BENCH_QUICK");
     if (quick != nullptr && *quick != '\0' && std::strcmp(quick, "0") != 0) {
-        return {true, 3, 64 * MiB, 3'000'000, 32 * MiB, 32 * MiB, 128 * MiB, 128 * MiB, MiB, 8 * MiB, 20, 256 * MiB, 2};
+        return {true,      3,         64 * MiB, 64 * MiB, 3'000'000, 32 * MiB,  32 * MiB,
+                128 * MiB, 128 * MiB, MiB,      8 * MiB,  20,        256 * MiB, 2};
     }
-    return {false, 5, GiB, 30'000'000, 256 * MiB, 256 * MiB, GiB, GiB, MiB, 100 * MiB, 20, 4 * GiB, 10};
+    return {false, 5, GiB, GiB, 30'000'000, 256 * MiB, 256 * MiB, GiB, GiB, MiB, 100 * MiB, 20, 4 * GiB, 10};
 }
 
 void Report::goal(const std::string& goal, const std::string& measured, bool met) {

@@ -12,6 +12,7 @@ struct Sizes {
     bool quick;
     int runs;
     std::uint64_t realisticBytes;
+    std::uint64_t europeanBytes;  // the realistic lines in code page 437
     std::uint64_t emptyLines;
     std::uint64_t twelveCharacterBytes;
     std::uint64_t nearMissBytes;

@@ -9,7 +9,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <span>
 #include <stdexcept>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace kelpin::bench {
 
@@ -44,6 +50,19 @@ constexpr std::array<std::string_view, 64> words{
     "release",   "requires", "EGA",      "VGA",     "mouse",    "support",   "ANSI",     "script",
 };
 // clang-format on
+// Words of lists from Europe, in both cases, with the letters beyond ASCII
+// that code page 437 holds; the descriptions of its shape draw from these and
+// the words above, 48 of 112.
+// clang-format off
+constexpr std::array<std::string_view, 48> europeanWords{
+    "für",       "Spiel",      "Größe",    "Menü",      "Übersicht", "Lösung",     "Drucker",   "Schrift",
+    "Mäuse",     "ÄNDERUNGEN", "Änderung", "Télécharger", "ÉDITEUR", "éditeur",    "Français",  "réseau",
+    "Première",  "fenêtre",    "Oberfläche", "Hilfsprogramm", "Bildschirm", "SCHNELL", "Übungen", "Spaß",
+    "Würfel",    "Königin",    "Straße",   "Gerät",     "ÜBERTRAGUNG", "MENÜ",     "Système",   "Données",
+    "Crème",     "Café",       "Brücke",   "Köln",      "Zürich",    "Ärger",      "ÖFFNEN",    "Lüfter",
+    "Tastatur",  "Geräte",     "Grüße",    "GRÖSSE",    "Hülle",     "FÜR",        "Übel",      "Schlüssel",
+};
+// clang-format on
 constexpr std::array<std::string_view, 12> extensions{"ZIP", "ARJ", "LZH", "EXE", "COM", "TXT",
                                                       "DOC", "GIF", "ARC", "PAK", "ZOO", "BAT"};
 constexpr std::array<std::string_view, 10> areas{"Communications",  "Utilities",   "Games",      "Graphics",
@@ -63,11 +82,16 @@ std::string mixedCase(Random& random, std::string_view text) {
 
 // Builds lines and writes each followed by the line end, through a large
 // buffer, until about `wanted` bytes are written; with `exact`, the output
-// stops at exactly `wanted` bytes.
+// stops at exactly `wanted` bytes. Descriptions are of `descriptionWords`.
 class ListWriter {
 public:
-    ListWriter(const std::string& path, std::uint64_t wanted, std::string_view lineEnd = "\r\n", bool exact = false)
-        : out_(std::fopen(path.c_str(), "wb")), wanted_(wanted), lineEnd_(lineEnd), exact_(exact) {
+    ListWriter(const std::string& path, std::uint64_t wanted, std::string_view lineEnd = "\r\n", bool exact = false,
+               std::span<const std::string_view> descriptionWords = words)
+        : out_(std::fopen(path.c_str(), "wb")),
+          wanted_(wanted),
+          lineEnd_(lineEnd),
+          exact_(exact),
+          descriptionWords_(descriptionWords) {
         if (!out_) throw std::runtime_error("cannot write " + path);
         std::setvbuf(out_, buffer_.get(), _IOFBF, bufferSize);
     }
@@ -138,7 +162,7 @@ private:
     void description(Random& random, std::size_t limit, std::string_view extraWord = {}) {
         const std::size_t extraAt = random.below(4);
         for (std::size_t count = 0;; ++count) {
-            const std::string_view word = words[random.below(words.size())];
+            const std::string_view word = descriptionWords_[random.below(descriptionWords_.size())];
             if (line_.size() + word.size() + extraWord.size() + 2 > limit) break;
             if (count > 0) line_ += ' ';
             if (count == extraAt && !extraWord.empty()) {
@@ -172,6 +196,7 @@ private:
     std::uint64_t wanted_;
     std::string_view lineEnd_;
     bool exact_;
+    std::span<const std::string_view> descriptionWords_;
     std::uint64_t written_ = 0;
     std::string line_;
 };
@@ -229,8 +254,29 @@ std::string wordBlock(Random& random, std::size_t bytes, std::string_view nearMi
 
 }  // namespace
 
+std::string in437(std::string_view text) {
+    const std::optional<std::u32string> characters = decodeUtf8(text);
+    if (!characters) throw std::runtime_error("not UTF-8: " + std::string(text));
+    std::string bytes;
+    for (const char32_t character : *characters) {
+        const auto byte = std::find(cp437Glyphs.begin() + 0x20, cp437Glyphs.end(), character);
+        if (byte == cp437Glyphs.end()) throw std::runtime_error("not in code page 437: " + std::string(text));
+        bytes += static_cast<char>(byte - cp437Glyphs.begin());
+    }
+    return bytes;
+}
+
 void writeFileList(const std::string& path, std::uint64_t bytes) {
     ListWriter writer(path, bytes);
+    writeRealisticLines(writer);
+}
+
+void writeFileListIn437(const std::string& path, std::uint64_t bytes) {
+    std::vector<std::string> inPage;
+    for (const std::string_view word : europeanWords) inPage.push_back(in437(word));
+    std::vector<std::string_view> mixed(words.begin(), words.end());
+    mixed.insert(mixed.end(), inPage.begin(), inPage.end());
+    ListWriter writer(path, bytes, "\r\n", false, mixed);
     writeRealisticLines(writer);
 }
 

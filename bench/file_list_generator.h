@@ -13,6 +13,15 @@ namespace kelpin::bench {
 // description lines.
 void writeFileList(const std::string& path, std::uint64_t bytes);
 
+// The same, in code page 437, its descriptions also of words of lists from
+// Europe with letters beyond ASCII in both cases (ä and Ä, ü and Ü, é and
+// É, ...).
+void writeFileListIn437(const std::string& path, std::uint64_t bytes);
+
+// The text's characters (UTF-8) as code page 437's bytes, as kelpin takes a
+// typed string; a character the page lacks is an error.
+std::string in437(std::string_view text);
+
 // The same kind of text with a blank in place of every line end: one line of
 // exactly `bytes` bytes and no line end at all.
 void writeOneLine(const std::string& path, std::uint64_t bytes);
@@ -51,6 +60,14 @@ void writeLongLines(const std::string& path, const LongLines& lines);
 // byte first skip most of the list.
 inline constexpr std::string_view absentString = "netprint";
 inline constexpr std::string_view rareLetterString = "qzjxkvqzjx";
+// Strings with a letter beyond ASCII, as a user types them (UTF-8), found
+// nowhere in either list, not even with that letter folded: one of common
+// letters and ü (0x81, whose capital Ü 0x9A differs from it in three bits);
+// a "käse" of ä (0x84, Ä 0x8E); and a near miss only with the fold, of a
+// word the 437 list holds in capitals and not as typed (Übersicht, with Ü).
+inline constexpr std::string_view foldedCommonString = "drückertreiber";
+inline constexpr std::string_view foldedKaeseString = "käsekuchen";
+inline constexpr std::string_view foldedNearMissString = "übersichten";
 inline constexpr std::string_view nearMissString = "zmode";
 inline constexpr std::string_view nearMissSearch = "zmodem";
 

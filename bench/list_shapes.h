@@ -23,6 +23,7 @@ std::vector<Shape> listShapes(const Sizes& sizes);
 
 inline constexpr const char* realisticKey = "realistic";
 inline constexpr const char* twelveKey = "twelve";
+inline constexpr const char* europeanKey = "cp437";
 // What each list is called in its temporary directory.
 inline constexpr const char* listName = "LIST.LST";
 

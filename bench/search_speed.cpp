@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "file_list_generator.h"
 #include "kelpin_session.h"
 #include "list_shapes.h"
 #include "page_cache.h"
@@ -43,7 +44,9 @@ struct WidthRun {
     std::vector<std::string> arguments = {};
 };
 
-bool measuresOptions(const Shape& shape) { return shape.key == realisticKey || shape.key == twelveKey; }
+bool measuresOptions(const Shape& shape) {
+    return shape.key == realisticKey || shape.key == twelveKey || shape.key == europeanKey;
+}
 
 // The judged width with an option that must make the search no dearer:
 // --fold (the lists' letters beyond ASCII), --entries (a hit's entry is
@@ -54,6 +57,14 @@ WidthRun optionRun(const WidthRun& judged, const std::string& option) {
     run.label.append(option, 2);
     run.arguments = {option};
     return run;
+}
+
+// A string with a letter beyond ASCII is there for what --fold costs beside
+// the plain search of it. grep and rg, in LC_ALL=C, fold a to z only, as the
+// plain search does; rg skips to the string's rarest byte, one that an ASCII
+// list never holds, so its kelpin/best is printed and judges nothing.
+bool beyondAscii(std::string_view search) {
+    return std::ranges::any_of(search, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 // AVX2, and the widest width the processor has where that is wider. On a
@@ -105,11 +116,22 @@ struct Peers {
     std::uint64_t bytes;
     std::optional<std::string> sink;
 
+    // The string as the list's bytes, as kelpin takes it when typed. In
+    // LC_ALL=C both fold a to z alone, as kelpin does without --fold.
     std::vector<std::string> grep(std::string_view search) const {
-        return {"grep", "-F", "-i", "-c", std::string(search), file};
+        return {"grep", "-F", "-i", "-c", in437(search), file};
     }
+    // rg takes no bytes beyond ASCII in a pattern but as \xHH escapes of a
+    // pattern without Unicode, which it still searches as a literal.
     std::vector<std::string> rg(std::string_view search) const {
-        return {"rg", "-F", "-i", "-c", std::string(search), file};
+        const std::string bytes = in437(search);
+        if (!beyondAscii(bytes)) return {"rg", "-F", "-i", "-c", bytes, file};
+        std::string pattern = "(?-u)";
+        for (const char c : bytes) {
+            const auto byte = static_cast<unsigned char>(c);
+            pattern += byte < 0x80 ? std::string(1, c) : format("\\x%02X", byte);
+        }
+        return {"rg", "-i", "-c", pattern, file};
     }
     double cat() const { return toolTime({"cat", file}, bytes, sink); }
 };
@@ -129,7 +151,7 @@ struct Goals {
 };
 
 void printHeading() {
-    std::printf("%-24s %-10s %-6s %8s %8s %8s %8s %8s %11s %12s %9s\n", "list", "string", "width", "kelpin", "grep(C)",
+    std::printf("%-24s %-15s %-6s %8s %8s %8s %8s %8s %11s %12s %9s\n", "list", "string", "width", "kelpin", "grep(C)",
                 "rg", "cat", "floor", "kelpin/best", "kelpin/floor", "kelpin");
 }
 
@@ -173,7 +195,7 @@ void measureWarm(const std::string& kelpin, const Shape& shape, const Peers& pee
     }
     for (const Row& row : rows) {
         const double best = median(row.best), floor = median(row.floorRatio), kelpinMedian = median(row.kelpin);
-        std::printf("%-24s %-10.10s %-6s %7.3fs %7.3fs %7.3fs %7.3fs %7.3fs %11.2f %12.2f %5.2fGB/s\n",
+        std::printf("%-24s %-15.15s %-6s %7.3fs %7.3fs %7.3fs %7.3fs %7.3fs %11.2f %12.2f %5.2fGB/s\n",
                     shape.name.c_str(), std::string(row.search).c_str(), row.width->label.c_str(), kelpinMedian,
                     median(row.grep), median(row.rg), median(catTimes), median(floorTimes), best, floor,
                     static_cast<double>(peers.bytes) / kelpinMedian / 1e9);
@@ -188,7 +210,7 @@ void measureWarm(const std::string& kelpin, const Shape& shape, const Peers& pee
             goals.optionsMet = goals.optionsMet && overPlain <= optionGoal;
             continue;
         }
-        if (!row.width->judged) continue;
+        if (!row.width->judged || beyondAscii(row.search)) continue;
         goals.ratios += format("%s%s [%s] %.2f", goals.ratios.empty() ? "" : ", ", shape.name.c_str(),
                                std::string(row.search).c_str(), best);
         goals.ratiosMet = goals.ratiosMet && best <= ratioGoal;
@@ -223,7 +245,7 @@ void measureCold(const std::string& kelpin, const Shape& shape, const Peers& pee
         rgRatios.push_back(kelpinTimes.back() / rgTimes.back());
     }
     const double ratio = median(rgRatios);
-    std::printf("%-24s %-10.10s %-6s %7.3fs %7.3fs %7.3fs %7.3fs %8s   kelpin/rg %.2f\n", "realistic, cold cache",
+    std::printf("%-24s %-15.15s %-6s %7.3fs %7.3fs %7.3fs %7.3fs %8s   kelpin/rg %.2f\n", "realistic, cold cache",
                 std::string(search).c_str(), width.label.c_str(), median(kelpinTimes), median(grepTimes),
                 median(rgTimes), median(catTimes), "", ratio);
     std::printf("    runs (s): kelpin%s | grep%s | rg%s | cat%s\n", timesText(kelpinTimes).c_str(),
@@ -261,11 +283,11 @@ void measureSearchSpeed(const std::string& kelpin, const Sizes& sizes, Report& r
         if (shape.key == realisticKey) measureCold(kelpin, shape, peers, directory.path(), sizes, report);
     }
     const std::string judged = widthRuns().front().label;
-    report.goal(format("%s: kelpin / min(grep, rg) <= %.1f on every shape and string", judged.c_str(), ratioGoal),
+    report.goal(format("%s: kelpin / min(grep, rg) <= %.1f on every shape and ASCII string", judged.c_str(), ratioGoal),
                 goals.ratios, goals.ratiosMet);
     report.goal(format("%s: realistic list within %.1f times the memory floor", judged.c_str(), floorGoal),
                 goals.floors, goals.floorsMet);
-    report.goal(format("%s: kelpin --fold, kelpin --entries / kelpin <= %.1f on the realistic list and the names",
+    report.goal(format("%s: kelpin --fold, kelpin --entries / kelpin <= %.1f on the realistic lists and the names",
                        judged.c_str(), optionGoal),
                 goals.options, goals.optionsMet);
 }
