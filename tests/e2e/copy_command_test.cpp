@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "other_user.h"
 #include "piped_run.h"
 #include "pty_session.h"
 #include "support/case_name.h"
@@ -72,6 +73,31 @@ protected:
         }
         write("area/FILES.LST", lines);
         write("area/FILES.TAG", test::tagFileHeader("AREA/FILES.LST") + lines);
+    }
+
+    // Three areas of a tree of 101 files each, all tagged, ADV.ARC in each:
+    // the same bytes in A and B, others in C. Gives what out is to hold.
+    std::map<std::string, std::string> writeManyFiles() const {
+        std::vector<std::string> tagged;
+        std::map<std::string, std::string> expected;
+        for (const std::string area : {"A", "B", "C"}) {
+            tagged.push_back("path: \\" + area);
+            std::string list;
+            for (int i = 0; i < 100; ++i) {
+                const std::string name = area + std::to_string(i) + ".ZIP";
+                const std::string bytes = name + std::string(static_cast<std::size_t>(i) * 97, static_cast<char>(i));
+                write("tree/" + area + "/" + name, bytes);
+                expected[name] = bytes;
+                list += name + "  a file\r\n";
+                tagged.push_back(name + "  a file");
+            }
+            write("tree/" + area + "/FILES.BBS", list + "ADV.ARC  adventure\r\n");
+            write("tree/" + area + "/ADV.ARC", area == "C" ? "another adventure" : "adventure");
+            tagged.push_back("ADV.ARC  adventure");
+        }
+        expected["ADV.ARC"] = "adventure";
+        write("TREE.TAG", tagFile("tree", tagged));
+        return expected;
     }
 
     test::TemporaryDirectory dir;
@@ -294,31 +320,36 @@ TEST_F(CopyCommand, ADiscsFilesComeFromTheAreasOfTheirHeadings) {
 // Enough files for several batches to be forced to disk one after another,
 // and a name met again in a later area while its first copy may still be on
 // its way: it is compared with that copy as it will stand.
-TEST_F(CopyCommand, ManyFilesComeWholeAndANameMetAgainIsComparedWithItsCopy) {
-    std::vector<std::string> tagged;
-    std::map<std::string, std::string> expected;
-    for (const std::string area : {"A", "B", "C"}) {
-        tagged.push_back("path: \\" + area);
-        std::string list;
-        for (int i = 0; i < 100; ++i) {
-            const std::string name = area + std::to_string(i) + ".ZIP";
-            const std::string bytes = name + std::string(static_cast<std::size_t>(i) * 97, static_cast<char>(i));
-            write("tree/" + area + "/" + name, bytes);
-            expected[name] = bytes;
-            list += name + "  a file\r\n";
-            tagged.push_back(name + "  a file");
-        }
-        write("tree/" + area + "/FILES.BBS", list + "ADV.ARC  adventure\r\n");
-        write("tree/" + area + "/ADV.ARC", area == "C" ? "another adventure" : "adventure");
-        tagged.push_back("ADV.ARC  adventure");
-    }
-    expected["ADV.ARC"] = "adventure";
-    write("TREE.TAG", tagFile("tree", tagged));
+const std::string manyFilesSummary = "301 copied to out, 1 already there, 1 not copied over a different file: ADV.ARC";
 
+TEST_F(CopyCommand, ManyFilesComeWholeAndANameMetAgainIsComparedWithItsCopy) {
+    const std::map<std::string, std::string> expected = writeManyFiles();
     const PipedRun run = copy("tree");
-    EXPECT_EQ(run.out, "301 copied to out, 1 already there, 1 not copied over a different file: ADV.ARC\n");
+    EXPECT_EQ(run.out, manyFilesSummary + "\n");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(filesIn(path("out")), expected);
+}
+
+// Where the process may start no thread (a user's limit on processes), the
+// program forces each batch to disk itself. The limit counts every process
+// of the user, so the run is made as a user no other process runs as.
+TEST_F(CopyCommand, WithoutAThreadToBeHadTheCopiesComeAsWell) {
+    if (const std::string why = whyNotAsNobody(); !why.empty()) GTEST_SKIP() << why;
+    const std::map<std::string, std::string> expected = writeManyFiles();
+    const std::string user = std::to_string(40000 + ::getpid() % 20000);
+    test::runTool({"chown", "-R", user + ":" + user, dir.path()}, dir.path());
+    Launch launch;
+    launch.arguments = {
+        "--reuid=" + user, "--regid=" + user, "--clear-groups", "--", KELPIN_BINARY, "--copy", "out", "tree"};
+    launch.limits = {{RLIMIT_NPROC, 1}};
+    // The leak check at the end would want a thread of its own.
+    launch.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
+    PtySession session(setprivPath(), dir.path(), launch);
+    const std::optional<ExitStatus> end = session.waitForExit(std::chrono::seconds(60));
+    ASSERT_TRUE(end && end->exited) << session.screenText();
+    EXPECT_EQ(end->code, 1) << session.screenText();
+    EXPECT_EQ(session.rowText(1), manyFilesSummary) << session.screenText();
     EXPECT_EQ(filesIn(path("out")), expected);
 }
 
