@@ -41,10 +41,6 @@ constexpr std::int64_t waitingBytes = std::int64_t{1} << 30;
 constexpr std::size_t copyChunk = std::size_t{8} << 20;
 constexpr std::size_t compareChunk = std::size_t{1} << 20;
 
-void endIfInterrupted() {
-    if (const int signal = pendingInterruptSignal(); signal != 0) throw Interrupted{signal};
-}
-
 std::string temporaryName() {
     std::array<unsigned char, 8> random{};
     if (::getrandom(random.data(), random.size(), 0) != static_cast<ssize_t>(random.size())) {
@@ -68,7 +64,7 @@ std::int64_t readAndWrite(int from, int to, CopyProgress& progress, const std::s
     const std::unique_ptr<char[]> buffer(new char[compareChunk]);
     std::int64_t total = 0;
     for (;;) {
-        endIfInterrupted();
+        throwIfInterrupted();
         const std::size_t got = readSome(from, buffer.get(), compareChunk, name);
         if (got == 0) return total;
         if (const WriteOutcome put = writeAll(to, {buffer.get(), got}); put.error != 0) {
@@ -83,7 +79,7 @@ std::int64_t readAndWrite(int from, int to, CopyProgress& progress, const std::s
 std::int64_t copyBytes(int from, int to, CopyProgress& progress, const std::string& name) {
     std::int64_t total = 0;
     for (;;) {
-        endIfInterrupted();
+        throwIfInterrupted();
         const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, copyChunk, 0);
         if (copied == 0) return total;
         if (copied < 0) {
@@ -110,7 +106,7 @@ bool sameFileBytes(int source, int held, const std::string& name) {
     const std::unique_ptr<char[]> ours(new char[compareChunk]);
     const std::unique_ptr<char[]> theirs(new char[compareChunk]);
     for (std::int64_t offset = 0;;) {
-        endIfInterrupted();
+        throwIfInterrupted();
         const std::size_t got = readAt(source, ours.get(), compareChunk, offset, name);
         if (got == 0) return true;
         std::size_t matched = 0;
@@ -129,7 +125,7 @@ bool sameBlockBytes(const BlockReader& read, int held, const std::string& name) 
     std::int64_t offset = 0;
     bool same = true;
     read([&](std::string_view block) {
-        endIfInterrupted();
+        throwIfInterrupted();
         while (same && !block.empty()) {
             const std::size_t got = readAt(held, theirs.get(), std::min(block.size(), compareChunk), offset, name);
             same = got > 0 && std::memcmp(block.data(), theirs.get(), got) == 0;
@@ -179,7 +175,7 @@ void CopyTarget::copyBlocks(const BlockReader& read, const std::string& name, Co
         [&](int to) {
             std::int64_t total = 0;
             read([&](std::string_view block) {
-                endIfInterrupted();
+                throwIfInterrupted();
                 if (const WriteOutcome put = writeAll(to, block); put.error != 0) throw fileError(name, put.error);
                 total += static_cast<std::int64_t>(block.size());
                 progress_.bytesCopied(static_cast<std::int64_t>(block.size()));
