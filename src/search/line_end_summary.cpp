@@ -6,7 +6,6 @@
 namespace kelpin {
 
 void LineEndSummary::start(std::size_t bytes, std::size_t shortest) {
-    entries_.resize((bytes + blockSize - 1) / blockSize);
     taken_ = 0;
     sinceLineEnd_ = 0;
     shortest_ = shortest;
@@ -19,6 +18,13 @@ void LineEndSummary::start(std::size_t bytes, std::size_t shortest) {
         covers += widen;
     }
     fitting_ = inside_ ? ~std::uint64_t{0} >> (shortest - 1) : 0;
+    // Looking inside, the taker writes only the entries that are not 0.
+    const std::size_t blocks = (bytes + blockSize - 1) / blockSize;
+    if (inside_) {
+        entries_.assign(blocks, 0);
+    } else {
+        entries_.resize(blocks);
+    }
 }
 
 void LineEndSummary::takeNext(std::string_view bytes, bool lineFeedAfter) {

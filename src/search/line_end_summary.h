@@ -29,9 +29,10 @@ inline std::uint64_t endsOfLines(std::uint64_t lineFeeds, std::uint64_t returns,
 // entry: 0 for a block where no line ends; else the length of the line that
 // ends first in it, at most 255, raised to 62 where a line of the summary's
 // shortest length or more may lie inside the block. Looking inside blocks,
-// an entry over 62, and one for a block where no line ends, is 255. So no line that ends in
-// a block is longer than its entry (or than 255 where it stands there), for
-// the lengths the summary tells (shortestTold and more).
+// an entry over 62, and one for a block where no line ends, is 255, and one
+// under the shortest length is 0. So no line that ends in a block is longer
+// than its entry (or than 255 where it stands there), for the lengths the
+// summary tells (shortestTold and more).
 class LineEndSummary {
 public:
     static constexpr std::size_t blockSize = 64;
@@ -54,6 +55,7 @@ public:
         unsigned widen1, widen2, widen3, widen4;
         // The bits from which a run of the shortest length lies in a block.
         std::uint64_t fitting;
+        std::size_t shortest;
         // Whether the byte before the text the scan goes through is a CR,
         // for a scan that does not look before it; false at its start.
         bool returnBeforeText = false;
@@ -71,11 +73,19 @@ public:
                 covered |= covered >> widen3;
                 covered |= covered >> widen4;
                 const bool runInside = (~covered & fitting) != 0;
-                // Looking inside is for short lines: a line of more than can
-                // lie inside a block, and a block without line ends, stand at
-                // the most, which spares keeping count across blocks.
-                const std::size_t entry = longest > longestInside ? mostCounted : runInside ? longestInside : longest;
-                *next++ = static_cast<std::uint8_t>(entry);
+                // The entries start at 0, which most blocks of short lines
+                // keep, so that the loop does not store a byte a block
+                // (bench/README.md has what that cost).
+                if (longest >= shortest || runInside) [[unlikely]] {
+                    // Looking inside is for short lines: a line of more than
+                    // can lie inside a block, and a block without line ends,
+                    // stand at the most, which spares keeping count across
+                    // blocks.
+                    *next = static_cast<std::uint8_t>(longest > longestInside ? mostCounted
+                                                      : runInside             ? longestInside
+                                                                              : longest);
+                }
+                ++next;
                 sinceLineEnd = static_cast<std::size_t>(std::countl_zero(lineEnds));
             } else {
                 *next++ = lineEnds == 0 ? 0 : static_cast<std::uint8_t>(std::min(longest, mostCounted));
@@ -92,7 +102,14 @@ public:
     // Requires: Inside == looksInside().
     template <bool Inside>
     Taker<Inside> taker() {
-        return {entries_.data() + taken_, sinceLineEnd_, widens_[0], widens_[1], widens_[2], widens_[3], fitting_};
+        return {entries_.data() + taken_,
+                sinceLineEnd_,
+                widens_[0],
+                widens_[1],
+                widens_[2],
+                widens_[3],
+                fitting_,
+                shortest_};
     }
     // Takes up where a taker got to.
     template <bool Inside>

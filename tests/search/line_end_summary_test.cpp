@@ -31,8 +31,8 @@ bool endsLine(const std::string& text, std::size_t at, bool exact) {
 // that ends first in it, raised to 62 where it holds `shortest` bytes in a
 // row none of which ends a line (bytes past the text's end among them), at
 // most 255; looking inside blocks (exact line ends), more than 62 and a
-// block where no line ends stand at 255. Without exact line ends a line ends
-// at its LF.
+// block where no line ends stand at 255, and less than `shortest` at 0.
+// Without exact line ends a line ends at its LF.
 std::vector<std::uint8_t> plainEntries(const std::string& text, std::size_t shortest) {
     const bool exact = shortest <= LineEndSummary::longestLookedInside;
     std::vector<std::uint8_t> entries;
@@ -51,7 +51,7 @@ std::vector<std::uint8_t> plainEntries(const std::string& text, std::size_t shor
             ended = true;
             lineStart = at + 1;
         }
-        if (exact) entry = !ended || entry > 62 ? 255 : entry;
+        if (exact) entry = !ended || entry > 62 ? 255 : entry < shortest ? 0 : entry;
         entries.push_back(ended || exact ? static_cast<std::uint8_t>(std::min<std::size_t>(entry, 255)) : 0);
     }
     return entries;
@@ -104,6 +104,31 @@ TEST(LineEndSummary, TheMatcherTakesWhatGoingLineByLineTells) {
                               npos);
                 }
                 EXPECT_EQ(entriesOf(sliced), expected) << "slices of " << slice;
+            }
+        }
+    }
+}
+
+// A find stops the taking part way: the blocks taken by then hold what
+// going line by line tells of them, and none is taken past the find's step.
+// One summary serves every text, as a view half's does every view.
+TEST(LineEndSummary, AFindLeavesTheBlocksTakenBeforeItTrue) {
+    std::mt19937 random(11);
+    LineEndSummary summary;
+    for (int round = 0; round < 40; ++round) {
+        std::string text = randomLines(random, 1 + random() % 20000);
+        const std::size_t at = random() % text.size();
+        text.insert(at, "wxyz");
+        for (const std::size_t shortest : {1ul, 13ul, 16ul, 40ul}) {
+            const std::vector<std::uint8_t> expected = plainEntries(text, shortest);
+            for (const VectorWidth width : usableVectorWidths()) {
+                SCOPED_TRACE(testing::Message() << "round " << round << ", shortest " << shortest << ", width "
+                                                << static_cast<int>(width));
+                summary.start(text.size(), shortest);
+                ASSERT_EQ(CaseBlindMatcher("wxyz", width).find(text, summary, text.size()), at);
+                const std::vector<std::uint8_t> taken = entriesOf(summary);
+                EXPECT_LE(taken.size() * block, at + 2 * block);
+                EXPECT_EQ(taken, std::vector<std::uint8_t>(expected.begin(), expected.begin() + taken.size()));
             }
         }
     }
