@@ -43,17 +43,24 @@ public:
         }
     }
 
-    // Gives count bytes from offset on, a block at a time.
+    // Gives count bytes from offset on, a block at a time. A block read is
+    // kept: the areas' lists lie mostly in the order they are asked for.
     void copyOut(std::int64_t offset, std::int64_t count, const std::function<void(std::string_view)>& take) {
         flush();
         if (!buffer_) buffer_.reset(new char[block]);
         while (count > 0) {
-            const ssize_t got = ::pread(fd_.get(), buffer_.get(), std::min<std::int64_t>(count, block), offset);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) throw fileError(name_, got < 0 ? errno : EIO);
-            take({buffer_.get(), static_cast<std::size_t>(got)});
-            offset += got;
-            count -= got;
+            if (offset < bufferStart_ || offset >= bufferStart_ + bufferBytes_) {
+                const ssize_t got = ::pread(fd_.get(), buffer_.get(), block, offset);
+                if (got < 0 && errno == EINTR) continue;
+                if (got <= 0) throw fileError(name_, got < 0 ? errno : EIO);
+                bufferStart_ = offset;
+                bufferBytes_ = got;
+            }
+            const std::int64_t from = offset - bufferStart_;
+            const std::int64_t given = std::min(count, bufferBytes_ - from);
+            take({buffer_.get() + from, static_cast<std::size_t>(given)});
+            offset += given;
+            count -= given;
         }
     }
 
@@ -83,6 +90,9 @@ private:
     std::int64_t size_ = 0;
     std::string pending_;
     std::unique_ptr<char[]> buffer_;
+    // Where the block in buffer_ starts in the file, and its bytes.
+    std::int64_t bufferStart_ = 0;
+    std::int64_t bufferBytes_ = 0;
 };
 
 // The best list of one folder, kept in the file of candidates.
@@ -198,7 +208,7 @@ AreaList readAreaList(const DiscName& disc) {
         const std::int64_t offset = candidates.size();
         file.read([&](std::string_view block) { candidates.append(block); });
         best[area] = Candidate{*preference, offset, candidates.size() - offset};
-    });
+    }, [](std::string_view name) { return listPreference(name).has_value(); });
     if (best.empty()) throw FileError(disc.given, "holds no file list");
 
     MemoryFile list(disc.given);

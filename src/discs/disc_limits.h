@@ -16,6 +16,8 @@ inline constexpr std::int64_t expansion = 1000;
 inline constexpr std::int64_t packedFloor = 64 * 1024;
 // The folders of a disc, its images' folders among them.
 inline constexpr std::int64_t folders = 100'000;
+// The entries of one folder, kept while the walk is in it.
+inline constexpr std::int64_t folderEntries = 100'000;
 // How deep folders may lie below the disc's root.
 inline constexpr int depth = 64;
 // The bytes of the list of areas, headings included.

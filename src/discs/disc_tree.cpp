@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,7 +14,8 @@
 
 #include "discs/archive_reader.h"
 #include "discs/disc_limits.h"
-#include "discs/entry_kinds.h"
+#include "discs/folder_listing.h"
+#include "discs/listing_ahead.h"
 #include "discs/list_names.h"
 #include "discs/tag_name.h"
 #include "files/file_error.h"
@@ -92,14 +94,29 @@ std::vector<std::string> componentsOf(std::string_view path) {
     return components;
 }
 
+// Folders listed ahead of the walk: as many as this for each thread.
+constexpr std::size_t listedAheadPerThread = 4;
+
+// Threads that list folders ahead of the walk: listing a folder is mostly
+// the system's looking up each name, which goes as fast on several
+// processors at once. None where there is one processor.
+unsigned listingThreads() {
+    const unsigned processors = std::thread::hardware_concurrency();
+    return processors <= 1 ? 0 : std::min(processors, 8u);
+}
+
 class DiscWalk {
 public:
-    DiscWalk(const DiscName& disc, const std::function<void(const DiscFile&)>& visit) : disc_(disc), visit_(visit) {}
+    DiscWalk(const DiscName& disc, const std::function<void(const DiscFile&)>& visit, WantedName wanted)
+        : disc_(disc),
+          visit_(visit),
+          readAhead_(wanted),
+          ahead_(listingThreads(), listingThreads() * listedAheadPerThread, &readAhead_) {}
 
     void walkFolderTree() {
         UniqueFd root(::open(disc_.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!root.valid()) throw fileError(disc_.given, errno);
-        walkFolder(root.get(), disc_.given);
+        walkFolder(listFolder(std::move(root), disc_.given, &readAhead_), disc_.given);
     }
 
     void walkImage(UniqueFd fd, const std::string& shown, ContentKind kind) {
@@ -126,11 +143,6 @@ public:
     }
 
 private:
-    struct Entry {
-        std::string name;
-        enum class Kind { file, folder, image } kind;
-    };
-
     void countFolder() {
         if (++folders_ >= disc_limit::folders) throw FileError(disc_.given, "holds 100,000 folders or more");
     }
@@ -138,82 +150,57 @@ private:
         throw FileError(shown, "folders lie more than 64 deep");
     }
 
-    std::vector<Entry> entriesOf(int folder, const std::string& shown) {
-        std::vector<Entry> entries;
-        std::vector<std::string> unknown;
-        // The folder is read once, through its own descriptor, freshly opened.
-        for (;;) {
-            const ssize_t got = ::getdents64(folder, listing_.get(), listingBytes);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) throw fileError(shown, errno);
-            if (got == 0) break;
-            for (ssize_t at = 0; at < got;) {
-                const auto* const entry = reinterpret_cast<const dirent64*>(listing_.get() + at);
-                at += entry->d_reclen;
-                const std::string_view name = entry->d_name;
-                if (name == "." || name == "..") continue;
-                if (entry->d_type == DT_DIR) {
-                    entries.push_back({std::string(name), Entry::Kind::folder});
-                } else if (entry->d_type == DT_REG || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-                    unknown.emplace_back(name);
-                }
-            }
-        }
-        const std::vector<EntryKind> kinds = entryKinds(folder, shown, unknown);
-        for (std::size_t i = 0; i < unknown.size(); ++i) {
-            switch (kinds[i]) {
-            case EntryKind::none: break;
-            case EntryKind::file: entries.push_back({std::move(unknown[i]), Entry::Kind::file}); break;
-            case EntryKind::folder: entries.push_back({std::move(unknown[i]), Entry::Kind::folder}); break;
-            case EntryKind::image: entries.push_back({std::move(unknown[i]), Entry::Kind::image}); break;
-            }
-        }
-        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-            const bool aFile = a.kind == Entry::Kind::file;
-            const bool bFile = b.kind == Entry::Kind::file;
-            if (aFile != bFile) return aFile;
-            return namedBefore(a.name, b.name);
-        });
-        return entries;
-    }
-
-    void walkFolder(int folder, const std::string& shown) {
+    void walkFolder(ListedFolder listed, const std::string& shown) {
         countFolder();
-        const struct stat status = statusOf(folder, shown);
-        const std::pair<dev_t, ino_t> identity{status.st_dev, status.st_ino};
-        if (std::find(onPath_.begin(), onPath_.end(), identity) != onPath_.end()) {
+        if (std::find(onPath_.begin(), onPath_.end(), listed.identity) != onPath_.end()) {
             throw FileError(shown, "a loop of symbolic links");
         }
-        onPath_.push_back(identity);
-        for (const Entry& entry : entriesOf(folder, shown)) {
-            const std::string path = shown + "/" + entry.name;
-            switch (entry.kind) {
-            case Entry::Kind::file: {
-                visit_(DiscFile{area_, entry.name, [&](const std::function<void(std::string_view)>& take) {
-                                    const UniqueFd fd = openRegularAt(folder, entry.name, path);
-                                    readBounded(fd.get(), path, take);
-                                }});
-                break;
-            }
-            case Entry::Kind::image:
-                enter(entry.name, path);
-                walkImage(openRegularAt(folder, entry.name, path), path, ContentKind::isoImage);
-                area_.pop_back();
-                break;
-            case Entry::Kind::folder: {
-                enter(entry.name, path);
-                UniqueFd inner(::openat(folder, entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-                if (!inner.valid()) {
-                    if (errno == ELOOP) throw FileError(path, "a loop of symbolic links");
-                    throw fileError(path, errno);
+        onPath_.push_back(listed.identity);
+        ListedFolder& folder = ahead_.enter(std::move(listed), shown);
+        auto read = folder.read.begin();
+        for (std::size_t i = 0; i < folder.entries.size(); ++i) {
+            const ListedEntry& entry = folder.entries[i];
+            if (entry.kind == ListedEntry::Kind::file) {
+                if (read != folder.read.end() && read->entry == i) {
+                    visitRead(entry, *read++);
+                } else {
+                    visitFile(folder.fd.get(), entry, shown);
                 }
-                walkFolder(inner.get(), path);
-                area_.pop_back();
-                break;
+                continue;
             }
+            const std::string path = shown + "/" + entry.name;
+            enter(entry.name, path);
+            if (entry.kind == ListedEntry::Kind::image) {
+                walkImage(openRegularAt(folder.fd.get(), entry.name, path), path, ContentKind::isoImage);
+            } else {
+                walkFolder(ahead_.take(i), path);
             }
+            area_.pop_back();
         }
+        ahead_.leave();
         onPath_.pop_back();
+    }
+
+    // A file read with its folder's listing, its bytes let go once visited.
+    void visitRead(const ListedEntry& entry, ReadFile& read) {
+        const std::string_view bytes = read.bytes;
+        visit_(DiscFile{area_, entry.name, [bytes](const std::function<void(std::string_view)>& take) { take(bytes); }});
+        readAhead_.release(bytes.size());
+        std::string().swap(read.bytes);
+    }
+
+    void visitFile(int folder, const ListedEntry& entry, const std::string& shown) {
+        // Small enough for std::function to hold without allocating.
+        const struct {
+            int folder;
+            const ListedEntry* entry;
+            const std::string* shown;
+        } file{folder, &entry, &shown};
+        visit_(DiscFile{area_, entry.name, [&file](const std::function<void(std::string_view)>& take) {
+                            const std::string path = *file.shown + "/" + file.entry->name;
+                            const UniqueFd fd = openRegularAt(file.folder, file.entry->name, path);
+                            readBounded(fd.get(), path, take);
+                        }});
     }
 
     void enter(const std::string& name, const std::string& shown) {
@@ -225,9 +212,10 @@ private:
     const std::function<void(const DiscFile&)>& visit_;
     std::vector<std::string> area_;
     std::vector<std::pair<dev_t, ino_t>> onPath_;
-    static constexpr std::size_t listingBytes = 64 * 1024;
-    const std::unique_ptr<char[]> listing_{new char[listingBytes]};
     std::int64_t folders_ = 0;
+    ReadAhead readAhead_;
+    // Last: its threads end before what they use goes.
+    ListingAhead ahead_;
 };
 
 }  // namespace
@@ -256,8 +244,8 @@ DiscName describeName(const std::string& given) {
     return disc;
 }
 
-void walkDisc(const DiscName& disc, const std::function<void(const DiscFile&)>& visit) {
-    DiscWalk walk(disc, visit);
+void walkDisc(const DiscName& disc, const std::function<void(const DiscFile&)>& visit, WantedName wanted) {
+    DiscWalk walk(disc, visit, wanted);
     if (disc.kind == NameKind::folder) {
         walk.walkFolderTree();
     } else if (disc.kind == NameKind::image) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "discs/content_kind.h"
+#include "discs/read_ahead.h"
 
 namespace kelpin {
 
@@ -63,7 +64,9 @@ struct DiscFile {
 // met in a folder tree are walked as folders of their names; archives in a
 // disc are files like any other. A folder that cannot be read, a loop of
 // symbolic links, too many or too deep folders, damage, an encrypted member,
-// a member past the bounds: FileError with the reason.
-void walkDisc(const DiscName& disc, const std::function<void(const DiscFile&)>& visit);
+// a member past the bounds: FileError with the reason. In a folder tree, the
+// folders are listed ahead of the visits on a few threads, and the small
+// files that `wanted` takes read with them.
+void walkDisc(const DiscName& disc, const std::function<void(const DiscFile&)>& visit, WantedName wanted = nullptr);
 
 }  // namespace kelpin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,16 @@ enum class EntryKind {
     image,
 };
 
-// The kinds of the named entries of the open folder (shown: its name in
-// messages): each is looked at through any symbolic links, and a regular
-// file large enough to be an image by its first bytes. A loop of symbolic
-// links throws FileError.
-std::vector<EntryKind> entryKinds(int folder, const std::string& shown, const std::vector<std::string>& names);
+struct EntryLook {
+    EntryKind kind;
+    // A file's size in bytes.
+    std::int64_t size;
+};
+
+// The kinds and sizes of the named entries of the open folder (shown: its
+// name in messages): each is looked at through any symbolic links, and a
+// regular file large enough to be an image by its first bytes. A loop of
+// symbolic links, and running out of descriptors, throw FileError.
+std::vector<EntryLook> entryKinds(int folder, const std::string& shown, const std::vector<std::string>& names);
 
 }  // namespace kelpin

@@ -1,6 +1,7 @@
 #include "discs/disc_tree.h"
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,46 @@ TEST(DiscWalk, GoesThroughAFolderTreeDepthFirstFilesBeforeFoldersAndImagesAsFold
               (std::vector<std::string>{"|FILES.BBS", "beehive.iso/CPM|FILES.BBS", "Games|00-index.txt",
                                         "Games|FILES.BBS", "Games/arcade|FILES.TXT", "utils|files.lst"}));
     EXPECT_EQ(bytes, "g2\r\n");
+}
+
+// Enough folders, two levels deep, that many are listed ahead of the walk at
+// once: the areas still come in their order, each list's bytes with them,
+// those read with the listing and one too large for that alike.
+TEST(DiscWalk, KeepsTheOrderOfAreasAndTheBytesOfListsWhateverIsListedAhead) {
+    test::TemporaryDirectory dir;
+    const std::string root = dir.path() + "/disc";
+    const std::string large(ReadAhead::fileBytes + 1000, 'x');
+    std::vector<std::string> expected;
+    std::map<std::string, std::string> written;
+    auto list = [&](const std::string& area, const std::string& bytes) {
+        test::writeTreeFile(root + "/" + area + "/FILES.BBS", bytes);
+        test::writeTreeFile(root + "/" + area + "/ZAP.COM", "not a list");
+        expected.push_back(area + "|FILES.BBS");
+        expected.push_back(area + "|ZAP.COM");
+        written[area] = bytes;
+    };
+    for (int top = 0; top < 12; ++top) {
+        // Either case, so that the order is by name without regard to it.
+        const std::string set = (top % 2 ? "SET" : "set") + std::to_string(10 + top);
+        list(set, set + "\r\n");
+        for (int sub = 0; sub < 5; ++sub) {
+            const std::string area = set + "/" + (sub % 2 ? "area" : "AREA") + std::to_string(sub);
+            list(area, top == 7 && sub == 3 ? large : area + " list\r\n");
+        }
+    }
+    std::vector<std::string> files;
+    std::map<std::string, std::string> read;
+    walkDisc(
+        describeName(root),
+        [&](const DiscFile& file) {
+            std::string area;
+            for (const std::string& folder : file.area) area += (area.empty() ? "" : "/") + folder;
+            files.push_back(area + "|" + std::string(file.name));
+            if (file.name == "FILES.BBS") file.read([&](std::string_view block) { read[area].append(block); });
+        },
+        [](std::string_view name) { return listPreference(name).has_value(); });
+    EXPECT_EQ(files, expected);
+    EXPECT_EQ(read, written);
 }
 
 TEST(DiscWalk, ReadsAnImageInPlace) {

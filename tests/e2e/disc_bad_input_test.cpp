@@ -3,6 +3,7 @@
 // nothing is written (no tag file anywhere).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -140,6 +142,21 @@ const std::vector<BadDisc> badDiscs = {
          return std::string("cpm");
      },
      "100,000 folders"},
+    // Empty files: hardly anything on disk, and entries the walk would keep.
+    {"FolderOfHundredThousandEntries",
+     [](const std::string& dir) {
+         test::writeTreeFile(dir + "/CPM/FILES.BBS", "ZAP.COM  zapper\r\n");
+         const std::string many = dir + "/CPM/MANY/";
+         std::filesystem::create_directory(many);
+         for (int i = 0; i < 100'000; ++i) {
+             const std::string name = many + "F" + std::to_string(i) + ".COM";
+             const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+             if (fd < 0) throw std::runtime_error("cannot make " + name);
+             ::close(fd);
+         }
+         return std::string("cpm");
+     },
+     "holds 100,000 entries or more"},
     {"FolderThatCannotBeRead",
      [](const std::string& dir) {
          test::writeTreeFile(dir + "/CPM/FILES.BBS", "ZAP.COM  zapper\r\n");

@@ -18,6 +18,7 @@
 #include "support/disc_tools.h"
 #include "support/file_bytes.h"
 #include "support/temporary_directory.h"
+#include "other_user.h"
 #include "tag_file_runs.h"
 
 namespace kelpin::e2e {
@@ -237,6 +238,41 @@ TEST(DiscJourney, AListCompressedWholeIsTheListInsideTaggedAsThatList) {
     ASSERT_NO_FATAL_FAILURE(run.quitFromMenu());
     EXPECT_EQ(headerLines(test::readBytes(dir.path() + "/FILES.TAG")),
               headerOf("FILES.LST.GZ") + "ZIP.COM  zipper\r\n");
+}
+
+// Where no thread is to be had (the user's process limit is reached), the
+// walk lists every folder itself: the disc opens whole, its areas in order.
+TEST(DiscJourney, AFolderTreeOpensWholeWhereNoThreadIsToBeHad) {
+    if (const std::string why = whyNotAsNobody(); !why.empty()) GTEST_SKIP() << why;
+    if (::access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "no prlimit";
+    // A user of its own: no other process counts against its limit.
+    constexpr uid_t user = 61532;
+    test::TemporaryDirectory dir;
+    std::vector<Hit> hits;
+    for (const std::string set : {"b", "A", "c"}) {
+        for (const std::string area : {"Z", "x", "Y"}) {
+            const std::string line = "ZAP.COM  zapper of " + set + area;
+            test::writeTreeFile(dir.path() + "/cpm/" + set + "/" + area + "/FILES.BBS", line + "\r\n");
+        }
+    }
+    for (const std::string line : {"A", "b", "c"}) {
+        for (const std::string area : {"x", "Y", "Z"}) hits.push_back({"ZAP.COM  zapper of " + line + area, 'S'});
+    }
+    ASSERT_EQ(::lchown(dir.path().c_str(), user, user), 0);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+        ASSERT_EQ(::lchown(entry.path().c_str(), user, user), 0) << entry.path();
+    }
+
+    Launch launch;
+    launch.arguments = {"--nproc=1", setprivPath(),         "--reuid=" + std::to_string(user),
+                        "--regid=" + std::to_string(user),   "--clear-groups", "--", KELPIN_BINARY, "cpm"};
+    launch.environment = {{"HOME", dir.path()}};
+    TagRun run(dir.path(), launch, "/usr/bin/prlimit");
+    ASSERT_NO_FATAL_FAILURE(run.expect(prompt::mainMenu));
+    const std::string limits = test::readBytes("/proc/" + std::to_string(run.session().pid()) + "/limits");
+    EXPECT_NE(limits.find("Max processes             1"), std::string::npos) << limits;
+    ASSERT_NO_FATAL_FAILURE(searchAndAnswer(run, "zapper", hits));
+    ASSERT_NO_FATAL_FAILURE(run.quitFromMenu());
 }
 
 // An image in a folder the user may not write in tags into the user's place,
