@@ -266,7 +266,9 @@ TEST(DiscJourney, AFolderTreeOpensWholeWhereNoThreadIsToBeHad) {
     Launch launch;
     launch.arguments = {"--nproc=1", setprivPath(),         "--reuid=" + std::to_string(user),
                         "--regid=" + std::to_string(user),   "--clear-groups", "--", KELPIN_BINARY, "cpm"};
-    launch.environment = {{"HOME", dir.path()}};
+    // A sanitized build's leak check at the end wants a thread of its own,
+    // which is not to be had either; other runs check the same paths.
+    launch.environment = {{"HOME", dir.path()}, {"ASAN_OPTIONS", "detect_leaks=0"}};
     TagRun run(dir.path(), launch, "/usr/bin/prlimit");
     ASSERT_NO_FATAL_FAILURE(run.expect(prompt::mainMenu));
     const std::string limits = test::readBytes("/proc/" + std::to_string(run.session().pid()) + "/limits");
