@@ -199,16 +199,19 @@ std::vector<std::string> headingArea(std::string_view heading) {
 AreaList readAreaList(const DiscName& disc) {
     MemoryFile candidates(disc.given);
     std::map<std::vector<std::string>, Candidate, AreaOrder> best;
-    walkDisc(disc, [&](const DiscFile& file) {
-        const std::optional<int> preference = listPreference(file.name);
-        if (!preference) return;
-        const std::vector<std::string> area(file.area.begin(), file.area.end());
-        const auto known = best.find(area);
-        if (known != best.end() && known->second.preference <= *preference) return;
-        const std::int64_t offset = candidates.size();
-        file.read([&](std::string_view block) { candidates.append(block); });
-        best[area] = Candidate{*preference, offset, candidates.size() - offset};
-    }, [](std::string_view name) { return listPreference(name).has_value(); });
+    walkDisc(
+        disc,
+        [&](const DiscFile& file) {
+            const std::optional<int> preference = listPreference(file.name);
+            if (!preference) return;
+            const std::vector<std::string> area(file.area.begin(), file.area.end());
+            const auto known = best.find(area);
+            if (known != best.end() && known->second.preference <= *preference) return;
+            const std::int64_t offset = candidates.size();
+            file.read([&](std::string_view block) { candidates.append(block); });
+            best[area] = Candidate{*preference, offset, candidates.size() - offset};
+        },
+        [](std::string_view name) { return listPreference(name).has_value(); });
     if (best.empty()) throw FileError(disc.given, "holds no file list");
 
     MemoryFile list(disc.given);

@@ -15,8 +15,8 @@
 #include "discs/archive_reader.h"
 #include "discs/disc_limits.h"
 #include "discs/folder_listing.h"
-#include "discs/listing_ahead.h"
 #include "discs/list_names.h"
+#include "discs/listing_ahead.h"
 #include "discs/tag_name.h"
 #include "files/file_error.h"
 #include "files/path_resolver.h"
@@ -184,7 +184,8 @@ private:
     // A file read with its folder's listing, its bytes let go once visited.
     void visitRead(const ListedEntry& entry, ReadFile& read) {
         const std::string_view bytes = read.bytes;
-        visit_(DiscFile{area_, entry.name, [bytes](const std::function<void(std::string_view)>& take) { take(bytes); }});
+        visit_(
+            DiscFile{area_, entry.name, [bytes](const std::function<void(std::string_view)>& take) { take(bytes); }});
         readAhead_.release(bytes.size());
         std::string().swap(read.bytes);
     }

@@ -43,10 +43,9 @@ ListingAhead::~ListingAhead() {
 }
 
 ListedFolder& ListingAhead::enter(ListedFolder folder, std::string shown) {
-    const std::size_t folders =
-        static_cast<std::size_t>(std::count_if(folder.entries.begin(), folder.entries.end(), [](const ListedEntry& entry) {
-            return entry.kind == ListedEntry::Kind::folder;
-        }));
+    const std::size_t folders = static_cast<std::size_t>(
+        std::count_if(folder.entries.begin(), folder.entries.end(),
+                      [](const ListedEntry& entry) { return entry.kind == ListedEntry::Kind::folder; }));
     if (folders > 0) startThreads();
     const std::lock_guard lock(mutex_);
     const std::size_t files = folder.files;

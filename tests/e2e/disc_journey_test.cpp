@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "other_user.h"
 #include "support/disc_tools.h"
 #include "support/file_bytes.h"
 #include "support/temporary_directory.h"
-#include "other_user.h"
 #include "tag_file_runs.h"
 
 namespace kelpin::e2e {
@@ -264,8 +264,14 @@ TEST(DiscJourney, AFolderTreeOpensWholeWhereNoThreadIsToBeHad) {
     }
 
     Launch launch;
-    launch.arguments = {"--nproc=1", setprivPath(),         "--reuid=" + std::to_string(user),
-                        "--regid=" + std::to_string(user),   "--clear-groups", "--", KELPIN_BINARY, "cpm"};
+    launch.arguments = {"--nproc=1",
+                        setprivPath(),
+                        "--reuid=" + std::to_string(user),
+                        "--regid=" + std::to_string(user),
+                        "--clear-groups",
+                        "--",
+                        KELPIN_BINARY,
+                        "cpm"};
     // A sanitized build's leak check at the end wants a thread of its own,
     // which is not to be had either; other runs check the same paths.
     launch.environment = {{"HOME", dir.path()}, {"ASAN_OPTIONS", "detect_leaks=0"}};
