@@ -204,12 +204,12 @@ AreaList readAreaList(const DiscName& disc) {
         [&](const DiscFile& file) {
             const std::optional<int> preference = listPreference(file.name);
             if (!preference) return;
-            const std::vector<std::string> area(file.area.begin(), file.area.end());
-            const auto known = best.find(area);
-            if (known != best.end() && known->second.preference <= *preference) return;
+            const auto [known, fresh] = best.try_emplace(std::vector<std::string>(file.area.begin(), file.area.end()),
+                                                         Candidate{*preference, 0, 0});
+            if (!fresh && known->second.preference <= *preference) return;
             const std::int64_t offset = candidates.size();
             file.read([&](std::string_view block) { candidates.append(block); });
-            best[area] = Candidate{*preference, offset, candidates.size() - offset};
+            known->second = Candidate{*preference, offset, candidates.size() - offset};
         },
         [](std::string_view name) { return listPreference(name).has_value(); });
     if (best.empty()) throw FileError(disc.given, "holds no file list");

@@ -17,6 +17,8 @@ namespace {
 
 // Folders taken for each thread woken.
 constexpr std::size_t wakeEvery = 4;
+// Folders left, to be closed on a thread, for each thread woken to close them.
+constexpr std::size_t retireEvery = 8;
 
 int openFolderOrFail(int parent, const std::string& name) {
     return ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -57,10 +59,15 @@ ListedFolder& ListingAhead::enter(ListedFolder folder, std::string shown) {
 
 void ListingAhead::leave() {
     std::unique_lock lock(mutex_);
-    // Its folder is closed with the lock let go.
-    const Level left = std::move(levels_.back());
+    Level left = std::move(levels_.back());
     levels_.pop_back();
-    lock.unlock();
+    if (running_.empty()) {
+        lock.unlock();
+        return;
+    }
+    // Closing its folder and letting go of its entries is left to a thread.
+    retired_.push_back(std::move(left));
+    if (retired_.size() >= retireEvery && idle_ > 0) work_.notify_one();
 }
 
 ListedFolder ListingAhead::take(std::size_t index) {
@@ -124,9 +131,18 @@ void ListingAhead::run() {
     for (;;) {
         Level* level = nullptr;
         ++idle_;
-        work_.wait(lock, [&] { return stopping_ || (level = nextToList()) != nullptr; });
+        work_.wait(lock,
+                   [&] { return stopping_ || retired_.size() >= retireEvery || (level = nextToList()) != nullptr; });
         --idle_;
         if (stopping_) return;
+        if (retired_.size() >= retireEvery) {
+            std::vector<Level> retired = std::move(retired_);
+            retired_.clear();
+            lock.unlock();
+            retired.clear();
+            lock.lock();
+            continue;
+        }
         Slot& slot = level->begun.emplace_back(Slot{level->next++, false, false, {}});
         ++begunNotTaken_;
         if (idle_ > 0 && nextToList() != nullptr) work_.notify_one();

@@ -79,6 +79,8 @@ private:
     // From the root down; a deque, so a level stays where it is as deeper
     // ones come and go.
     std::deque<Level> levels_;
+    // Folders the walk has left, closed on a thread a few at a time.
+    std::vector<Level> retired_;
     std::size_t begunNotTaken_ = 0;
     // The entries of the listings done and not taken.
     std::size_t entriesHeld_ = 0;
