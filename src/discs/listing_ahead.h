@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,8 +20,10 @@ namespace kelpin {
 // in that order, while fewer than twice that many are begun and not taken
 // (each holds its folder open) and those hold fewer than
 // disc_limit::folderEntries entries. A listing no thread has begun by the
-// time the walk wants it, the walk does itself: a busy machine, or no thread
-// to be had (a process limit), never makes the walk slower than going alone.
+// time the walk wants it, or whose thread is late with it (a busy machine
+// has taken its processor away), the walk does itself: a busy machine, or no
+// thread to be had (a process limit), never makes the walk much slower than
+// going alone.
 // Thread: enter, leave and take from one thread, the walk's.
 class ListingAhead {
 public:
@@ -49,6 +52,8 @@ private:
         bool done = false;
         // Listing it failed: the walk lists it again itself.
         bool listHere = false;
+        // The walk listed it itself, its thread being late: dropped when done.
+        bool dropped = false;
         ListedFolder listed;
     };
     struct Level {
@@ -59,7 +64,10 @@ private:
         // Its folders not taken yet.
         std::size_t foldersLeft;
         // The listings begun and not taken, in the folder's order.
-        std::deque<Slot> begun;
+        std::deque<std::shared_ptr<Slot>> begun;
+        // Listings on threads of its folders, which open them through its
+        // descriptor: it stays open until they are through.
+        unsigned listing = 0;
     };
 
     void run();
@@ -67,6 +75,9 @@ private:
     // null otherwise. Requires the lock.
     Level* nextToList();
     void startThreads();
+    // A level the walk has left and no listing uses any more goes to be
+    // closed. Requires the lock.
+    void retireIfLeft(const Level* level);
 
     const unsigned threads_;
     const std::size_t window_;
@@ -76,11 +87,12 @@ private:
     std::mutex mutex_;
     std::condition_variable work_;
     std::condition_variable done_;
-    // From the root down; a deque, so a level stays where it is as deeper
-    // ones come and go.
-    std::deque<Level> levels_;
-    // Folders the walk has left, closed on a thread a few at a time.
-    std::vector<Level> retired_;
+    // From the root down.
+    std::deque<std::unique_ptr<Level>> levels_;
+    // Folders the walk has left, closed on a thread a few at a time; and
+    // those a late listing still opens a folder of.
+    std::vector<std::unique_ptr<Level>> retired_;
+    std::vector<std::unique_ptr<Level>> lingering_;
     std::size_t begunNotTaken_ = 0;
     // The entries of the listings done and not taken.
     std::size_t entriesHeld_ = 0;
