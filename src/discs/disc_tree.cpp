@@ -9,6 +9,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,9 +100,13 @@ constexpr std::size_t listedAheadPerThread = 4;
 
 // Threads that list folders ahead of the walk: listing a folder is mostly
 // the system's looking up each name, which goes as fast on several
-// processors at once. None where there is one processor.
+// processors at once. As many as the processors the program may run on (a
+// process pinned to a few has no more), up to 8; none where that is one.
 unsigned listingThreads() {
-    const unsigned processors = std::thread::hardware_concurrency();
+    cpu_set_t allowed;
+    const unsigned processors = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                                    ? static_cast<unsigned>(CPU_COUNT(&allowed))
+                                    : std::thread::hardware_concurrency();
     return processors <= 1 ? 0 : std::min(processors, 8u);
 }
 
