@@ -18,13 +18,16 @@ void LineEndSummary::start(std::size_t bytes, std::size_t shortest) {
         covers += widen;
     }
     fitting_ = inside_ ? ~std::uint64_t{0} >> (shortest - 1) : 0;
-    // Looking inside, the taker writes only the entries that are not 0.
+    // Looking inside, the taker writes only the entries that are not 0;
+    // entries none wrote since they were set to 0 are 0 still, and so are
+    // those a resize adds.
     const std::size_t blocks = (bytes + blockSize - 1) / blockSize;
-    if (inside_) {
+    if (inside_ && !allZero_) {
         entries_.assign(blocks, 0);
     } else {
         entries_.resize(blocks);
     }
+    allZero_ = inside_;
 }
 
 void LineEndSummary::takeNext(std::string_view bytes, bool lineFeedAfter) {

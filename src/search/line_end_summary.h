@@ -59,6 +59,9 @@ public:
         // Whether the byte before the text the scan goes through is a CR,
         // for a scan that does not look before it; false at its start.
         bool returnBeforeText = false;
+        // Whether it wrote an entry: where none did, the query and the next
+        // start need not go through the entries, all 0.
+        bool wrote = false;
 
         // The next block, bit i of lineEnds set where its byte i is a line
         // end (exact where Inside, else its LFs); returnBefore: where not
@@ -77,6 +80,7 @@ public:
                 // keep, so that the loop does not store a byte a block
                 // (bench/README.md has what that cost).
                 if (longest >= shortest || runInside) [[unlikely]] {
+                    wrote = true;
                     // Looking inside is for short lines: a line of more than
                     // can lie inside a block, and a block without line ends,
                     // stand at the most, which spares keeping count across
@@ -116,6 +120,7 @@ public:
     void moveTo(const Taker<Inside>& taker) {
         taken_ = static_cast<std::size_t>(taker.next - entries_.data());
         sinceLineEnd_ = taker.sinceLineEnd;
+        allZero_ = allZero_ && !taker.wrote;
     }
     // Takes the bytes that follow what is taken: whole blocks, and where the
     // text ends, a last short one (after which no more can be taken).
@@ -128,6 +133,8 @@ public:
     bool looksInside() const { return inside_; }
     std::size_t takenBytes() const { return taken_ * blockSize; }
     std::span<const std::uint8_t> entries() const { return {entries_.data(), taken_}; }
+    // Whether every entry is 0: no block holds a line the summary tells.
+    bool allZero() const { return allZero_; }
     // The shortest length whose lines the entries tell.
     std::size_t shortestTold() const { return inside_ ? shortest_ : longestInside + 1; }
 
@@ -142,14 +149,16 @@ private:
     unsigned widens_[4]{};
     std::uint64_t fitting_ = 0;
     std::size_t shortest_ = 1;
+    bool allZero_ = true;
 };
 
 // A summary's entries for a region from its first block on (some may reach
 // past its end), and the shortest length they tell; empty where none were
-// taken.
+// taken. allZero: every entry is 0.
 struct SummarizedBlocks {
     std::span<const std::uint8_t> entries;
     std::size_t shortestTold = 0;
+    bool allZero = false;
 
     bool tells(std::size_t length) const { return !entries.empty() && length >= shortestTold; }
 };

@@ -127,6 +127,8 @@ std::size_t latestLineEndingIn(std::string_view region, std::size_t index, std::
 // found from the region's summary, 64 entries a step, or npos.
 template <typename Bytes>
 std::size_t latestLineSummarized(std::string_view region, std::size_t wanted, SummarizedBlocks summary) {
+    // No entry is as long as a line the summary tells.
+    if (summary.allZero) return npos;
     const std::span<const std::uint8_t> entries = summary.entries;
     const bool exactEnds = summary.shortestTold <= LineEndSummary::longestLookedInside;
     // No entry under the line's length.

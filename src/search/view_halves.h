@@ -98,7 +98,8 @@ private:
         bool tookAll = false;
 
         SummarizedBlocks summaryTaken() const {
-            return tookAll ? SummarizedBlocks{summary.entries(), summary.shortestTold()} : SummarizedBlocks{};
+            return tookAll ? SummarizedBlocks{summary.entries(), summary.shortestTold(), summary.allZero()}
+                           : SummarizedBlocks{};
         }
     };
     void goThroughFirstHalf();
