@@ -134,5 +134,43 @@ TEST(LineEndSummary, AFindLeavesTheBlocksTakenBeforeItTrue) {
     }
 }
 
+// A summary that wrote no entry is all 0 and says so, and starts over
+// without setting its entries to 0 again: one summary goes through texts of
+// lines all shorter than it tells and texts with longer ones, by turns, as
+// a view half's does from view to view, the blocks past a shorter text's
+// among them.
+TEST(LineEndSummary, SaysWhereItIsAllZeroAndStartsOverTrue) {
+    // Lines of `length` up to `size` bytes or just past; some end at a block's
+    // end, others leave bytes past the text in its last block, which count
+    // as a run.
+    const auto linesOf = [](std::size_t length, std::size_t size) {
+        std::string text;
+        while (text.size() < size) text += std::string(length, 'a') + "\r\n";
+        return text;
+    };
+    struct Case {
+        std::string text;
+        std::size_t shortest;
+    };
+    const std::vector<Case> cases{
+        {linesOf(0, 9024), 8},  {linesOf(3, 3200), 5},  {linesOf(20, 20000), 40}, {linesOf(3, 12800), 4},
+        {linesOf(9, 4928), 8},  {linesOf(0, 30000), 1}, {linesOf(2, 7040), 3},    {linesOf(30, 4000), 16},
+        {linesOf(1, 7680), 16}, {linesOf(1, 7000), 16},
+    };
+    for (const VectorWidth width : usableVectorWidths()) {
+        const CaseBlindMatcher matcher("wxyz", width);
+        LineEndSummary summary;
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "case " << i << ", width " << static_cast<int>(width));
+            const Case& one = cases[i];
+            const std::vector<std::uint8_t> expected = plainEntries(one.text, one.shortest);
+            summary.start(one.text.size(), one.shortest);
+            ASSERT_EQ(matcher.find(one.text, summary, one.text.size()), npos);
+            EXPECT_EQ(entriesOf(summary), expected);
+            EXPECT_EQ(summary.allZero(), std::ranges::count(expected, 0) == std::ranges::ssize(expected));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kelpin
