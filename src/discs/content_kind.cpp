@@ -1,6 +1,5 @@
 #include "discs/content_kind.h"
 
-#include <cerrno>
 #include <string_view>
 
 #include <unistd.h>
@@ -10,21 +9,6 @@
 namespace kelpin {
 
 namespace {
-
-// The bytes at offset of the file, as many as it has up to size.
-std::string bytesAt(int fd, off_t offset, std::size_t size, const std::string& name) {
-    std::string bytes(size, '\0');
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t count = ::pread(fd, bytes.data() + got, size - got, offset + static_cast<off_t>(got));
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) throw fileError(name, errno);
-        if (count == 0) break;
-        got += static_cast<std::size_t>(count);
-    }
-    bytes.resize(got);
-    return bytes;
-}
 
 bool startsWith(std::string_view bytes, std::string_view magic) { return bytes.substr(0, magic.size()) == magic; }
 

@@ -1,7 +1,5 @@
 #include "discs/read_ahead.h"
 
-#include <cerrno>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,21 +21,15 @@ std::optional<std::string> ReadAhead::read(int folder, const std::string& name, 
     }
     // Its bytes as they were when it was looked at: one that grows meanwhile
     // is read as it was, as if read then.
-    std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t count = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) {
-            release(bytes.size());
-            return std::nullopt;
-        }
-        if (count == 0) break;
-        got += static_cast<std::size_t>(count);
+    const auto wantedBytes = static_cast<std::size_t>(status.st_size);
+    try {
+        std::string bytes = bytesAt(fd.get(), 0, wantedBytes, name);
+        release(wantedBytes - bytes.size());
+        return bytes;
+    } catch (const FileError&) {
+        release(wantedBytes);
+        return std::nullopt;
     }
-    release(bytes.size() - got);
-    bytes.resize(got);
-    return bytes;
 }
 
 }  // namespace kelpin

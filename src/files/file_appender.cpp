@@ -74,25 +74,14 @@ void FileAppender::emptyTo(std::string_view headerLine) {
 
 void FileAppender::writeLinesUnder(std::string_view heading, const LineBytes& lines) { append(lines, heading); }
 
-// Its bytes from `from` up to `to`, fewer where it was cut meanwhile.
-std::string FileAppender::readRange(std::int64_t from, std::int64_t to) const {
-    std::string bytes(static_cast<std::size_t>(to - from), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t count =
-            ::pread(fd_.get(), bytes.data() + got, bytes.size() - got, from + static_cast<off_t>(got));
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) throw fileError(name_, errno);
-        if (count == 0) break;
-        got += static_cast<std::size_t>(count);
-    }
-    bytes.resize(got);
-    return bytes;
+ReadRange FileAppender::byteRanges() const {
+    return [this](std::int64_t from, std::int64_t to) {
+        return bytesAt(fd_.get(), from, static_cast<std::size_t>(to - from), name_);
+    };
 }
 
 std::string FileAppender::lastHeading(std::int64_t size) const {
-    const ReadRange read = [this](std::int64_t from, std::int64_t to) { return readRange(from, to); };
-    const auto heading = nearestLineBack(read, size, size - headingLookBack, isAreaHeading);
+    const auto heading = nearestLineBack(byteRanges(), size, size - headingLookBack, isAreaHeading);
     return heading ? heading->content : std::string();
 }
 
@@ -100,9 +89,7 @@ std::string unfinishedTagNote(std::string_view name, std::int64_t bytes) {
     return std::string(name) + ": cut off " + std::to_string(bytes) + " bytes at its end, a tag left unfinished";
 }
 
-std::int64_t FileAppender::finishedLength(std::int64_t size) const {
-    return afterLastLineFeed([this](std::int64_t from, std::int64_t to) { return readRange(from, to); }, size);
-}
+std::int64_t FileAppender::finishedLength(std::int64_t size) const { return afterLastLineFeed(byteRanges(), size); }
 
 FileLock FileAppender::lockNamedFile() {
     for (;;) {

@@ -9,6 +9,7 @@
 #include "files/append_place.h"
 #include "files/file_lock.h"
 #include "files/posix_io.h"
+#include "files/read_back.h"
 #include "files/text_file_impl.h"
 
 namespace kelpin {
@@ -58,7 +59,8 @@ private:
     // Locks the file the name names, opening the name again when the held
     // file was removed, renamed or replaced.
     FileLock lockNamedFile();
-    std::string readRange(std::int64_t from, std::int64_t to) const;
+    // The file's bytes by range, fewer where it was cut meanwhile.
+    ReadRange byteRanges() const;
     // The size of the file of that size up to its last line end.
     std::int64_t finishedLength(std::int64_t size) const;
     // Requires: size is a line start.

@@ -75,6 +75,20 @@ std::size_t readSome(int fd, char* into, std::size_t capacity, const std::string
     }
 }
 
+std::string bytesAt(int fd, off_t offset, std::size_t size, const std::string& name) {
+    std::string bytes(size, '\0');
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t count = ::pread(fd, bytes.data() + got, size - got, offset + static_cast<off_t>(got));
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) throw fileError(name, errno);
+        if (count == 0) break;
+        got += static_cast<std::size_t>(count);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
 WriteOutcome writeAll(int fd, std::string_view data) {
     std::size_t written = 0;
     while (written < data.size()) {

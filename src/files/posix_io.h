@@ -56,6 +56,10 @@ void makeBlocking(int fd, const std::string& name);
 
 // read(2) retrying EINTR; throws FileError on failure, 0 at the end.
 std::size_t readSome(int fd, char* into, std::size_t capacity, const std::string& name);
+// Returns: the size bytes of the open file from offset on, fewer where it ends
+// sooner (pread(2), retrying EINTR).
+// Throws: FileError where a read fails.
+std::string bytesAt(int fd, off_t offset, std::size_t size, const std::string& name);
 
 struct WriteOutcome {
     std::size_t written;  // bytes that reached the descriptor

@@ -78,6 +78,9 @@ std::string TextFile::bytesBetween(std::int64_t start, std::int64_t end) const {
     copyBytes(start, end - start, [&](std::string_view piece) { bytes.append(piece); });
     return bytes;
 }
+ReadRange TextFile::byteRanges() const {
+    return [this](std::int64_t from, std::int64_t to) { return bytesBetween(from, to); };
+}
 bool TextFile::atEnd() { return openHandle(impl_).atEnd(); }
 void TextFile::confirmRead() {
     Impl& impl = openHandle(impl_);

@@ -11,6 +11,7 @@
 
 #include "files/append_place.h"
 #include "files/held_line.h"
+#include "files/read_back.h"
 
 namespace kelpin {
 
@@ -83,6 +84,8 @@ public:
     void copyBytes(std::int64_t start, std::int64_t count, const std::function<void(std::string_view)>& take) const;
     // Returns: the bytes from the 0-based offset start up to end, as copyBytes gives them.
     std::string bytesBetween(std::int64_t start, std::int64_t end) const;
+    // Returns: bytesBetween as a ReadRange, to read the file back from its end (read_back.h).
+    ReadRange byteRanges() const;
     bool atEnd();
     // Throws FileError when bytes given out may not have been the file's:
     // the file was cut short under a map of it, or the disk did not give a

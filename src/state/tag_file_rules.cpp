@@ -20,8 +20,7 @@ constexpr std::string_view headerEnd = "  >>>";
 // The heading line nearest above the line that starts at `start` in a single
 // list; none where no line above is one.
 std::optional<AreaHeading> headingAbove(const TextFile& list, std::int64_t start) {
-    const ReadRange read = [&list](std::int64_t from, std::int64_t to) { return list.bytesBetween(from, to); };
-    auto heading = nearestLineBack(read, start, 0, isAreaHeading);
+    auto heading = nearestLineBack(list.byteRanges(), start, 0, isAreaHeading);
     if (!heading) return std::nullopt;
     return AreaHeading{heading->start, std::move(heading->content)};
 }

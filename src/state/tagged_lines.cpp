@@ -7,8 +7,7 @@ namespace kelpin {
 
 TaggedLines::TaggedLines(const std::string& name) : file_(openForReading(name)) {
     // Lines without their line end are a tag left unfinished.
-    finishedEnd_ = afterLastLineFeed(
-        [this](std::int64_t from, std::int64_t to) { return file_.bytesBetween(from, to); }, file_.length());
+    finishedEnd_ = afterLastLineFeed(file_.byteRanges(), file_.length());
     if (atEnd()) return;
     if (!isHeaderLine(file_.readLine().text)) file_.rewind();
 }
